@@ -1,0 +1,57 @@
+#pragma once
+// The user's settings: "Vellmorapc.ini" in the game folder, replaced by the
+// shipped "Baggage/Misc/DefaultSetting.ini" when missing or of another version.
+#include <string>
+#include <vector>
+
+struct SettingEntry {
+    int* value;
+    int defaultValue;
+    char section[12];
+    char key[32];
+};
+
+class CConfig {
+public:
+    static constexpr int kIniVersion = 107;
+
+    std::vector<SettingEntry> Table;
+    int Reserved0 = 0;
+    int BgmVolume = 0;            // 2^PLAY_BGM, 0 when off
+    int SeVolume = 0;             // 2^PLAY_SE, 0 when off
+    int PLAY_BGM = 6, PLAY_SE = 7, COM_LEVEL = 0;
+    int Reserved1 = 0, Reserved2 = 0;
+    int HAND_ELIMINATION = 0, USE_UPNP = 0, CPU_THINKSPEED = 1, LOG_SPEED = 1;
+    int FORCE_HOST = 0, USE_PAD = 1, SAVE_SS_AS_JPG = 0, BGM_LOOPPLAY = 0;
+    int Reserved3 = 0;
+    int AUTO_UPDATE = 0, UsingPortNumber = 12900, Show_MiniCardHint = 1, CoinShowMode = 1;
+    int ShowPlayerName = 1, ShowCautionWithNoLink = 1, UseDoubleToSelect = 0;
+    int UseDragToAction = 0, InvertLeftRight = 0, AreaSelectMode = 0, WindowSize = 0;
+    char CurrentDir[260] = {};
+    char IniPath[260] = {};
+    char ProfileName[64] = {};    // UTF-8 inside the program, at most 7 characters
+    // Archive key of the asset archives (ASSET ArchiveKey); not part of the table.
+    std::string ArchiveKey = "qalvintesur";
+
+    // Full path of the INI file (IniPath is its bounded copy).
+    std::string IniFilePath;
+
+    // dir: the game folder ("" = the process's current directory).
+    int LoadConfig(const std::string& dir = "");
+    int SaveConfig();
+    int DisableUpnp();
+    void ApplyVolumes();
+
+private:
+    void BuildTable();
+};
+
+CConfig& Cfg();
+
+// Name of the user's INI file in the game folder.
+constexpr const char* kIniFileName = "Vellmorapc.ini";
+constexpr const char* kDefaultArchiveKey = "qalvintesur";
+// The asset archives' key (ASSET ArchiveKey) read straight from the user's INI
+// file on disk; the default key when the file or the key is missing. Needed
+// before the archives, and with them the default INI file, can be opened.
+std::string ReadArchiveKey(const std::string& iniPath);

@@ -1,0 +1,24 @@
+#pragma once
+// The three error reports and the checked open that every subsystem uses.
+// Texts are UTF-8 inside the program.
+#include <cstdio>
+
+// Formats the message, shows it in a box titled "ERROR" with the full report
+// text, copies it to the clipboard and writes the battle log. Returns -1; the
+// caller decides whether to go on.
+int ReportFatal(const char* function, int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// Shows the message in an error box, ends the library and exits with -1.
+[[noreturn]] void FatalExit(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Shows the message in a warning box. Returns -1.
+int WarnBox(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// Opens a path through the archive-aware reader; a failure ends in FatalExit.
+int OpenOrDie(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Hook that writes the battle log of the current game (set by the game records).
+using BattleLogWriter = void (*)();
+void SetBattleLogWriter(BattleLogWriter writer);
+
+// Assertion that stays in the shipped program: reports the condition text, the
+// source name and the line, then ends the process.
+[[noreturn]] void AssertFailed(const char* cond, const char* file, int line);
+#define VM_ASSERT(cond) ((cond) ? (void)0 : AssertFailed(#cond, __FILE__, __LINE__))

@@ -1,0 +1,19 @@
+#pragma once
+// Per-frame work time (excluding the pacing sleep), printed by --stats.
+#include <cstdio>
+#include <vector>
+
+class FrameStats {
+public:
+    static FrameStats& Instance();
+    void BeginFrame();
+    void EndFrame();
+    long long Frames() const { return static_cast<long long>(samples_.size()); }
+    // mean, 99th percentile and maximum in microseconds.
+    void Summary(double* mean, long long* p99, long long* max) const;
+    void Print(std::FILE* out) const;
+
+private:
+    long long start_ = -1;
+    std::vector<long long> samples_;
+};

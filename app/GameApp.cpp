@@ -1,0 +1,453 @@
+#include "app/GameApp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/AppHooks.h"
+#include "app/Config.h"
+#include "app/ErrorReport.h"
+#include "app/FrameStats.h"
+#include "app/Image2.h"
+#include "app/Sound2.h"
+#include "app/InputState.h"
+#include "app/MessageQueue.h"
+#include "app/SaveData.h"
+#include "display/DisplayObject.h"
+#include "display/Fade.h"
+#include "platform/Platform.h"
+
+int g_CardDetailDepth = 0;
+int g_CardHighlightDepth = 0;
+int g_FrameCounter = 0;
+
+// The singletons, created on first use in this order before anything else runs.
+GameApp& App() {
+    static GameApp app;
+    return app;
+}
+CSceneManager& Scenes() {
+    static CSceneManager scenes;
+    return scenes;
+}
+AppHooks& Hooks() {
+    static AppHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+void CreateSingletons() {
+    App();
+    Scenes();
+    Cfg();
+    Images();
+    Input();
+    Sounds();
+    Save();
+    Queues();
+    Hooks();
+}
+
+template <class F>
+void Call(const F& hook) {
+    if (hook) hook();
+}
+
+// Where the asset archives may lie: beside the executable, in the installed
+// data folder, in the game folder.
+std::vector<std::string> ArchiveSearchDirs(const std::string& gameDir) {
+    std::vector<std::string> dirs;
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        auto exeDir = exe.parent_path();
+        dirs.push_back(exeDir.string());
+        dirs.push_back((exeDir.parent_path() / "share" / "vellmora").string());
+    }
+    dirs.push_back(gameDir.empty() ? std::string(".") : gameDir);
+    return dirs;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// IView and the scene manager
+
+IView::IView() : Root(std::make_shared<CDisplayObject>(0.0, 0.0, 1.0, 0.0, 0, 0, 0, 0, 0)) {}
+IView::~IView() = default;
+
+int IView::Draw() {
+    if (Root) Root->DrawTree();
+    return 0;
+}
+
+void CSceneManager::DecayShake() {
+    auto decay = [](double& value, double& prev) {
+        prev = value;
+        value *= -0.9;
+        if (std::fabs(value) < 1.0) value = 0.0;
+    };
+    decay(ShakeX, PrevShakeX);
+    decay(ShakeY, PrevShakeY);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+int GameApp::Startup() {
+    CreateSingletons();
+
+    // The game folder holds the settings, the save file, Log/ and ScreenShot/.
+    if (!Options.dir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(Options.dir, ec);
+        if (chdir(Options.dir.c_str()) != 0) {
+            std::fprintf(stderr, "vellmora: cannot enter the game folder %s\n", Options.dir.c_str());
+            return -1;
+        }
+    }
+    char cwd[260] = {};
+    if (!getcwd(cwd, sizeof cwd)) std::snprintf(cwd, sizeof cwd, ".");
+
+    // 1. Window and library settings.
+    plat::InitOptions init;
+    init.headless = Options.headless;
+    char title[64];
+    std::snprintf(title, sizeof title, "%s - Ver %.3f", kProductName, kVersion);
+    init.title = title;
+    init.iconPath = "Baggage/Misc/icon.png";
+    init.width = 1024;
+    init.height = 600;
+    plat::SetLogEnabled(true);
+
+    // 3 (before the library, so the icon can be read). Route file access
+    // through the asset archives; the key is a setting of the user's INI.
+    plat::ArchiveSettings archives;
+    archives.extension = "dat";
+    archives.key = ReadArchiveKey(std::string(cwd) + "/Vellmorapc.ini");
+    archives.searchDirs = ArchiveSearchDirs(cwd);
+    plat::SetArchiveSettings(archives);
+
+    // 2. Start the library.
+    if (plat::Init(init) != 0) return -1;
+    if (plat::SetDrawScreen(plat::kBackBuffer) != 0 && !Options.headless) return -1;
+    plat::SetDefaultFontSize(11);
+
+    // 4. Settings.
+    Cfg().LoadConfig(cwd);
+    if (Cfg().AUTO_UPDATE) Call(Hooks().startUpdateCheck);
+
+    // 5. The loading mark while loading runs.
+    plat::ClearDrawScreen();
+    if (int loading = plat::LoadGraph("Book/ui/loading.png")) {
+        plat::DrawGraph(864, 580, loading, true);
+        plat::ScreenFlip();
+        plat::DeleteGraph(loading);
+    }
+
+    // 6. Tables and resources.
+    Pacer = &pacer_;
+    Call(Hooks().loadCardMaster);
+    Call(Hooks().setDefaultRules);
+    Input().Reset();
+    Images().LoadCommonImages();
+    Sounds().LoadSounds();
+    Sounds().ScanUserMusic(cwd);
+    Save().ClearProgress();
+
+    // The saved window size.
+    if (Cfg().WindowSize >= 0 && Cfg().WindowSize < 9) SetWindowScale(Cfg().WindowSize);
+
+    // 7. The 1024 x 600 drawing surface.
+    OffScreen = plat::MakeScreen(1024, 600, false);
+    plat::SetDrawScreen(OffScreen);
+
+    // 8. The overlay root lives until exit.
+    Scenes().Overlay = std::make_shared<CDisplayObject>(0.0, 0.0, 1.0, 0.0, 0, 0, 0, 0, 0);
+
+    // 9. Title.
+    SwitchScene(1);
+
+    // 10.
+    Scenes().DialogCounter = 0;
+    Scenes().DialogCounter2 = 0;
+    Scenes().DialogCounter3 = 0;
+    Mode = 1;
+    plat::SRand(static_cast<std::uint32_t>(std::time(nullptr)));
+    plat::EffectRandom().Seed(static_cast<std::uint32_t>(std::time(nullptr)) ^ 0x9E3779B9u);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Frames
+
+bool GameApp::QuitRequested(bool* closeFlag) {
+    EvPack ev;
+    if (Queues().Take(kMainQueue, 6, &ev)) return ev.Value[0] != 0;
+    *closeFlag = plat::TakeCloseRequest();
+    return *closeFlag;
+}
+
+bool GameApp::HandleHotkeys() {
+    CInputState& in = Input();
+    if (in.Consumed) return false;
+    const bool ctrl = in.CtrlHold > 0;
+    const bool alt = in.AltHold > 0;
+    auto down = [&](int code) { return in.KeyHold[code] == 1; };
+    if (ctrl && down(plat::key::Q)) {
+        Queues().Post(6, -1, -1, -1);
+    }
+    if (ctrl && down(plat::key::Home)) {
+        plat::SetWindowSizeExtendRate(1.0);
+    }
+    if (ctrl && down(plat::key::PgUp)) {
+        Cfg().WindowSize = (Cfg().WindowSize + 1) % 9;
+        SetWindowScale(Cfg().WindowSize);
+    } else if (ctrl && down(plat::key::PgDn)) {
+        Cfg().WindowSize = Cfg().WindowSize - 1 < 0 ? 8 : Cfg().WindowSize - 1;
+        SetWindowScale(Cfg().WindowSize);
+    }
+    if (alt && down(plat::key::Return)) {
+        plat::SetWindowed(!plat::IsWindowed());
+    }
+    return true;
+}
+
+// Steps 2 to 6 of a frame; shared by the main loop and the modal loops.
+// Returns 1 when a quit request was accepted.
+int GameApp::FrameService() {
+    ++g_FrameCounter;
+    FrameStart = plat::GetNowCount();
+    FrameStats::Instance().BeginFrame();
+    if (!Options.presses.empty()) FeedScriptedPresses(Options.presses, g_FrameCounter);
+    Input().ReadInput();
+    if (Options.screenshotAt >= 0 && g_FrameCounter == Options.screenshotAt) {
+        Input().ScreenshotRequest = true;
+    }
+    if (Hooks().battleReadInput) Hooks().battleReadInput();
+    HandleHotkeys();
+    bool closeFlag = false;
+    if (QuitRequested(&closeFlag) && QuitLock <= 0) return 1;
+    return 0;
+}
+
+int GameApp::RunFrameStep() {
+    if (FrameService() == 1) Shutdown(0);
+    return 0;
+}
+
+bool GameApp::BeginModalFrame() {
+    Nested = 1;
+    if (!plat::ProcessMessage()) return false;
+    if (plat::ClearDrawScreen() != 0) return false;
+    return true;
+}
+
+bool GameApp::ModalAbortRequested() const {
+    const EvPack* front = Queues().Front(kMainQueue);
+    return front && front->Kind == 7;
+}
+
+int GameApp::Run() {
+    for (;;) {
+        Nested = 0;
+        if (!plat::ProcessMessage()) break;
+        if (plat::ClearDrawScreen() != 0) break;
+        if (FrameService() == 1) Shutdown(0);
+        if (Update() < 0) break;
+        if (Render() < 0) break;
+        if (Options.frames >= 0 && g_FrameCounter >= Options.frames) Shutdown(0);
+    }
+    if (QuitLock > 0) return 0;
+    Shutdown(0);
+}
+
+int GameApp::Update() {
+    if (QuitLock > 0) --QuitLock;
+
+    CSceneManager& sm = Scenes();
+    if (sm.HasScene && sm.Scene) {
+        // Copies keep the trees alive should a modal loop inside them switch scenes.
+        auto overlay = sm.Overlay;
+        overlay->MoveTree();
+        if (sm.Scene) sm.Scene->KeyInput();
+        if (sm.Scene) sm.Scene->Move();
+        if (sm.Scene) {
+            auto root = sm.Scene->Root;
+            root->MoveTree();
+        }
+        sm.DecayShake();
+    }
+    if (Hooks().worldUpdate) Hooks().worldUpdate();
+
+    // Scene switching on the front of the main queue, never in the middle of
+    // an event of the battle.
+    const bool busy = Hooks().battleBusy && Hooks().battleBusy();
+    if (!busy) {
+        EvPack ev;
+        switch (Mode) {
+        case 1:
+            if (Queues().Take(kMainQueue, 1, &ev)) {
+                FadeOut(plat::GetColor(0, 0, 0), 0);
+                SwitchScene(2);
+                Mode = 100;
+                FadeIn();
+            } else if (Queues().Take(kMainQueue, 4, &ev)) {
+                FadeOut(plat::GetColor(0, 0, 0), 0);
+                SwitchScene(4);
+                Mode = 300;
+                FadeIn();
+            }
+            break;
+        case 100:
+            if (Queues().Take(kMainQueue, 2, &ev)) {
+                FadeOut(plat::GetColor(0, 0, 0), 0);
+                SwitchScene(1);
+                if (Hooks().leaveNetworkGame) Hooks().leaveNetworkGame();
+                if (Hooks().resetWorld) Hooks().resetWorld();
+                CoverBlack();
+                Mode = 1;
+                FadeIn();
+                Queues().Clear(kMainQueue);
+                Queues().Clear(kMainDelayed);
+            }
+            break;
+        case 300:
+            if (Queues().Take(kMainQueue, 5, &ev)) {
+                FadeOut(plat::GetColor(0, 0, 0), 0);
+                SwitchScene(1);
+                Mode = 1;
+                FadeIn();
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    Queues().Age(kMainPair);
+    Queues().Age(kViewPair);
+    return 0;
+}
+
+int GameApp::Render() {
+    if (Hooks().networkPoll) Hooks().networkPoll();
+    Sounds().UpdateSound();
+
+    CSceneManager& sm = Scenes();
+    if (sm.HasScene && sm.Scene) {
+        sm.Scene->Draw();
+        auto overlay = sm.Overlay;
+        overlay->DrawTree();
+    }
+
+    plat::SetDrawScreen(plat::kBackBuffer);
+    const int cx = static_cast<int>(1024 * WindowScale / 2) + static_cast<int>(ShakeOffsetX);
+    const int cy = static_cast<int>(600 * WindowScale / 2) + static_cast<int>(ShakeOffsetY);
+    plat::DrawRotaGraph(cx, cy, WindowScale, 0.0, OffScreen, false);
+    plat::ScreenFlip();
+    plat::SetDrawScreen(OffScreen);
+
+    if (Input().ScreenshotRequest) TakeScreenshot();
+
+    // Shake of the whole screen (the campaign's shake command sets it).
+    auto decay = [](double& v) {
+        if (v == 0.0) return;
+        v *= 0.9;
+        if (plat::EffectRandom().Uniform(1) == 0) v = -v;
+        if (std::fabs(v) < 0.1) v = 0.0;
+    };
+    decay(ShakeOffsetX);
+    decay(ShakeOffsetY);
+
+    FrameTail();
+    return 0;
+}
+
+int GameApp::FrameTail() {
+    FrameStats::Instance().EndFrame();
+    if (Options.headless) {
+        pacer_.FrameIndex = (pacer_.FrameIndex + 1) % 60;
+        return 0;
+    }
+    const int now = plat::GetNowCount();
+    int wait;
+    if (pacer_.FrameIndex != 0) {
+        wait = static_cast<int>(pacer_.FrameIndex * 16.666666666666668 + pacer_.PeriodStart) - now;
+    } else {
+        const int previous = pacer_.PeriodStart;
+        pacer_.PeriodStart = now;
+        if (now != previous) pacer_.MeasuredFps = 60.0 / (now - previous) * 1000.0;
+        wait = previous + 1000 - now;
+    }
+    if (wait > 0) plat::SleepMs(wait);
+    pacer_.FrameIndex = (pacer_.FrameIndex + 1) % 60;
+    return 0;
+}
+
+void GameApp::SetWindowScale(int index) {
+    int _size = index;
+    VM_ASSERT(_size<9);
+    if (index < 0) index = 0;
+    WindowScale = static_cast<float>(kMagnifications[index]);
+    plat::SetGraphMode(static_cast<int>(1024 * kMagnifications[index]),
+                       static_cast<int>(600 * kMagnifications[index]), 32, 60);
+    plat::SetDrawScreen(plat::kBackBuffer);
+    Input().WindowScale = WindowScale;
+    if (OffScreen) plat::SetDrawScreen(OffScreen);
+}
+
+void GameApp::SwitchScene(int number) {
+    CSceneManager& sm = Scenes();
+    sm.Scene.reset();
+    sm.HasScene = false;
+    sm.Scene = CreateScene(number);
+    if (sm.Scene) sm.Scene->Initialize();
+    sm.HasScene = sm.Scene != nullptr;
+}
+
+int GameApp::TakeScreenshot() {
+    const char* ext = Cfg().SAVE_SS_AS_JPG ? "jpg" : "png";
+    char name[64];
+    bool found = false;
+    for (int i = 0; i < 1000; ++i) {
+        std::snprintf(name, sizeof name, "ScreenShot/ScreenShot%03d.%s", i, ext);
+        if (access(name, F_OK) != 0) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) return -1;
+    std::error_code ec;
+    std::filesystem::create_directories("ScreenShot", ec);
+    Sounds().Play(1);
+    const int target = plat::GetDrawScreen();
+    plat::SetDrawScreen(OffScreen);
+    int r = Cfg().SAVE_SS_AS_JPG ? plat::SaveDrawScreenToJPEG(0, 0, 1024, 600, name, 80, true)
+                                 : plat::SaveDrawScreenToPNG(0, 0, 1024, 600, name);
+    plat::SetDrawScreen(target);
+    return r;
+}
+
+void GameApp::Shutdown(int code) {
+    if (Cfg().USE_UPNP && Hooks().removePortMapping) Hooks().removePortMapping();
+    if (Hooks().shutdownNetwork) Hooks().shutdownNetwork();
+    CSceneManager& sm = Scenes();
+    sm.Scene.reset();
+    sm.HasScene = false;
+    if (sm.Overlay) sm.Overlay->Children.clear();
+    Images().ReleaseAll();
+    if (Options.stats) FrameStats::Instance().Print(stdout);
+    std::fflush(stdout);
+    plat::End();
+    std::exit(code);
+}
+
+void GameApp::OpenMakerSite() {
+    plat::OpenURL("https://vellmora.example.org/");
+}

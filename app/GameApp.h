@@ -1,0 +1,107 @@
+#pragma once
+// The application object, the scene manager and the scene base class.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ScriptedInput.h"
+
+class CDisplayObject;
+class CParticle;
+
+// Scene base class. Each scene owns its scene root.
+class IView {
+public:
+    IView();
+    virtual ~IView();
+    virtual int Draw();              // default: draw the scene root's tree
+    virtual int Initialize() { return 0; }
+    virtual int Move() { return 0; }
+    virtual int KeyInput() { return 0; }
+    std::shared_ptr<CDisplayObject> Root;
+};
+
+class CSceneManager {
+public:
+    bool HasScene = false;
+    std::unique_ptr<IView> Scene;
+    int DialogCounter = 1000;
+    int DialogCounter2 = 0;
+    int DialogCounter3 = 0;
+    int ObjectCounter = 0;           // serial numbers of display objects
+    std::shared_ptr<CDisplayObject> Overlay;
+    double ShakeX = 0, ShakeY = 0, PrevShakeX = 0, PrevShakeY = 0;
+    std::vector<std::shared_ptr<CParticle>> Particles[2];
+
+    void DecayShake();
+};
+CSceneManager& Scenes();
+
+// Depths of the card-detail view and its highlight on the overlay root (0 when absent).
+extern int g_CardDetailDepth;
+extern int g_CardHighlightDepth;
+// Counts every frame, main loop and modal loops alike.
+extern int g_FrameCounter;
+
+struct FramePacer {
+    int FrameIndex = 0;
+    int PeriodStart = 0;
+    double MeasuredFps = 0;
+};
+
+// Command-line options of the one executable.
+struct AppOptions {
+    std::string dir;             // game folder ("" = current directory)
+    bool headless = false;
+    long long frames = -1;       // exit 0 after this many frames (-1 = run until quit)
+    long long screenshotAt = -1; // take a screenshot at this frame
+    bool stats = false;          // print frame statistics at exit
+    std::vector<ScriptedPress> presses;  // scripted key presses
+    std::vector<std::string> extra;  // options for later subsystems
+};
+
+class GameApp {
+public:
+    static constexpr const char* kProductName = "Vellmora PC";
+    static constexpr double kVersion = 0.547;
+    static constexpr double kMagnifications[9] = {1.0, 1.1, 1.25, 1.40625, 1.5625, 1.875, 2.0, 2.5, 4.0};
+
+    int Mode = 0;                // 1 title, 100 game, 300 campaign
+    int OffScreen = 0;
+    FramePacer* Pacer = nullptr;
+    int Nested = 0;              // 1 while a modal loop runs its own frames
+    int QuitLock = 0;
+    double ShakeOffsetX = 0, ShakeOffsetY = 0;
+    float WindowScale = 1.0f;
+    int FrameStart = 0;
+
+    AppOptions Options;
+
+    int Startup();
+    int Run();                   // main loop; returns the exit code
+    int RunFrameStep();          // per-frame service of modal loops; -1 to stop the loop
+    int Update();
+    int Render();
+    void SetWindowScale(int index);
+    void SwitchScene(int number);
+    int TakeScreenshot();
+    [[noreturn]] void Shutdown(int code = 0);
+    void OpenMakerSite();
+
+    // Runs the common head of a modal-loop frame: nested flag, message pump,
+    // clear. false when the loop must stop.
+    bool BeginModalFrame();
+    // true when a modal loop must end at once (abort command or window gone).
+    bool ModalAbortRequested() const;
+
+private:
+    FramePacer pacer_;
+    int FrameService();          // steps 2 to 6 of a frame; 1 on an accepted quit
+    int FrameTail();             // frame pacing
+    bool HandleHotkeys();
+    bool QuitRequested(bool* closeFlag);
+};
+GameApp& App();
+
+// Creates a scene by number: 1 title, 2 game, 4 campaign; anything else none.
+std::unique_ptr<IView> CreateScene(int number);

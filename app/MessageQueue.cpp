@@ -1,0 +1,106 @@
+#include "app/MessageQueue.h"
+
+CMessageQueues& Queues() {
+    static CMessageQueues queues;
+    return queues;
+}
+
+namespace {
+bool ValidQueue(int queue) { return queue >= kMainQueue && queue <= kViewDelayed; }
+bool Queueable(int kind) { return kind < evpack::kKindLimit; }
+// One frame off a lifetime; true when it has run out.
+bool Expire(EvPack& r) {
+    if (r.Lifetime <= 1) {
+        r.Lifetime = 0;
+        return true;
+    }
+    --r.Lifetime;
+    return false;
+}
+}  // namespace
+
+void CMessageQueues::Post(int kind, int v0, int v1, int v2, int lifetime) {
+    if (!Queueable(kind)) return;
+    EvPack r;
+    r.Kind = kind;
+    r.Value[0] = v0;
+    r.Value[1] = v1;
+    r.Value[2] = v2;
+    r.Lifetime = lifetime;
+    q_[kMainQueue].push_back(r);
+}
+
+void CMessageQueues::PostRecord(int queue, const EvPack& record) {
+    if (!ValidQueue(queue) || !Queueable(record.Kind)) return;
+    q_[queue].push_back(record);
+}
+
+void CMessageQueues::PostView(int kind, int v0, int v1, int v2) {
+    if (!Queueable(kind)) return;
+    EvPack r;
+    r.Kind = kind;
+    r.Value[0] = v0;
+    r.Value[1] = v1;
+    r.Value[2] = v2;
+    r.Lifetime = evpack::kDefaultLifetime;
+    q_[kViewQueue].push_back(r);
+}
+
+void CMessageQueues::PostDelayed(int kind, int v0, int v1, int delay) {
+    if (!Queueable(kind)) return;
+    EvPack r;
+    r.Kind = kind;
+    r.Value[0] = v0;
+    r.Value[1] = v1;
+    r.Value[2] = -1;
+    r.Lifetime = delay;
+    q_[kMainDelayed].push_back(r);
+}
+
+int CMessageQueues::TakeValue(int queue, int kind, bool peekOnly) {
+    if (!ValidQueue(queue) || q_[queue].empty() || q_[queue].front().Kind != kind) return 0;
+    const int value = q_[queue].front().Value[0];
+    if (!peekOnly) q_[queue].pop_front();
+    return value;
+}
+
+bool CMessageQueues::Take(int queue, int kind, EvPack* out) {
+    if (!ValidQueue(queue) || q_[queue].empty() || q_[queue].front().Kind != kind) return false;
+    if (out != nullptr) {
+        // Everything after the kind: Sender, Text, Value and Lifetime.
+        const EvPack& f = q_[queue].front();
+        out->Sender = f.Sender;
+        std::memcpy(out->Text, f.Text, sizeof out->Text);
+        std::memcpy(out->Value, f.Value, sizeof out->Value);
+        out->Lifetime = f.Lifetime;
+    }
+    q_[queue].pop_front();
+    return true;
+}
+
+bool CMessageQueues::Contains(int kind) const {
+    for (const EvPack& r : q_[kMainQueue])
+        if (r.Kind == kind) return true;
+    return false;
+}
+
+void CMessageQueues::Clear(int queue) {
+    if (ValidQueue(queue)) q_[queue].clear();
+}
+
+void CMessageQueues::Age(int pair) {
+    if (pair != kMainPair && pair != kViewPair) return;
+    std::deque<EvPack>& main = q_[pair == kMainPair ? kMainQueue : kViewQueue];
+    std::deque<EvPack>& delayed = q_[pair == kMainPair ? kMainDelayed : kViewDelayed];
+    if (!delayed.empty()) {
+        EvPack& f = delayed.front();
+        if (Expire(f)) {
+            f.Lifetime = evpack::kDefaultLifetime;
+            main.push_back(f);
+            delayed.pop_front();
+        }
+    }
+    if (!main.empty()) {
+        if (Expire(main.front())) main.pop_front();
+    }
+}

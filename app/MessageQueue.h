@@ -1,0 +1,35 @@
+#pragma once
+// The four message queues: main, its delayed queue, view, its delayed queue.
+// Only the front record is ever looked at; a consumer takes it if its kind is
+// the one it expects, and a front that nobody takes within its Lifetime is
+// dropped by the per-frame ageing.
+#include <deque>
+#include "app/EvPack.h"
+
+enum QueueId { kMainQueue = 0, kMainDelayed = 1, kViewQueue = 2, kViewDelayed = 3 };
+enum QueuePair { kMainPair = 0, kViewPair = 1 };
+
+class CMessageQueues {
+public:
+    // Main queue record with Value[0..2] = v0..v2.
+    void Post(int kind, int v0 = 0, int v1 = 0, int v2 = 0, int lifetime = evpack::kDefaultLifetime);
+    void PostRecord(int queue, const EvPack& record);
+    void PostView(int kind, int v0 = 0, int v1 = 0, int v2 = 0);
+    // Delayed main record: Value = {v0, v1, -1}, released after `delay` frames at the front.
+    void PostDelayed(int kind, int v0, int v1, int delay);
+    // Front's Value[0] when the front has this kind (removed unless peekOnly); else 0.
+    int TakeValue(int queue, int kind, bool peekOnly = false);
+    // Copies Sender..Lifetime of a matching front to out and removes it.
+    bool Take(int queue, int kind, EvPack* out);
+    bool Contains(int kind) const;                 // any record of the main queue
+    void Clear(int queue);
+    void Age(int pair);
+    const std::deque<EvPack>& Queue(int queue) const { return q_[queue]; }
+    bool Empty(int queue) const { return q_[queue].empty(); }
+    const EvPack* Front(int queue) const { return q_[queue].empty() ? nullptr : &q_[queue].front(); }
+
+private:
+    std::deque<EvPack> q_[4];
+};
+
+CMessageQueues& Queues();

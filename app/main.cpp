@@ -1,0 +1,85 @@
+// Vellmora PC: one executable for the game, headless runs and tests.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/GameApp.h"
+
+namespace {
+
+void PrintHelp() {
+    std::printf(
+        "Usage: vellmora [options]\n"
+        "  --dir DIR          game folder: settings, save file, Log/, ScreenShot/ (default: current directory)\n"
+        "  --headless         no window, no audio; frames are not paced\n"
+        "  --frames N         exit with code 0 after N frames\n"
+        "  --screenshot-at N  take a screenshot at frame N\n"
+        "  --press F:KEYS     press keys at frame F through the input layer, e.g. 60:ctrl+pgup, 90:sysrq\n"
+        "  --stats            print the frame count and mean/p99/max frame work time (microseconds) at exit\n"
+        "  --help             show this help\n");
+}
+
+bool ParseCount(const char* text, long long* out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (*end != '\0' || v < 0) return false;
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    AppOptions opt;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto need = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "vellmora: %s needs %s\n", a.c_str(), what);
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            PrintHelp();
+            return 0;
+        } else if (a == "--dir") {
+            opt.dir = need("a folder");
+        } else if (a == "--headless") {
+            opt.headless = true;
+        } else if (a == "--frames") {
+            if (!ParseCount(need("a number"), &opt.frames)) {
+                std::fprintf(stderr, "vellmora: --frames needs a non-negative number\n");
+                return 2;
+            }
+        } else if (a == "--screenshot-at") {
+            if (!ParseCount(need("a number"), &opt.screenshotAt)) {
+                std::fprintf(stderr, "vellmora: --screenshot-at needs a non-negative number\n");
+                return 2;
+            }
+        } else if (a == "--press") {
+            ScriptedPress press;
+            std::string error;
+            if (!ParseScriptedPress(need("FRAME:KEY[+KEY...]"), &press, &error)) {
+                std::fprintf(stderr, "vellmora: --press: %s\n", error.c_str());
+                return 2;
+            }
+            opt.presses.push_back(press);
+        } else if (a == "--stats") {
+            opt.stats = true;
+        } else {
+            std::fprintf(stderr, "vellmora: unknown option %s (see --help)\n", a.c_str());
+            return 2;
+        }
+    }
+
+    GameApp& app = App();
+    app.Options = opt;
+    if (app.Startup() != 0) {
+        std::fprintf(stderr, "vellmora: the game library could not start\n");
+        return 255;
+    }
+    return app.Run();
+}
