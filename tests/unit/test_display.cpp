@@ -1,6 +1,8 @@
 // The display object tree and the screen fades.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -60,11 +62,7 @@ struct Probe : CDisplayObject {
 class DisplayTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!plat::Started()) {
-            plat::InitOptions opt;
-            opt.headless = true;
-            plat::Init(opt);
-        }
+        EnsureHeadlessLibrary();
     }
     void SetUp() override {
         g_boxes.clear();

@@ -2,6 +2,8 @@
 // scene switches on the main queue.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -22,11 +24,7 @@ namespace fs = std::filesystem;
 class GameAppTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!plat::Started()) {
-            plat::InitOptions opt;
-            opt.headless = true;
-            plat::Init(opt);
-        }
+        EnsureHeadlessLibrary();
     }
     void SetUp() override {
         plat::SetMessageBoxHook([](const std::string&, const std::string&, int) { return true; });

@@ -2,6 +2,8 @@
 // the music fade and the user's music folder.
 #include <gtest/gtest.h>
 
+#include "TestSupport.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -82,11 +84,7 @@ private:
 class ResourceTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!plat::Started()) {
-            plat::InitOptions opt;
-            opt.headless = true;
-            plat::Init(opt);
-        }
+        EnsureHeadlessLibrary();
     }
     void SetUp() override {
         g_boxes.clear();
@@ -480,11 +478,7 @@ TEST_F(SoundTest, UserMusicInOrderAndOneAfterAnother) {
 }
 
 TEST(SoundFiles, MissingFilesGiveZeroHandlesAndPlayNothing) {
-    if (!plat::Started()) {
-        plat::InitOptions opt;
-        opt.headless = true;
-        plat::Init(opt);
-    }
+    EnsureHeadlessLibrary();
     AssetFolder empty;
     plat::SetLogFile(::testing::TempDir() + "resources_log.txt");
     plat::SetMessageBoxHook(&CaptureBox);
