@@ -291,17 +291,17 @@ int DrawComposite(const Options& o, const std::string& outPath, const std::strin
     plat::SetDrawScreen(screen);
     plat::SetDrawBlendMode(plat::kBlendAlpha, 255);
     int rc = 0;
-    for (const std::string& spec : SplitOn(specs, ';')) {
-        const std::size_t at = spec.find('@');
-        if (spec.empty() || at == std::string::npos) continue;
-        const std::string file = fs::absolute(o.out + "/" + spec.substr(0, at)).string();
+    for (const std::string& item : SplitOn(specs, ';')) {
+        const std::size_t at = item.find('@');
+        if (item.empty() || at == std::string::npos) continue;
+        const std::string file = fs::absolute(o.out + "/" + item.substr(0, at)).string();
         const int h = plat::LoadGraph(file);
         if (h <= 0) {
             std::fprintf(stderr, "vm_assetgen: cannot load %s\n", file.c_str());
             rc = -1;
             continue;
         }
-        std::vector<std::string> n = SplitOn(spec.substr(at + 1), ',');
+        std::vector<std::string> n = SplitOn(item.substr(at + 1), ',');
         int w = 0, hh = 0;
         plat::GetGraphSize(h, &w, &hh);
         if (n.size() == 4 && n[3] != "tl") {
