@@ -8,12 +8,12 @@
 
 #include "platform/FileReader.h"
 #include "platform/System.h"
-#include "platform/Window.h"
 #include "util/Sjis.h"
 
 namespace {
 
 BattleLogWriter g_battleLogWriter = nullptr;
+LibraryEnd g_libraryEnd = nullptr;
 
 // vsnprintf into a buffer of `limit` bytes, never cutting a UTF-8 character.
 // false when formatting itself failed.
@@ -43,6 +43,7 @@ bool Format(std::string* out, std::size_t limit, const char* fmt, va_list ap) {
 }  // namespace
 
 void SetBattleLogWriter(BattleLogWriter writer) { g_battleLogWriter = writer; }
+void SetLibraryEnd(LibraryEnd end) { g_libraryEnd = end; }
 
 int ReportFatal(const char* function, int line, const char* fmt, ...) {
     std::string message;
@@ -69,7 +70,7 @@ void FatalExit(const char* fmt, ...) {
     Format(&message, 256, fmt, ap);
     va_end(ap);
     plat::MessageBox("ERROR", message, plat::kIconError);
-    plat::End();
+    if (g_libraryEnd) g_libraryEnd();
     std::exit(-1);
 }
 

@@ -18,6 +18,11 @@ int OpenOrDie(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 using BattleLogWriter = void (*)();
 void SetBattleLogWriter(BattleLogWriter writer);
 
+// Hook that ends the game library before FatalExit leaves the process (set by
+// the application at start-up).
+using LibraryEnd = void (*)();
+void SetLibraryEnd(LibraryEnd end);
+
 // Assertion that stays in the shipped program: reports the condition text, the
 // source name and the line, then ends the process.
 [[noreturn]] void AssertFailed(const char* cond, const char* file, int line);

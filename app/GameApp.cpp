@@ -135,6 +135,7 @@ int GameApp::Startup() {
 
     // 2. Start the library.
     if (plat::Init(init) != 0) return -1;
+    SetLibraryEnd(&plat::End);
     if (plat::SetDrawScreen(plat::kBackBuffer) != 0 && !Options.headless) return -1;
     plat::SetDefaultFontSize(11);
 

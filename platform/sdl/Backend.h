@@ -34,7 +34,6 @@ struct Backend {
     bool active = true;
     bool windowGone = false;
 
-    std::string clipboard;              // in-memory clipboard without a window
 };
 
 Backend& B();
@@ -65,5 +64,9 @@ SDL_Surface* DecodeImage(const void* data, std::size_t size);
 
 // Environment switch that turns every modal box into a log line.
 bool DialogsDisabled();
+
+// Routes the clipboard, boxes and web pages to the window system (or back to
+// the core's in-memory clipboard and standard error).
+void InstallSystemBackend(bool on);
 
 }  // namespace plat::detail

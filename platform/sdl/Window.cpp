@@ -163,6 +163,7 @@ int Init(const InitOptions& opt) {
         if (detail::SoundStart() != 0) LogPrintf("platform: no audio device, sounds are silent\n");
     }
     detail::InputStart();
+    detail::InstallSystemBackend(b.mode == Mode::kWindow);
     return 0;
 }
 
@@ -189,6 +190,7 @@ void End() {
     b.sdlStarted = false;
     b.mode = Mode::kNone;
     b.windowGone = true;
+    detail::InstallSystemBackend(false);
 }
 
 bool Headless() { return B().mode == Mode::kHeadless || B().mode == Mode::kCanvas; }
