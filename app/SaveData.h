@@ -126,19 +126,25 @@ struct MatchRecord {
     int Timers[4] = {};            // player, window, add-draw, add-dialog
 };
 
-// Game record: header and numbered entries, written out as the battle log.
+// Game record: header and numbered entries, written out as the battle log
+// (record/GameRecord.h). Fixed fields hold CP932.
 struct GameRecordHeader {
-    char PlayerNames[4][16] = {};  // CP932; empty name = empty seat
-    char SupplyName[64] = {};      // CP932
-    int Market[10] = {};
-    int StartTime = 0;             // seconds
+    char PlayerNames[4][16] = {};  // zero-terminated; an empty name is an empty seat
+    char SupplyName[64] = {};      // supply set name
+    int Market[10] = {};           // the ten market card ids
+    int StartTime = 0;             // seconds, from the run time's clock
 };
+static_assert(sizeof(GameRecordHeader) == 4 * 16 + 64 + 10 * 4 + 4);
 struct GameRecordEntry {
-    int Code = -1;                 // 32 turn start, 10001.. rule lines, effect kinds, -1 other
-    int CardId = 0;                // 1..999, 0 or -1 for none; 9001 in a new round's turn start
-    int Player = 0;
-    char Text[64] = {};            // CP932, at most 63 bytes
+    // 32 turn start; 10001 princess backed; 10002 card laid in the domain;
+    // 10003 card kept; 10004 card recalled; 10005 deck card discarded; the
+    // effect event's kind for lines of card effects; -1 other lines.
+    int Code = -1;
+    int CardId = 0;                // 1..999 shown with the line; 0 or -1 none; 9001 in a new round's turn start
+    int Player = 0;                // player number of the line
+    char Text[64] = {};            // zero-terminated, at most 63 bytes
 };
+static_assert(sizeof(GameRecordEntry) == 3 * 4 + 64);
 struct GameRecord {
     GameRecordHeader Header;
     std::vector<GameRecordEntry> Entries;
