@@ -16,7 +16,7 @@ struct AppHooks {
     std::function<void()> resetWorld;            // game scene back to the title
     std::function<void()> shutdownNetwork;       // shutdown: leave the session, close the room
     std::function<void()> removePortMapping;     // shutdown, when USE_UPNP is on
-    std::function<int(int frames)> headlessDriver;  // headless runs: extra per-frame work
+    std::function<void()> commandLineGame;       // Update: drives a game started from the command line
 };
 
 AppHooks& Hooks();

@@ -12,6 +12,7 @@
 #include "app/Config.h"
 #include "app/ErrorReport.h"
 #include "app/FrameStats.h"
+#include "app/GameWiring.h"
 #include "app/Image2.h"
 #include "app/Sound2.h"
 #include "app/InputState.h"
@@ -153,6 +154,7 @@ int GameApp::Startup() {
 
     // 6. Tables and resources.
     Pacer = &pacer_;
+    InstallGameSubsystems(Options);
     Call(Hooks().loadCardMaster);
     Call(Hooks().setDefaultRules);
     Input().Reset();
@@ -285,6 +287,7 @@ int GameApp::Update() {
         sm.DecayShake();
     }
     if (Hooks().worldUpdate) Hooks().worldUpdate();
+    if (Hooks().commandLineGame) Hooks().commandLineGame();
 
     // Scene switching on the front of the main queue, never in the middle of
     // an event of the battle.

@@ -57,6 +57,12 @@ struct AppOptions {
     long long screenshotAt = -1; // take a screenshot at this frame
     bool stats = false;          // print frame statistics at exit
     std::vector<ScriptedPress> presses;  // scripted key presses
+    // Games started from the command line (headless runs, tests, benchmarks).
+    int offlinePlayers = 0;      // --offline P: local-only game with P - 1 computer seats
+    bool host = false;           // --host: host a lobby and start when --players are ready
+    int port = 0;                // --port N (0 = UsingPortNumber)
+    int players = 0;             // --players P
+    std::string join;            // --join ADDR:PORT
     std::vector<std::string> extra;  // options for later subsystems
 };
 

@@ -5,17 +5,7 @@
 #include <string>
 #include <vector>
 
-// Sound effects, by table index.
-namespace SE {
-enum {
-    SCREENSHOT = 1, CARD, NEXTTURN, PICK, RECRUIT, SHUFFLE, SELECTA, SELECTB, WINDOW, CHIME,
-    BUTTONPUSH, BUY, BEEP, CORONATION, ACCESSION, SPELL, DECIDE, CANCEL, BELL, CURSE
-};
-}
-// Music tracks, by table index.
-namespace BGM {
-enum { NONE = 0, MENU = 1, TROOPS = 2, USER = 3, TOWN = 4, CORONATION = 5 };
-}
+#include "app/SoundIds.h"
 
 // The library calls the table makes. The platform's are the default; tests put
 // in their own to see what is played and to decide what counts as playing.

@@ -16,6 +16,10 @@ void PrintHelp() {
         "  --frames N         exit with code 0 after N frames\n"
         "  --screenshot-at N  take a screenshot at frame N\n"
         "  --press F:KEYS     press keys at frame F through the input layer, e.g. 60:ctrl+pgup, 90:sysrq\n"
+        "  --offline P        play a local-only game: the local player and P - 1 computer seats\n"
+        "  --host             host a lobby on UsingPortNumber (or --port N); start when --players P are ready\n"
+        "  --join ADDR:PORT   join a hosted lobby\n"
+
         "  --stats            print the frame count and mean/p99/max frame work time (microseconds) at exit\n"
         "  --help             show this help\n");
 }
@@ -67,12 +71,41 @@ int main(int argc, char** argv) {
                 return 2;
             }
             opt.presses.push_back(press);
+        } else if (a == "--offline" || a == "--players" || a == "--port") {
+            long long n = 0;
+            if (!ParseCount(need("a number"), &n)) {
+                std::fprintf(stderr, "vellmora: %s needs a non-negative number\n", a.c_str());
+                return 2;
+            }
+            if ((a == "--offline" || a == "--players") && (n < 1 || n > 4)) {
+                std::fprintf(stderr, "vellmora: %s needs 1 to 4 players\n", a.c_str());
+                return 2;
+            }
+            if (a == "--port" && (n < 1 || n > 65535)) {
+                std::fprintf(stderr, "vellmora: --port needs 1 to 65535\n");
+                return 2;
+            }
+            (a == "--offline" ? opt.offlinePlayers : a == "--players" ? opt.players : opt.port) = static_cast<int>(n);
+        } else if (a == "--host") {
+            opt.host = true;
+        } else if (a == "--join") {
+            opt.join = need("ADDR:PORT");
+        } else if (a == "--autoplay" || a == "--actions") {
+            // The computer players that play a local seat are not part of this build yet.
+            std::fprintf(stderr, "vellmora: %s is not available yet\n", a.c_str());
+            return 2;
         } else if (a == "--stats") {
             opt.stats = true;
         } else {
             std::fprintf(stderr, "vellmora: unknown option %s (see --help)\n", a.c_str());
             return 2;
         }
+    }
+
+    const int modes = (opt.offlinePlayers > 0) + opt.host + !opt.join.empty();
+    if (modes > 1) {
+        std::fprintf(stderr, "vellmora: choose one of --offline, --host and --join\n");
+        return 2;
     }
 
     GameApp& app = App();

@@ -409,7 +409,7 @@ TEST_F(SoundTest, MusicLoopsFadesAndStops) {
     snd_.PlayBGM(BGM::MENU);
     snd_.PlayBGM(BGM::MENU);                      // already playing: nothing
     Cfg().BGM_LOOPPLAY = 1;
-    snd_.PlayBGM(BGM::TOWN);
+    snd_.PlayBGM(BGM::TOWNSFLOWER);
     std::vector<std::string> plays;
     for (const std::string& s : audio_.log)
         if (s.rfind("play", 0) == 0) plays.push_back(s);

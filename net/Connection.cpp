@@ -1,0 +1,401 @@
+#include "net/Connection.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/Config.h"
+#include "app/ErrorReport.h"
+#include "platform/Clock.h"
+#include "platform/System.h"
+
+namespace net {
+
+namespace {
+
+constexpr int kSendAttempts = 10;
+// Reading stops after this many packets from one handle in one pump, so a
+// flooding peer cannot hold the frame; the rest waits for the next frame.
+constexpr int kMaxReadsPerPump = 4096;
+
+const char* kBadPacketWarning = "宮廷侍女エラー：不正なパケットです。処理します。\nID: %d";
+
+void CopyText(char* dst, const char* text, int len) {
+    if (text == nullptr || len <= 0) return;
+    int n = std::min(len, 127);
+    std::memcpy(dst, text, static_cast<std::size_t>(n));
+    dst[n] = '\0';
+}
+
+// The request shape a host-to-guest game packet is checked against: a relayed
+// kind carries the request it came from; the host's defence reveal carries a
+// defence answer.
+int RequestShapeOfArrival(int k) {
+    if (k == kind::kDefenceReveal) return kind::kDefenceAnswer;
+    if (k >= 90 && k <= 152 && RelayedKindOf(k - kind::kRelayOffset) == k) return k - kind::kRelayOffset;
+    return 0;
+}
+
+}  // namespace
+
+CConnection::CConnection(std::unique_ptr<INetTransport> transport) : transport_(std::move(transport)) {
+    if (!transport_) transport_ = std::make_unique<TcpTransport>();
+}
+
+CConnection::~CConnection() { Close(); }
+
+PeerEntry* CConnection::FindPeerByHandle(int handle) {
+    for (PeerEntry& e : peers_)
+        if (e.handle == handle) return &e;
+    return nullptr;
+}
+
+PeerEntry* CConnection::FindPeerById(int id) {
+    for (PeerEntry& e : peers_)
+        if (e.id == id) return &e;
+    return nullptr;
+}
+
+PeerEntry* CConnection::FindPeerByPlayer(int playerNumber) {
+    for (PeerEntry& e : peers_)
+        if (e.playerNumber == playerNumber) return &e;
+    return nullptr;
+}
+
+void CConnection::Reset(const std::string& ownName) {
+    peers_.clear();
+    serverQueue_.Clear();
+    clientQueue_.Clear();
+    ownPlayerNumber_ = kNoSeat;
+    connectionHandle_ = 0;
+    ownHandleOnHost_ = 0;
+    clientLost_ = false;
+    warnedBadPacket_ = false;
+    reportedHostKind_ = false;
+    if (!ownName.empty())
+        ownName_ = ownName;
+    else
+        ownName_.assign(Cfg().ProfileName, strnlen(Cfg().ProfileName, sizeof Cfg().ProfileName));
+}
+
+int CConnection::Host(int port) {
+    Close();
+    Reset(ownName_);
+    isHost_ = true;
+    port_ = port;
+    if (transport_->Listen(port) != 0) return -1;
+    mode_ = 1;
+    plat::IPv4 self{{127, 0, 0, 1}};
+    int h = transport_->Connect(self, port, timing_.connectTimeoutMs);
+    if (h <= 0) {
+        transport_->StopListen();
+        mode_ = 0;
+        return -1;
+    }
+    hostAddress_ = self;
+    connectionHandle_ = h;
+    mode_ = 2;
+    return 0;
+}
+
+int CConnection::Join(const plat::IPv4& ip, int port) {
+    Close();
+    Reset(ownName_);
+    isHost_ = false;
+    port_ = port;
+    int h = transport_->Connect(ip, port, timing_.connectTimeoutMs);
+    if (h <= 0) return -1;
+    hostAddress_ = ip;
+    connectionHandle_ = h;
+    mode_ = 2;
+    return 0;
+}
+
+int CConnection::StopListening() { return transport_->StopListen(); }
+
+void CConnection::Close() {
+    if (mode_ == 0 && connectionHandle_ == 0 && peers_.empty()) return;
+    if (isHost_) {
+        transport_->StopListen();
+        for (const PeerEntry& e : peers_) transport_->Close(e.handle);
+    }
+    if (connectionHandle_ > 0) transport_->Close(connectionHandle_);
+    connectionHandle_ = 0;
+    mode_ = 0;
+}
+
+// --- Sending -----------------------------------------------------------------
+
+int CConnection::SendPacket(int handle, Packet p) {
+    Seal(&p);
+    for (int attempt = 1; attempt <= kSendAttempts; ++attempt) {
+        if (transport_->Send(handle, &p, kPacketSize) == 0) {
+            ++counters_.sent;
+            return 0;
+        }
+        plat::LogPrintf("Network-send error. Try Resending...\n");
+        if (attempt == kSendAttempts - 1 && timing_.sendRetryWaitMs > 0) Wait(timing_.sendRetryWaitMs);
+    }
+    ++counters_.sendFailures;
+    WarnBox("通信が正常に送信されませんでした。\nホストとの通信が切断されている可能性があります。");
+    return -1;
+}
+
+int CConnection::SendToHost(int kind, int v0, int v1, int v2, const char* text, int textLen) {
+    if (mode_ == 0 || connectionHandle_ <= 0) return -1;
+    Packet p;
+    p.Kind = kind;
+    p.Sender = ownPlayerNumber_;
+    CopyText(p.Text, text, textLen);
+    p.Value[0] = v0;
+    p.Value[1] = v1;
+    p.Value[2] = v2;
+    return SendPacket(connectionHandle_, p);
+}
+
+int CConnection::SendRecordToHost(int kind, const EvPack& record) {
+    if (mode_ == 0 || connectionHandle_ <= 0) return -1;
+    Packet p = PacketFromRecord(record);
+    p.Kind = kind;
+    p.Sender = ownPlayerNumber_;
+    return SendPacket(connectionHandle_, p);
+}
+
+int CConnection::SendToHandle(int kind, int handle, int v0, int v1, int v2, const char* text, int textLen) {
+    if (mode_ == 0) return -1;
+    Packet p;
+    p.Kind = kind;
+    p.Sender = 0;
+    CopyText(p.Text, text, textLen);
+    p.Value[0] = v0;
+    p.Value[1] = v1;
+    p.Value[2] = v2;
+    return SendPacket(handle, p);
+}
+
+int CConnection::Broadcast(const Packet& p, int excludedPlayer) {
+    if (mode_ == 0) return -1;
+    int result = 0;
+    // Sending never changes the peer list, so indexing stays valid.
+    for (std::size_t i = 0; i < peers_.size(); ++i) {
+        if (peers_[i].playerNumber == excludedPlayer) continue;
+        if (SendPacket(peers_[i].handle, p) != 0) result = -1;
+    }
+    return result;
+}
+
+int CConnection::Relay(const Packet& request, int newKind) {
+    Packet p = request;
+    p.Kind = newKind;
+    ++counters_.relayed;
+    return Broadcast(p, p.Sender);
+}
+
+int CConnection::RelayFront(int newKind) {
+    if (serverQueue_.Empty()) return -1;
+    Packet p = serverQueue_.Front().packet;
+    serverQueue_.Pop();
+    return Relay(p, newKind);
+}
+
+// --- Receiving ---------------------------------------------------------------
+
+bool CConnection::AcceptRequest(int handle, const Packet& p) {
+    if (!CheckMatches(p)) {
+        ++counters_.droppedCheck;
+        plat::LogPrintf("net: dropped a packet with a wrong check value from %d (kind %d)\n", handle, p.Kind);
+        if (!warnedBadPacket_) {
+            warnedBadPacket_ = true;
+            WarnBox(kBadPacketWarning, p.Kind);
+        }
+        return false;
+    }
+    const PeerEntry* peer = FindPeerByHandle(handle);
+    if (peer == nullptr) {
+        ++counters_.droppedUnknownPeer;
+        return false;
+    }
+    if (!IsRequestKind(p.Kind)) {
+        ++counters_.droppedKind;
+        plat::LogPrintf("net: dropped kind %d from %d: not a request\n", p.Kind, handle);
+        return false;
+    }
+    // Beyond the entry, the lobby's seat request and the start, only a seated
+    // peer (or the host's own client) may ask for anything.
+    const bool self = peer == &peers_.front();
+    if (p.Kind >= kind::kGameEndAck && peer->playerNumber == kNoSeat && !self) {
+        ++counters_.droppedSender;
+        plat::LogPrintf("net: dropped kind %d from %d: no seat\n", p.Kind, handle);
+        return false;
+    }
+    if (p.Sender != peer->playerNumber) {
+        ++counters_.droppedSender;
+        plat::LogPrintf("net: dropped kind %d from %d: sender %d, seat %d\n", p.Kind, handle, p.Sender,
+                        peer->playerNumber);
+        return false;
+    }
+    RequestFault f = CheckRequest(p, limits_);
+    if (f != RequestFault::None) {
+        if (f == RequestFault::UnknownKind)
+            ++counters_.droppedKind;
+        else
+            ++counters_.droppedMalformed;
+        plat::LogPrintf("net: dropped kind %d from %d: %s\n", p.Kind, handle, RequestFaultName(f));
+        return false;
+    }
+    return true;
+}
+
+bool CConnection::AcceptFromHost(const Packet& p) {
+    if (!CheckMatches(p)) {
+        ++counters_.droppedCheck;
+        plat::LogPrintf("net: dropped a packet with a wrong check value from the host (kind %d)\n", p.Kind);
+        if (!warnedBadPacket_) {
+            warnedBadPacket_ = true;
+            WarnBox(kBadPacketWarning, p.Kind);
+        }
+        return false;
+    }
+    if (!IsKnownHostKind(p.Kind)) {
+        ++counters_.droppedKind;
+        plat::LogPrintf("net: dropped kind %d from the host\n", p.Kind);
+        if (!reportedHostKind_) {
+            reportedHostKind_ = true;
+            if (IsRequestKind(p.Kind))
+                ReportFatal("CConnection::AcceptFromHost", __LINE__, "モプシーはネットワークメッセージを取り違えたようです");
+            else
+                ReportFatal("CConnection::AcceptFromHost", __LINE__,
+                            "モプシーはこの番号のネットワークメッセージを理解できないらしいです。NWMSG(%d)", p.Kind);
+        }
+        return false;
+    }
+    if (int shape = RequestShapeOfArrival(p.Kind); shape != 0) {
+        Packet asRequest = p;
+        asRequest.Kind = shape;
+        RequestFault f = CheckRequest(asRequest, limits_);
+        if (f != RequestFault::None) {
+            ++counters_.droppedMalformed;
+            plat::LogPrintf("net: dropped kind %d from the host: %s\n", p.Kind, RequestFaultName(f));
+            return false;
+        }
+    }
+    return true;
+}
+
+void CConnection::ReadHandle(int handle, bool serverSide) {
+    for (int n = 0; n < kMaxReadsPerPump && transport_->DataLength(handle) >= kPacketSize; ++n) {
+        Packet p;
+        if (transport_->Recv(handle, &p, kPacketSize) != 0) return;
+        if (serverSide) {
+            if (AcceptRequest(handle, p)) {
+                ++counters_.received;
+                serverQueue_.Push(handle, p);
+            }
+        } else if (AcceptFromHost(p)) {
+            ++counters_.received;
+            clientQueue_.Push(handle, p);
+        }
+    }
+}
+
+void CConnection::HandleLostPeer(int handle) {
+    const bool self = !peers_.empty() && peers_.front().handle == handle;
+    if (!self && ctx_ != nullptr && ctx_->GameRunning()) {
+        // Give the peer a short window to come back on a new connection.
+        const int start = plat::GetNowCount();
+        for (int checks = 1; plat::GetNowCount() - start < timing_.hostReconnectWindowMs; ++checks) {
+            int h = transport_->NextAccepted();
+            if (h > 0) {
+                if (PeerEntry* e = FindPeerByHandle(handle)) {
+                    e->handle = h;
+                    transport_->PeerIp(h, &e->ip);
+                }
+                transport_->Close(handle);
+                plat::LogPrintf("net: connection %d came back as %d\n", handle, h);
+                return;
+            }
+            plat::SleepMs(1);
+            if (checks % 16 == 0) ctx_->PumpWindow();
+        }
+    }
+    RemovePeer(handle, false);
+}
+
+void CConnection::PumpServer() {
+    if (!isHost_ || mode_ != 2) return;
+    for (int h = transport_->NextAccepted(); h > 0; h = transport_->NextAccepted()) {
+        if (ctx_ != nullptr && ctx_->MatchingRoom() && peers_.size() > 3) {
+            transport_->Close(h);
+            continue;
+        }
+        if (FindPeerByHandle(h) != nullptr) continue;
+        PeerEntry e;
+        e.handle = h;
+        e.id = h;
+        transport_->PeerIp(h, &e.ip);
+        peers_.push_back(e);
+    }
+    for (int h = transport_->NextLost(); h > 0; h = transport_->NextLost()) {
+        if (h == connectionHandle_) {
+            clientLost_ = true;
+            continue;
+        }
+        if (FindPeerByHandle(h) != nullptr) HandleLostPeer(h);
+    }
+    // The peer list may shrink while reading (never: reading only queues).
+    for (std::size_t i = 0; i < peers_.size(); ++i) ReadHandle(peers_[i].handle, true);
+}
+
+void CConnection::PumpClient() {
+    if (mode_ != 2 || connectionHandle_ <= 0) return;
+    if (!isHost_) {
+        for (int h = transport_->NextLost(); h > 0; h = transport_->NextLost())
+            if (h == connectionHandle_) clientLost_ = true;
+    }
+    ReadHandle(connectionHandle_, false);
+}
+
+bool CConnection::TakeClientLost() {
+    bool lost = clientLost_;
+    clientLost_ = false;
+    return lost;
+}
+
+int CConnection::ReconnectClient() {
+    Wait(timing_.guestReconnectDelayMs);
+    int h = transport_->Connect(hostAddress_, port_, timing_.connectTimeoutMs);
+    if (h <= 0) return -1;
+    if (connectionHandle_ > 0) transport_->Close(connectionHandle_);
+    connectionHandle_ = h;
+    return 0;
+}
+
+void CConnection::RemovePeer(int handle, bool kick) {
+    if (kick) {
+        SendToHandle(kind::kKicked, handle, 0, 0, 0);
+        Wait(timing_.kickWaitMs);
+    }
+    transport_->Close(handle);
+    auto it = std::find_if(peers_.begin(), peers_.end(), [&](const PeerEntry& e) { return e.handle == handle; });
+    if (it == peers_.end()) return;
+    const PeerEntry removed = *it;
+    const bool wasFirst = it == peers_.begin();
+    peers_.erase(it);
+    if (ctx_ != nullptr) ctx_->PeerRemoved(removed, wasFirst);
+    Packet notice;
+    notice.Kind = kind::kRemoved;
+    notice.Sender = removed.id;
+    Broadcast(notice, -1);
+    if (removed.playerNumber != kNoSeat && ctx_ != nullptr && ctx_->GameRunning() && peers_.size() == 1)
+        ctx_->AllConnectionsLost();
+}
+
+void CConnection::Wait(int ms) {
+    const int start = plat::GetNowCount();
+    while (plat::GetNowCount() - start < ms) {
+        int left = ms - (plat::GetNowCount() - start);
+        plat::SleepMs(std::min(left, 16));
+        if (ctx_ != nullptr) ctx_->PumpWindow();
+    }
+}
+
+}  // namespace net

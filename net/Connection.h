@@ -1,0 +1,203 @@
+#pragma once
+// The connection object of network play (one per machine, owned by the world
+// through the session). Every machine, the host included, plays through a
+// client connection to the host; the host also runs the server side: it
+// accepts connections, keeps the peer list, checks every request and relays
+// each player's actions to the others.
+//
+// Safety of the server side: a request is accepted only when its check value
+// matches, its kind is a request, its sender field is the seat of the
+// connection it came from (9 for a peer without a seat) and the fields the
+// kind is known to carry are in range. Anything else is dropped and counted;
+// a malformed record is never relayed.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/EvPack.h"
+#include "net/Packet.h"
+#include "net/PacketKinds.h"
+#include "net/PacketQueue.h"
+#include "net/Transport.h"
+#include "platform/Net.h"
+
+namespace net {
+
+constexpr int kDefaultPort = 12900;
+constexpr int kNoSeat = 9;
+
+struct PeerEntry {
+    std::string name;         // UTF-8
+    std::string title;        // UTF-8
+    int serviceLevel = 0;
+    int userId = 0;
+    int handle = 0;           // the transport handle (changes when the peer reconnects)
+    int id = 0;               // the handle it entered with: names the peer in every notice
+    int playerNumber = kNoSeat;
+    int ready = 0;
+    plat::IPv4 ip{};
+    int entered = 0;          // host: the entry was accepted (lobby notices go to entered peers)
+};
+
+// Counts of what the connection did and refused; read by tests and reports.
+struct NetCounters {
+    long long sent = 0;              // packets handed to the transport
+    long long sendFailures = 0;      // sends that failed all ten attempts
+    long long received = 0;          // packets that passed the receive checks
+    long long relayed = 0;           // relayed packets (one per request, not per addressee)
+    long long droppedCheck = 0;      // wrong check value
+    long long droppedKind = 0;       // a kind the receiving side does not take
+    long long droppedSender = 0;     // sender field is not the connection's seat
+    long long droppedMalformed = 0;  // fields out of range
+    long long droppedUnknownPeer = 0;  // a request from a handle missing from the peer list
+    long long Dropped() const {
+        return droppedCheck + droppedKind + droppedSender + droppedMalformed + droppedUnknownPeer;
+    }
+};
+
+// Waits of the protocol, in milliseconds (tests shorten them).
+struct NetTiming {
+    int sendRetryWaitMs = 2000;      // before the tenth send attempt
+    int hostReconnectWindowMs = 2000;
+    int guestReconnectDelayMs = 1000;
+    int kickWaitMs = 1000;
+    int connectTimeoutMs = 3000;
+};
+
+// What the connection asks of the session around it.
+class IConnectionContext {
+public:
+    virtual ~IConnectionContext() = default;
+    // A game runs (world state 2) and it is not over.
+    virtual bool GameRunning() const = 0;
+    // World state 1 in a matching-service room.
+    virtual bool MatchingRoom() const = 0;
+    virtual bool MatchingLobby() const = 0;
+    // Lets the window process its messages during a blocking wait.
+    virtual void PumpWindow() = 0;
+    // The host removed a peer (after closing it and before the broadcast of 75).
+    virtual void PeerRemoved(const PeerEntry& entry, bool wasFirst) = 0;
+    // The host lost the last seated peer of a running game.
+    virtual void AllConnectionsLost() = 0;
+};
+
+class CConnection {
+public:
+    // transport: nullptr gives the connection its own TCP transport.
+    explicit CConnection(std::unique_ptr<INetTransport> transport = nullptr);
+    ~CConnection();
+
+    void SetContext(IConnectionContext* ctx) { ctx_ = ctx; }
+    void SetTiming(const NetTiming& t) { timing_ = t; }
+    const NetTiming& Timing() const { return timing_; }
+    INetTransport& Transport() { return *transport_; }
+
+    // --- State -----------------------------------------------------------
+    int Mode() const { return mode_; }          // 0 off, 1 listening, 2 connected
+    bool IsHost() const { return isHost_; }
+    int Port() const { return port_; }
+    void SetPort(int port) { port_ = port; }
+    int ConnectionHandle() const { return connectionHandle_; }
+    int OwnHandleOnHost() const { return ownHandleOnHost_; }
+    void SetOwnHandleOnHost(int h) { ownHandleOnHost_ = h; }
+    int OwnPlayerNumber() const { return ownPlayerNumber_; }
+    void SetOwnPlayerNumber(int n) { ownPlayerNumber_ = n; }
+    const std::string& OwnName() const { return ownName_; }
+    const plat::IPv4& HostAddress() const { return hostAddress_; }
+
+    std::vector<PeerEntry>& Peers() { return peers_; }
+    const std::vector<PeerEntry>& Peers() const { return peers_; }
+    PeerEntry* FindPeerByHandle(int handle);
+    PeerEntry* FindPeerById(int id);
+    PeerEntry* FindPeerByPlayer(int playerNumber);
+
+    NetCounters& Counters() { return counters_; }
+    const NetCounters& Counters() const { return counters_; }
+
+    // Limits the host checks requests against (the session keeps them live).
+    void SetRequestLimits(const RequestLimits& l) { limits_ = l; }
+    const RequestLimits& Limits() const { return limits_; }
+
+    // --- Set-up ----------------------------------------------------------
+    // Empties the peer list and queues; own player number 9; handles 0; the
+    // own name from the configuration (or the given one when not empty).
+    void Reset(const std::string& ownName = std::string());
+    // Listens on the port and connects to itself as an ordinary client; mode 2.
+    int Host(int port);
+    // Connects to the host; mode 2 on success. -1 on failure (the caller
+    // reports it).
+    int Join(const plat::IPv4& ip, int port);
+    // Stops listening (host), closes every handle; mode 0.
+    void Close();
+    // Stops accepting new connections (local-only lobbies).
+    int StopListening();
+
+    // --- Sending ---------------------------------------------------------
+    // Packet with the own player number as sender; text copied up to 127 bytes.
+    int SendToHost(int kind, int v0, int v1, int v2, const char* text = nullptr, int textLen = 0);
+    // A whole record (text and 32 values) as packet kind `kind`, own number as sender.
+    int SendRecordToHost(int kind, const EvPack& record);
+    // Host replies: sender 0, on the addressee's handle.
+    int SendToHandle(int kind, int handle, int v0, int v1, int v2, const char* text = nullptr, int textLen = 0);
+    // Seals and sends a packet on a handle, with up to ten attempts.
+    int SendPacket(int handle, Packet p);
+    // Host: to every peer whose player number differs from `excludedPlayer`.
+    int Broadcast(const Packet& p, int excludedPlayer);
+    // Host: relays a request under a new kind to everybody but its sender;
+    // nothing but the kind (and so the check value) changes.
+    int Relay(const Packet& request, int newKind);
+    // The same for the front request of the server queue, which is taken.
+    int RelayFront(int newKind);
+
+    // --- Receiving -------------------------------------------------------
+    // Host side: accept, handle losses (with the reconnection window) and read
+    // every peer. Every machine: read its own client connection.
+    void PumpServer();
+    void PumpClient();
+    // Requests received by the host's server side, and packets received from
+    // the host by this machine's client connection.
+    PacketQueue& ServerQueue() { return serverQueue_; }
+    PacketQueue& ClientQueue() { return clientQueue_; }
+    // The client connection was lost (taken by the guest-side check).
+    bool TakeClientLost();
+    // Reconnects the client connection to the host address; 0 / -1.
+    int ReconnectClient();
+
+    // Removes a peer: for a kick first 99001 and a wait; closes its handle,
+    // drops the entry and tells everybody (kind 75 with the handle as sender).
+    void RemovePeer(int handle, bool kick);
+
+    // Waits ms milliseconds while letting the window and the transport move.
+    void Wait(int ms);
+
+private:
+    void ReadHandle(int handle, bool serverSide);
+    bool AcceptRequest(int handle, const Packet& p);
+    bool AcceptFromHost(const Packet& p);
+    void HandleLostPeer(int handle);
+
+    std::unique_ptr<INetTransport> transport_;
+    IConnectionContext* ctx_ = nullptr;
+    NetTiming timing_;
+    NetCounters counters_;
+    RequestLimits limits_;
+
+    int mode_ = 0;
+    int port_ = kDefaultPort;
+    bool isHost_ = false;
+    PacketQueue serverQueue_;
+    PacketQueue clientQueue_;
+    std::vector<PeerEntry> peers_;
+    std::string ownName_;
+    plat::IPv4 hostAddress_{};
+    int connectionHandle_ = 0;
+    int ownHandleOnHost_ = 0;
+    int ownPlayerNumber_ = kNoSeat;
+    bool clientLost_ = false;
+    bool warnedBadPacket_ = false;
+    bool reportedHostKind_ = false;
+};
+
+}  // namespace net

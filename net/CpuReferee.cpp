@@ -1,0 +1,99 @@
+#include "net/CpuReferee.h"
+
+#include "rules/Card.h"
+#include "rules/CardData.h"
+#include "rules/EventKinds.h"
+#include "rules/GamePlayer.h"
+#include "rules/World.h"
+
+namespace net {
+
+namespace {
+
+int CountInHand(const CGamePlayer& p, int id) {
+    int n = 0;
+    for (const CardPtr& c : p.Hand)
+        if (c && c->Id == id) ++n;
+    return n;
+}
+
+bool HoldsCurse(const CGamePlayer& p) {
+    for (const Pile* pile : {&p.Hand, &p.Discard})
+        for (const CardPtr& c : *pile)
+            if (c && c->Is(CARDTYPE::CURSE)) return true;
+    return false;
+}
+
+bool Fits(const CCard& c, int mode) {
+    switch (mode) {
+    case 1: return c.Is(CARDTYPE::TERRITORY);
+    case 2: return c.Cost() >= 5;
+    case 3: return c.Cost() == 4 || c.Cost() == 5;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+int WallBits(int walls) {
+    if (walls <= 0) return 0;
+    if (walls >= 5) return 0x10;
+    return 1 << (walls - 1);
+}
+
+int CDefaultCpuReferee::DefenceAnswer(CWorld&, CGamePlayer& cpu, int attackCardId) {
+    switch (attackCardId) {
+    case CARDID::A01_SCOUT:
+    case CARDID::A04_SOLDIER:
+    case CARDID::A06_GUARDSMAN:
+    case CARDID::A08_ARCHER: return WallBits(CountInHand(cpu, CARDID::D01_CASTLEWALL));
+    case CARDID::A03_BEAST:
+    case CARDID::A10_SAMURAI:
+        if (CountInHand(cpu, CARDID::D03_TALISMAN) > 0) return 64;
+        if (CountInHand(cpu, CARDID::D04_QUNOICHI) > 0) return 128;
+        return 0;
+    case CARDID::A05_CHARMER:
+    case CARDID::A07_CURSER: return CountInHand(cpu, CARDID::D03_TALISMAN) > 0 ? 64 : 0;
+    default: return 0;
+    }
+}
+
+int CDefaultCpuReferee::Like(CGamePlayer&, int) { return 0; }
+
+void CDefaultCpuReferee::ForcedChoice(CWorld&, CGamePlayer& cpu, int mode, IEventRaiser& out) {
+    const int player = cpu.PlayerNumber;
+    int best = -1;
+    int bestScore = 0;
+    bool anyFits = false;
+    for (std::size_t i = 0; i < cpu.Hand.size(); ++i) {
+        const CardPtr& c = cpu.Hand[i];
+        if (!c) continue;
+        int score = 0;
+        if (Fits(*c, mode)) {
+            anyFits = true;
+            score = 10000 - (mode == 1 ? (c->Data ? c->Data->Value11 : 0) : Like(cpu, c->Id));
+        }
+        // The later hand card wins a tie.
+        if (best < 0 || score >= bestScore) {
+            best = static_cast<int>(i);
+            bestScore = score;
+        }
+    }
+    if (anyFits && best >= 0) {
+        const int serial = cpu.Hand[static_cast<std::size_t>(best)]->Serial;
+        out.RaiseEvent(mode == 3 ? EVKIND::REMOVE_FROM_GAME : EVKIND::HAND_TO_DISCARD, player, serial, -1);
+        out.RaiseEvent(EVKIND::FORCED_CHOICE_DONE, player, -1, -1);
+        return;
+    }
+    out.RaiseEvent(EVKIND::FORCED_CHOICE_DONE, player, -1, -1);
+    out.RaiseEvent(EVKIND::REVEAL_HAND, player, -1, -1);
+}
+
+void CDefaultCpuReferee::CurseReaction(CWorld&, CGamePlayer& cpu, IEventRaiser& out) {
+    const int player = cpu.PlayerNumber;
+    if (!HoldsCurse(cpu)) out.RaiseEvent(EVKIND::GAIN_CURSE, player, -1, -1);
+    // -1 is neither revealed (0) nor refused (1): the attacker gives no further curse.
+    out.RaiseEvent(EVKIND::CURSE_ANSWER, player, -1, -1);
+}
+
+}  // namespace net

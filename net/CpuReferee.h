@@ -1,0 +1,46 @@
+#pragma once
+// The host answers the questions addressed to computer seats: the defence
+// query, the forced choice of an attack and the curse reveal. The defaults
+// follow the host's fixed rules; the computer players replace the card
+// preferences (Like) and may replace any answer by installing their own
+// referee in the session (CLobby::SetCpuReferee).
+class CGamePlayer;
+class CWorld;
+
+namespace net {
+
+// Posts an event locally and sends its relay code to the host, as the rules'
+// raise does.
+class IEventRaiser {
+public:
+    virtual ~IEventRaiser() = default;
+    virtual void RaiseEvent(int kind, int v0, int v1, int v2) = 0;
+};
+
+class ICpuReferee {
+public:
+    virtual ~ICpuReferee() = default;
+    // The defence value a computer seat answers to an attack card.
+    virtual int DefenceAnswer(CWorld& world, CGamePlayer& cpu, int attackCardId) = 0;
+    // Mode 1 discard a territory, 2 discard a card of cost 5 or more, 3 remove
+    // a card of cost 4 or 5; raises the give-up and the choice-done answer.
+    virtual void ForcedChoice(CWorld& world, CGamePlayer& cpu, int mode, IEventRaiser& out) = 0;
+    // Raises the curse reaction (and the curse taken first when it has none).
+    virtual void CurseReaction(CWorld& world, CGamePlayer& cpu, IEventRaiser& out) = 0;
+};
+
+class CDefaultCpuReferee : public ICpuReferee {
+public:
+    int DefenceAnswer(CWorld& world, CGamePlayer& cpu, int attackCardId) override;
+    void ForcedChoice(CWorld& world, CGamePlayer& cpu, int mode, IEventRaiser& out) override;
+    void CurseReaction(CWorld& world, CGamePlayer& cpu, IEventRaiser& out) override;
+
+    // How much the computer player likes a card (its profile's like weight).
+    // Hook for the computer players; 0 until they provide it.
+    virtual int Like(CGamePlayer& cpu, int cardId);
+};
+
+// The castle-wall bit of the defence value for a number of walls (0 for none).
+int WallBits(int walls);
+
+}  // namespace net

@@ -1,0 +1,168 @@
+#pragma once
+// The network session of one machine: the lobby before a game (entry, seats,
+// ready, settings, start), the host's referee work during a game (relay,
+// defence queries, forced choices, curse reveals, end-of-game
+// acknowledgements) and the departures after which a computer player takes a
+// lost seat on every machine. Offline games run through the same code: a
+// local-only lobby whose host connects to itself.
+//
+// Per frame, from the world's update: LobbyIdle (world state 0), LobbyStep
+// (state 1), Service (every state; also once more from the draw step).
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "net/Connection.h"
+#include "net/CpuReferee.h"
+#include "net/NetSession.h"
+
+class CWorld;
+class CMessageQueues;
+class CGamePlayer;
+
+namespace net {
+
+// Keyboard scan codes the lobby reads.
+namespace lobbykey {
+constexpr int kA = 30, kEnter = 28, kN = 49, kV = 47, kS = 31, kLeft = 203, kRight = 205;
+}
+
+// Where the lobby reaches parts of the application it does not link.
+struct LobbyHooks {
+    // Hold count of a key (1 = went down this frame), read directly.
+    std::function<int(int scanCode)> keyHold;
+    // The input state's Pressed (went down this frame and input not consumed).
+    std::function<bool(int scanCode)> keyPressed;
+    // Lets the window process its messages during the protocol's blocking waits.
+    std::function<void()> pumpWindow;
+    // Router port mapping (USE_UPNP) at hosting, and its removal.
+    std::function<void(int port)> mapPort;
+    std::function<void()> unmapPort;
+    // This machine's address as others reach it (for the clipboard line).
+    std::function<std::string()> ownAddress;
+    // Matching rooms: a user left the lobby ("/matchings/kick").
+    std::function<void(int userId)> kickMatchingUser;
+    // Host: every acknowledgement is in (or the countdown ran out); the full
+    // result report is due. Default: the world's matching service.
+    std::function<void()> hostResultReportDue;
+};
+
+// The text a guest shows for a refusal or notice kind (88000 and up); null
+// for other kinds. value0 is the packet's Value[0] (88200 uses it).
+const char* RefusalText(int kind, int value0);
+
+class CLobby : public INetSession, private IConnectionContext, private IEventRaiser {
+public:
+    // world and queues are the machine's own (tests run several machines in
+    // one process, each with its own world and queues).
+    CLobby(CWorld& world, CMessageQueues& queues, std::unique_ptr<INetTransport> transport = nullptr);
+    ~CLobby() override;
+
+    LobbyHooks& Hooks() { return hooks_; }
+    void SetCpuReferee(ICpuReferee* referee) { referee_ = referee ? referee : &defaultReferee_; }
+    // Fixes the seed of the next start packet (tests, replays); -1 = the clock.
+    void SetSeedOverride(int seed) { seedOverride_ = seed; }
+
+    // --- INetwork ---
+    bool Active() const override;
+    bool IsHost() const override;
+    bool LocalOnly() const override;
+    int OwnPlayerNumber() const override;
+    bool RunsCpuPlayers() const override;
+    int SendToHost(int relayCode, const EvPack& record) override;
+    void LobbyIdle() override;
+    void LobbyStep() override;
+    void Service() override;
+    void DisconnectPlayer(int playerNumber) override;
+    void Close() override;
+
+    // --- INetSession ---
+    int CreateLobby(int flags, const std::string& roomName, const std::string& password) override;
+    int JoinLobby(const std::string& address, int port, int flags, const std::string& password) override;
+    int SendResultNotice(int playerNumber, int rateNumerator, int rateDenominator, int rank) override;
+    void GameEnded() override;
+    CConnection& Connection() override { return conn_; }
+
+    // The last refusal or notice text this machine received ("" none).
+    const std::string& LastRefusal() const { return lastRefusal_; }
+    // Protocol events that were refused by the dispatchers (a seat for a
+    // number already taken, a start from a guest, a setting out of range...).
+    long long RejectedRequests() const { return rejected_; }
+
+private:
+    // IConnectionContext
+    bool GameRunning() const override;
+    bool MatchingRoom() const override;
+    bool MatchingLobby() const override;
+    void PumpWindow() override;
+    void PeerRemoved(const PeerEntry& entry, bool wasFirst) override;
+    void AllConnectionsLost() override;
+    // IEventRaiser
+    void RaiseEvent(int kind, int v0, int v1, int v2) override;
+
+    // Set-up.
+    int SendEntryRequest(int matchingFlag, const std::string& password);
+    void ResetLobbySettings();
+    void ApplySupplySet(int setNumber);
+    void UpdateLimits();
+
+    // Host: the server dispatcher (requests 1..72).
+    void ServerDispatch();
+    void HostEntry(const QueuedPacket& q);
+    int HostSeat(PeerEntry& peer, int ready);
+    void HostLeaveSeat(PeerEntry& peer);
+    void HostReady(PeerEntry& peer, bool ready);
+    void HostStart(const QueuedPacket& q);
+    void HostVariantChoice(const QueuedPacket& q);
+    void VariantOrderCheck();
+    void HostCurseReveal(const Packet& p);
+    void HostDefenceQuery(const Packet& p);
+    void HostDefenceAnswer(const Packet& p);
+    void HostForcedChoice(const Packet& p);
+    void HostGameEndAck(const Packet& p);
+    void DefenceCompletionCheck();
+    void BroadcastSettings();
+    void SendEntryNotice(int toHandle, const PeerEntry& about);
+    int SendToSeat(int playerNumber, int kind, int v0, int v1, int v2);
+    void HostFrame();
+    void AckCompletionCheck();
+    void ResultReportDue();
+
+    // Every machine: the client dispatcher (kinds 74 and up).
+    void ClientDispatch();
+    void ClientEntryNotice(const Packet& p);
+    void ClientDeparture(int peerId);
+    void ClientSeated(const Packet& p);
+    void ClientStood(int peerId);
+    void ClientReady(int peerId, bool ready);
+    void ClientSettings(const Packet& p);
+    void ClientRefusal(const Packet& p);
+    void GuestLostHost();
+
+    // The lobby frame of every machine and of the host.
+    void LobbyRequests();
+    void HostLobbySettings();
+    void HostStartCheck();
+    void Leave();
+    CGamePlayer* OwnRecord();
+
+    CWorld& world_;
+    CMessageQueues& queues_;
+    CConnection conn_;
+    LobbyHooks hooks_;
+    CDefaultCpuReferee defaultReferee_;
+    ICpuReferee* referee_ = &defaultReferee_;
+    int seedOverride_ = -1;
+    std::string lastRefusal_;
+    long long rejected_ = 0;
+    bool inService_ = false;
+    bool defenceQueryActive_ = false;
+    int lastAttackCard_ = 0;        // the attack card of the running defence query
+    bool gameEndSeen_ = false;
+    bool gameIdSent_ = false;
+    int ackDeadlineMs_ = 0;
+    bool portMapped_ = false;
+    bool autoStartArmed_ = false;
+};
+
+}  // namespace net

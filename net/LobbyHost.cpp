@@ -1,0 +1,437 @@
+// The host's server side: entries, seats, readiness, the start, the variant
+// order, the relay of every player's actions and the exchanges the host
+// referees (defence queries, forced choices, curse reveals, end-of-game
+// acknowledgements).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "app/ErrorReport.h"
+#include "app/MessageQueue.h"
+#include "app/SaveData.h"
+#include "net/Lobby.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
+#include "platform/System.h"
+#include "rules/Battle.h"
+#include "rules/EventKinds.h"
+#include "rules/MatchService.h"
+#include "rules/World.h"
+#include "util/Sjis.h"
+
+namespace net {
+
+namespace {
+
+constexpr int kAckFrames = 1200;
+constexpr int kDefenceSkipped = 256;
+
+int SeatedCount(const std::vector<PeerEntry>& peers) {
+    int n = 0;
+    for (const PeerEntry& e : peers)
+        if (e.playerNumber != kNoSeat) ++n;
+    return n;
+}
+
+}  // namespace
+
+void CLobby::ServerDispatch() {
+    PacketQueue& q = conn_.ServerQueue();
+    while (!q.Empty() && conn_.Mode() == 2) {
+        const QueuedPacket cur = q.Front();
+        q.Pop();
+        PeerEntry* peer = conn_.FindPeerByHandle(cur.handle);
+        if (peer == nullptr) continue;  // removed since it was read
+        const Packet& p = cur.packet;
+        switch (p.Kind) {
+        case kind::kEntry: HostEntry(cur); break;
+        case kind::kTakeSeat:
+            if (peer->playerNumber == kNoSeat) HostSeat(*peer, 0);
+            break;
+        case kind::kLeaveSeat: HostLeaveSeat(*peer); break;
+        case kind::kReady: HostReady(*peer, true); break;
+        case kind::kNotReady: HostReady(*peer, false); break;
+        case kind::kStart: HostStart(cur); break;
+        case kind::kGameEndAck: HostGameEndAck(p); break;
+        case kind::kVariantChoice: HostVariantChoice(cur); break;
+        case kind::kCurseReveal: HostCurseReveal(p); break;
+        case kind::kDefenceQuery: HostDefenceQuery(p); break;
+        case kind::kDefenceAnswer: HostDefenceAnswer(p); break;
+        case kind::kForcedChoice: HostForcedChoice(p); break;
+        default:
+            if (int relayed = RelayedKindOf(p.Kind); relayed != 0) conn_.Relay(p, relayed);
+            break;  // 9 and 24 are ignored
+        }
+    }
+}
+
+// --- Lobby ---------------------------------------------------------------------
+
+void CLobby::SendEntryNotice(int toHandle, const PeerEntry& about) {
+    Packet n;
+    n.Kind = kind::kEntryNotice;
+    n.Sender = about.playerNumber;
+    sjis::ToField(about.name, n.Text, 32);
+    sjis::ToField(about.title, n.Text + 32, 32);
+    n.Value[0] = about.id;
+    n.Value[1] = about.playerNumber != kNoSeat ? about.ready : 0;
+    n.Value[2] = about.userId;
+    conn_.SendPacket(toHandle, n);
+}
+
+void CLobby::HostEntry(const QueuedPacket& q) {
+    PeerEntry* peer = conn_.FindPeerByHandle(q.handle);
+    if (peer == nullptr) {
+        conn_.SendToHandle(kind::kRefuseError, q.handle, 0, 0, 0);
+        return;
+    }
+    const Packet& p = q.packet;
+    peer->name = sjis::CutToChars(sjis::FromField(p.Text, 32), 7);
+    peer->title = sjis::FromField(p.Text + 32, 32);
+    peer->userId = p.Value[1];
+    peer->serviceLevel = p.Value[5];
+    const int h = q.handle;
+    if (p.Value[0] != kProtocolVersion) {
+        conn_.SendToHandle(kind::kRefuseVersion, h, 0, 0, 0);
+        return;
+    }
+    if (world_.PasswordRoom && std::memcmp(p.Text + 64, world_.RoomPassword, sizeof world_.RoomPassword) != 0) {
+        conn_.SendToHandle(kind::kRefusePassword, h, p.Value[4], 0, 0);
+        return;
+    }
+    if (world_.State == 2) {
+        conn_.SendToHandle(kind::kRefuseRunning, h, 0, 0, 0);
+        return;
+    }
+    if (world_.MatchingRoom) {
+        if (std::max(SeatedCount(conn_.Peers()), static_cast<int>(world_.Players.size())) >= 4) {
+            conn_.SendToHandle(kind::kRefuseFull, h, 0, 0, 0);
+            return;
+        }
+        if (p.Value[3] != 1) {
+            conn_.SendToHandle(kind::kRefuseRanked, h, 0, 0, 0);
+            return;
+        }
+    }
+    conn_.SendToHandle(kind::kAccepted, h, peer->id, 0, 0);
+    peer->entered = 1;
+    // Copies: sending never changes the list, but the newcomer's entry is read
+    // while the others are walked.
+    const PeerEntry newcomer = *peer;
+    for (const PeerEntry& e : conn_.Peers())
+        if (e.handle != h && e.entered) SendEntryNotice(h, e);
+    for (const PeerEntry& e : conn_.Peers())
+        if (e.handle != h && e.entered) SendEntryNotice(e.handle, newcomer);
+    if (world_.MatchingRoom) {
+        PeerEntry* again = conn_.FindPeerByHandle(h);
+        if (again == nullptr || HostSeat(*again, 1) != 0) conn_.SendToHandle(kind::kRefuseError, h, 0, 0, 0);
+    }
+    BroadcastSettings();
+}
+
+int CLobby::HostSeat(PeerEntry& peer, int ready) {
+    if (peer.playerNumber != kNoSeat) return 0;
+    if (world_.State != 1) return -1;  // seats are taken in the lobby only
+    bool used[5] = {};
+    for (const PeerEntry& e : conn_.Peers())
+        if (e.playerNumber >= 1 && e.playerNumber <= 4) used[e.playerNumber] = true;
+    int number = 0;
+    for (int n = 1; n <= 4 && number == 0; ++n)
+        if (!used[n]) number = n;
+    if (number == 0) {
+        conn_.SendToHandle(kind::kSeatRefused, peer.handle, 0, 0, 0);
+        return -1;
+    }
+    peer.playerNumber = number;
+    peer.ready = ready;
+    Packet s;
+    s.Kind = kind::kSeated;
+    s.Sender = peer.id;
+    s.Value[0] = peer.id;
+    s.Value[1] = number;
+    s.Value[2] = peer.userId;
+    s.Value[3] = world_.MatchingRoom ? 1 : 0;
+    conn_.Broadcast(s, -1);
+    conn_.SendToHandle(kind::kSeatGranted, peer.handle, number, 0, 0);
+    return 0;
+}
+
+void CLobby::HostLeaveSeat(PeerEntry& peer) {
+    if (peer.playerNumber == kNoSeat || world_.State != 1) return;
+    peer.playerNumber = kNoSeat;
+    peer.ready = 0;
+    Packet n;
+    n.Kind = kind::kStood;
+    n.Sender = peer.id;
+    conn_.Broadcast(n, -1);
+}
+
+void CLobby::HostReady(PeerEntry& peer, bool ready) {
+    if (peer.playerNumber == kNoSeat || world_.State != 1) return;
+    peer.ready = ready ? 1 : 0;
+    Packet n;
+    n.Kind = ready ? kind::kReadyNotice : kind::kNotReadyNotice;
+    n.Sender = peer.id;
+    conn_.Broadcast(n, -1);
+}
+
+void CLobby::BroadcastSettings() {
+    Packet s;
+    s.Kind = kind::kSettings;
+    s.Sender = -1;
+    // 16-bit values at packet offsets 12..38 (text offsets 4..30).
+    char* t = s.Text + 4;
+    PutU16(t, 0, static_cast<unsigned>(world_.PlayerCount));
+    PutU16(t, 2, static_cast<unsigned>(world_.SupplySetNumber));
+    for (int i = 0; i < 10; ++i) PutU16(t, 4 + 2 * i, static_cast<unsigned>(world_.MarketIds[i]));
+    PutU16(t, 24, static_cast<unsigned>(world_.ExtraRule));
+    PutU16(t, 26, static_cast<unsigned>(world_.VariantRule));
+    conn_.Broadcast(s, -1);
+}
+
+void CLobby::HostStart(const QueuedPacket& q) {
+    // Only the host's own lobby frame starts the game.
+    if (conn_.Peers().empty() || q.handle != conn_.Peers().front().handle || world_.State != 1) {
+        ++rejected_;
+        return;
+    }
+    int seatedReady = 0;
+    for (const PeerEntry& e : conn_.Peers())
+        if (e.playerNumber != kNoSeat && e.ready) ++seatedReady;
+    const int records = static_cast<int>(world_.Players.size());
+    if (records == 0 || seatedReady != records) return;
+    world_.PlayerCount = std::clamp(std::max(world_.PlayerCount, records), 1, 4);
+    StartRecord sr;
+    sr.FirstPlayer = 1 + plat::EffectRandom().Uniform(records - 1);
+    sr.Seed = seedOverride_ >= 0 ? (seedOverride_ & 0xFFFF) : static_cast<int>(std::time(nullptr) & 0xFFFF);
+    sr.PlayerCount = world_.PlayerCount;
+    sr.SupplySetNumber = world_.SupplySetNumber;
+    for (int i = 0; i < 10; ++i) sr.Market[i] = world_.MarketIds[i];
+    sr.ExtraRule = world_.ExtraRule;
+    sr.VariantRule = world_.VariantRule;
+    sr.Registered = world_.Registered;
+    sr.MatchingRoom = world_.MatchingRoom;
+    Packet s;
+    s.Kind = kind::kStartGame;
+    s.Sender = 1;
+    sr.ToText(s.Text);
+    conn_.Broadcast(s, -1);
+    if (world_.VariantRule) {
+        for (int seat = 1; seat <= 4; ++seat) {
+            bool exists = false;
+            for (const PlayerPtr& pl : world_.Players)
+                if (pl && pl->PlayerNumber == seat) exists = true;
+            world_.VariantChoice[seat - 1] = exists ? -1 : 9;
+        }
+    }
+}
+
+void CLobby::HostVariantChoice(const QueuedPacket& q) {
+    if (!world_.VariantRule) {
+        ReportFatal("CLobby::HostVariantChoice", __LINE__, "モプシーはバリアントルールを知らないようです");
+        return;
+    }
+    const int seat = q.packet.Sender;
+    if (seat < 1 || seat > 4) return;
+    world_.VariantChoice[seat - 1] = q.packet.Value[0];
+    VariantOrderCheck();
+}
+
+void CLobby::VariantOrderCheck() {
+    for (int c : world_.VariantChoice)
+        if (c == -1) return;
+    plat::Random& rnd = plat::EffectRandom();
+    int choice[4];
+    for (int s = 0; s < 4; ++s) {
+        choice[s] = world_.VariantChoice[s];
+        if (s + 1 > world_.PlayerCount)
+            choice[s] = -1;
+        else if (choice[s] == 9)
+            choice[s] = rnd.Uniform(3);
+    }
+    int order[4] = {1, 2, 3, 4};
+    for (int i = 0; i < 4; ++i) std::swap(order[i], order[rnd.Uniform(3)]);
+    int position[4] = {};
+    int next = 1;
+    for (int c = 3; c >= 0; --c)
+        for (int seat : order)
+            if (choice[seat - 1] == c) position[seat - 1] = next++;
+    Packet n;
+    n.Kind = kind::kVariantOrder;
+    n.Sender = -1;
+    for (int s = 0; s < 4; ++s) {
+        n.Value[s] = choice[s];
+        n.Value[4 + s] = position[s];
+    }
+    conn_.Broadcast(n, -1);
+    // Consumed: a later departure must not send the order again.
+    std::fill(std::begin(world_.VariantChoice), std::end(world_.VariantChoice), -1);
+}
+
+// --- The exchanges the host referees ---------------------------------------------------
+
+int CLobby::SendToSeat(int playerNumber, int kindToSend, int v0, int v1, int v2) {
+    PeerEntry* peer = conn_.FindPeerByPlayer(playerNumber);
+    if (peer == nullptr) return -1;
+    return conn_.SendToHandle(kindToSend, peer->handle, v0, v1, v2);
+}
+
+void CLobby::HostCurseReveal(const Packet& p) {
+    CGamePlayer* target = world_.FindPlayerD("CLobby::HostCurseReveal", __LINE__, p.Value[0]);
+    if (target == nullptr) return;
+    if (target->IsCPU)
+        referee_->CurseReaction(world_, *target, *this);
+    else
+        SendToSeat(target->PlayerNumber, kind::kCurseAsk, p.Value[1], target->PlayerNumber, 0);
+}
+
+void CLobby::HostForcedChoice(const Packet& p) {
+    CGamePlayer* target = world_.FindPlayerD("CLobby::HostForcedChoice", __LINE__, p.Value[0]);
+    if (target == nullptr) return;
+    if (target->IsCPU)
+        referee_->ForcedChoice(world_, *target, p.Value[1], *this);
+    else
+        SendToSeat(target->PlayerNumber, kind::kForcedAsk, p.Value[1], target->PlayerNumber, 0);
+}
+
+void CLobby::HostDefenceQuery(const Packet& p) {
+    const int attacker = p.Value[0];
+    const int mode = p.Value[1];
+    const int card = p.Value[2];
+    const int seats = std::clamp(world_.PlayerCount, 1, 4);
+    std::fill(std::begin(world_.AnswerTable), std::end(world_.AnswerTable), 0);
+    for (int s = 1; s <= seats; ++s)
+        if (s != attacker) world_.AnswerTable[s] = -1;
+    defenceQueryActive_ = true;
+    lastAttackCard_ = card;
+    const bool dropOut = world_.Battle && world_.Battle->DropOutMode;
+    for (int s = 1; s <= seats; ++s) {
+        if (s == attacker) continue;
+        CGamePlayer* pl = world_.FindPlayerD("CLobby::HostDefenceQuery", __LINE__, s, true);
+        if (pl == nullptr || pl->PlayerNumber != s) {
+            world_.AnswerTable[s] = 0;  // nobody in that seat
+        } else if (!pl->InGame && dropOut) {
+            world_.AnswerTable[s] = kDefenceSkipped;
+        } else if (pl->IsCPU) {
+            world_.AnswerTable[s] = referee_->DefenceAnswer(world_, *pl, card);
+        } else if (SendToSeat(s, kind::kDefenceAsk, mode, card, 0) != 0) {
+            world_.AnswerTable[s] = kDefenceSkipped;  // nobody left to ask
+        }
+    }
+    DefenceCompletionCheck();
+}
+
+void CLobby::HostDefenceAnswer(const Packet& p) {
+    const int seat = p.Sender;
+    if (!defenceQueryActive_ || seat < 1 || seat > 4 || world_.AnswerTable[seat] >= 0) {
+        ++rejected_;  // nobody asked this seat
+        return;
+    }
+    conn_.Relay(p, kind::kDefenceReveal);
+    const int value = p.Value[24];
+    world_.AnswerTable[seat] = value;
+    if (value != 0 && value != kDefenceSkipped) ++Save().Results[seat - 1].use_defense_count;
+    DefenceCompletionCheck();
+}
+
+void CLobby::DefenceCompletionCheck() {
+    if (!defenceQueryActive_) return;
+    for (int s = 1; s <= 4; ++s)
+        if (world_.AnswerTable[s] < 0) return;
+    Packet r;
+    r.Kind = kind::kDefenceResult;
+    r.Sender = -1;
+    r.Value[0] = 1;
+    for (int s = 1; s <= 4; ++s) r.Value[s] = world_.AnswerTable[s];
+    defenceQueryActive_ = false;
+    conn_.Broadcast(r, -1);
+}
+
+// --- End of the game -----------------------------------------------------------------
+
+void CLobby::GameEnded() {
+    if (!IsHost()) return;
+    gameEndSeen_ = true;
+    defenceQueryActive_ = false;
+    std::fill(std::begin(world_.AnswerTable), std::end(world_.AnswerTable), 1);
+    const auto& peers = conn_.Peers();
+    for (std::size_t i = 1; i < peers.size(); ++i)
+        if (peers[i].playerNumber >= 1 && peers[i].playerNumber <= 4) world_.AnswerTable[peers[i].playerNumber] = 0;
+    world_.AckCountdown = kAckFrames;
+    ackDeadlineMs_ = plat::GetNowCount() + kAckFrames * 1000 / 60;
+    AckCompletionCheck();
+}
+
+void CLobby::HostGameEndAck(const Packet& p) {
+    const int seat = p.Sender;
+    if (world_.AckCountdown <= 0 || seat < 1 || seat > 4) return;  // late acknowledgements are ignored
+    world_.AnswerTable[seat] = 1;
+    AckCompletionCheck();
+}
+
+void CLobby::AckCompletionCheck() {
+    if (world_.AckCountdown <= 0) return;
+    for (int v : world_.AnswerTable)
+        if (v == 0) return;
+    ResultReportDue();
+}
+
+void CLobby::ResultReportDue() {
+    std::fill(std::begin(world_.AnswerTable), std::end(world_.AnswerTable), 0);
+    world_.AckCountdown = 0;
+    // Only a recorded game has a report to send.
+    if (!world_.Registered || world_.LocalOnly) return;
+    if (hooks_.hostResultReportDue)
+        hooks_.hostResultReportDue();
+    else
+        world_.MatchService().StartResultReport(false);
+}
+
+void CLobby::HostFrame() {
+    // The end of the game, noticed once per game. The turn engine arms the
+    // acknowledgements itself at the accession; when it did, only the clock
+    // of the countdown starts here.
+    if (world_.State == 2 && world_.Battle && world_.Battle->State == 2) {
+        if (!gameEndSeen_) {
+            if (world_.AckCountdown > 0) {
+                gameEndSeen_ = true;
+                ackDeadlineMs_ = plat::GetNowCount() + world_.AckCountdown * 1000 / 60;
+                AckCompletionCheck();
+            } else {
+                GameEnded();
+            }
+        }
+    } else if (world_.State != 2) {
+        gameEndSeen_ = false;
+    }
+    // The acknowledgements did not all come in time: report what there is.
+    // Counted on the clock: the service runs more than once per frame.
+    if (world_.AckCountdown > 0) {
+        const int leftMs = ackDeadlineMs_ - plat::GetNowCount();
+        world_.AckCountdown = leftMs > 0 ? std::max(1, leftMs * 60 / 1000) : 0;
+        if (world_.AckCountdown == 0) ResultReportDue();
+    }
+    // A registered game's id goes to the guests once the service gave it.
+    if (world_.State == 2) {
+        const char* id = Save().GameId;
+        if (!gameIdSent_ && id[0] != '\0' && std::strcmp(id, kGameIdNotRegistered) != 0) {
+            gameIdSent_ = true;
+            Packet g;
+            g.Kind = kind::kGameId;
+            g.Sender = -1;
+            std::snprintf(g.Text, sizeof g.Text, "%s", id);
+            const auto& peers = conn_.Peers();
+            for (std::size_t i = 1; i < peers.size(); ++i) conn_.SendPacket(peers[i].handle, g);
+        }
+    } else {
+        gameIdSent_ = false;
+    }
+    EvPack r;
+    if (queues_.Take(kMainQueue, EVKIND::KICKED_USER, &r)) {
+        if (hooks_.kickMatchingUser) hooks_.kickMatchingUser(r.Value[0]);
+        plat::LogPrintf("[SERVER] Kicked User %d.\n", r.Value[0]);
+    }
+}
+
+}  // namespace net

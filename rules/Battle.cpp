@@ -1,0 +1,668 @@
+#include "rules/Battle.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "ai/Intelligence.h"
+#include "app/Config.h"
+#include "app/ErrorReport.h"
+#include "app/MessageQueue.h"
+#include "platform/Clock.h"
+#include "record/ActionLog.h"
+#include "record/GameRecord.h"
+#include "rules/CardEffect.h"
+#include "rules/EventKinds.h"
+#include "rules/GamePlayer.h"
+#include "rules/Network.h"
+#include "rules/RulesUi.h"
+#include "rules/World.h"
+
+namespace {
+constexpr int kPrincessIds[PRINCESS_MAXSIZE] = {CARDID::P01_SELVETTA,   CARDID::P02_TAMSIEL,    CARDID::P03_PIPOLIN,
+                                                CARDID::P04_YARROWEN,   CARDID::P05_ODESTINE,   CARDID::P06_NELLANDVANE,
+                                                CARDID::P07_SORREL};
+struct BasicPile {
+    int slot, id, count;
+};
+constexpr BasicPile kBasicPiles[] = {{SLOT::CITY, CARDID::B02_CITY, 30},
+                                     {SLOT::METROPOLIS, CARDID::B03_METROPOLIS, 20},
+                                     {SLOT::ROYALMAID, CARDID::B05_ROYALMAID, 12},
+                                     {SLOT::COUNCILOR, CARDID::B06_COUNCILOR, 12},
+                                     {SLOT::DUKE, CARDID::B07_DUKE, 12}};
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and set-up
+
+CBattle::CBattle(int seed, INetwork* network) : Seed(seed), Network(network) {
+    CWorld& w = World();
+    LocalPlayerNumber = w.OwnPlayerNumber();
+    if (LocalPlayerNumber != 9 && (LocalPlayerNumber > w.PlayerCount || LocalPlayerNumber < 1))
+        ReportFatal("CBattle::CBattle", __LINE__, "モプシーがプレイヤーを数え間違えました。：%d", LocalPlayerNumber);
+    LocalPlayer = w.FindPlayerD("CBattle::CBattle", __LINE__, LocalPlayerNumber, true);
+    w.CardsFlyingToDiscard = 0;
+}
+
+CBattle::~CBattle() = default;
+
+CardPtr CBattle::CreateCard(int id) {
+    auto card = std::make_shared<CCard>();
+    card->Serial = ++CardCounter;
+    card->Id = id;
+    if (CCardData* data = FindCardData(World().CardData, id)) {
+        card->Type = data->Type;
+        card->Data = data;
+    } else {
+        static int reported = 0;
+        if (!reported++) ReportFatal("CBattle::CreateCard", __LINE__, "モプシーが知らないカードを作ろうとしました。(%d)", id);
+    }
+    return card;
+}
+
+int CBattle::Setup(int firstPlayer) {
+    State = 0;
+    Phase = PHASE::MAIN;
+    TurnCounter = RoundCounter = 1;
+    CurrentPlayerNumber = FirstPlayerNumber = firstPlayer;
+    ActionLog().Reset();
+    std::copy(std::begin(World().MarketIds), std::end(World().MarketIds), MarketIds);
+    Flags = 0;
+    for (int id : MarketIds)
+        if (id == CARDID::A10_SAMURAI) Flags |= BATTLEFLAG::SAMURAI;
+    MarketDeck.clear();
+    for (int id : MarketIds)
+        for (int i = 0; i < 5; ++i) MarketDeck.push_back(CreateCard(id));
+    MarketDeck.push_back(CreateCard(CARDID::R01_TOBBELIN));
+    MarketDeck.push_back(CreateCard(CARDID::R02_CROWN));
+    ShufflePileSeeded(MarketDeck, static_cast<std::uint32_t>(Seed));
+    Queues().PostDelayed(EVKIND::GAME_START_DELAYED, 1, 0, 60);
+    RulesUi().PlayMusic(BGM::TROOPS);
+    return 0;
+}
+
+void CBattle::RefillMarket() {
+    for (int slot = SLOT::MARKET_FIRST; slot <= SLOT::MARKET_LAST; ++slot) {
+        if (!Supply[slot].Cards.empty()) continue;
+        while (!MarketDeck.empty()) {
+            CardPtr card = std::move(MarketDeck.back());
+            MarketDeck.pop_back();
+            int target = -1;
+            for (int s = SLOT::MARKET_FIRST; s <= SLOT::MARKET_LAST; ++s)
+                if (!Supply[s].Cards.empty() && Supply[s].CardId == card->Id) target = s;
+            const bool fillsEmpty = target < 0;
+            if (fillsEmpty) {
+                target = slot;
+                Supply[slot].CardId = card->Id;
+                Supply[slot].Fixed = 0;
+                Supply[slot].Taxed = 0;
+            }
+            EvPack view;
+            view.Kind = EVKIND::VIEW_MARKET_LANDED;
+            view.Value[0] = card->Image();
+            view.Value[1] = target;
+            view.Lifetime = kRefillStep;
+            Queues().PostRecord(kViewDelayed, view);
+            Supply[target].Cards.push_back(std::move(card));
+            if (fillsEmpty) break;
+        }
+        if (MarketDeck.empty()) break;
+    }
+}
+
+void CBattle::StartHandling() {
+    CWorld& w = World();
+    EvPack ev;
+    if (Queues().Take(kMainQueue, EVKIND::GAME_START_DELAYED, &ev)) {
+        for (const auto& b : kBasicPiles) {
+            SupplyPile& pile = Supply[b.slot];
+            pile.CardId = b.id;
+            pile.Fixed = 1;
+            pile.Taxed = 0;
+            pile.Cards.clear();
+            for (int i = 0; i < b.count; ++i) pile.Cards.push_back(CreateCard(b.id));
+        }
+        CursePile.CardId = CARDID::B08_CURSE;
+        CursePile.Fixed = 1;
+        CursePile.Cards.clear();
+        for (int i = 0; i < 4 * w.PlayerCount; ++i) CursePile.Cards.push_back(CreateCard(CARDID::B08_CURSE));
+        for (int i = 0; i < PRINCESS_MAXSIZE; ++i) {
+            SupplyPile& pile = Supply[SLOT::PRINCESS_FIRST + i];
+            pile.CardId = kPrincessIds[i];
+            pile.Fixed = 1;
+            pile.Taxed = 0;
+            pile.Cards.clear();
+            pile.Cards.push_back(CreateCard(kPrincessIds[i]));
+        }
+        RefillMarket();
+        if (w.VariantRule && w.NetworkActive()) {
+            if (LocalPlayerNumber != 9) {
+                const int choice = RulesUi().VariantOrderChoice();
+                EvPack req;
+                req.Kind = 8;
+                req.Value[0] = std::clamp(choice, 0, 3);
+                w.Network()->SendToHost(8, req);
+            }
+        } else {
+            Queues().Post(EVKIND::DEAL, 0, 0, 0);
+        }
+        return;
+    }
+    if (Queues().Take(kMainQueue, EVKIND::DEAL, &ev)) {
+        State = 1;
+        w.InitAllPlayer(&ev.Value[0], &ev.Value[4]);
+        if (w.VariantRule) {
+            if (CGamePlayer* first = w.FindPlayerByOrder(1, true)) FirstPlayerNumber = CurrentPlayerNumber = first->PlayerNumber;
+        }
+        Queues().PostView(EVKIND::VIEW_SEATED, 0, 0, 0);
+        if (w.VariantRule)
+            for (const auto& p : w.Players) Queues().Post(EVKIND::REVEAL_HAND, p->PlayerNumber, -1, -1);
+        Begin_Phase();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frame
+
+bool CBattle::IsNetworkGame() const { return Network && Network->Active(); }
+
+bool CBattle::ControlsCurrentPlayer() const {
+    if (!CurrentPlayer) return false;
+    if (CurrentPlayer->IsCPU) return World().RunsCpuPlayers();
+    return LocalTurn != 0;
+}
+
+int CBattle::Step() {
+    IRulesUi& ui = RulesUi();
+    if (!Busy) {
+        Busy = 1;
+        switch (State) {
+            case 0:
+                StartHandling();
+                break;
+            case 1:
+                if (LocalTurn && CurrentPlayer && !CurrentPlayer->IsCPU) {
+                    switch (Phase) {
+                        case PHASE::MAIN: MainPhaseKeys(); break;
+                        case PHASE::BUY: BuyPhaseKeys(); break;
+                        case PHASE::CLEANUP: CleanupPhase(); break;
+                        case PHASE::HANDOVER:
+                            SelectArea = 0;
+                            Phase = PHASE::END;
+                            EndTurnRaised = 0;
+                            EndTurnWait = 0;
+                            break;
+                        case PHASE::END: EndOfTurnPhase(); break;
+                        default: break;
+                    }
+                } else if (CurrentPlayer && CurrentPlayer->IsCPU && CurrentPlayer->Intelligence && World().RunsCpuPlayers()) {
+                    CurrentPlayer->Intelligence->Step();
+                }
+                break;
+            case 2:
+                sub_ResultGame();
+                Busy = 0;
+                return 0;
+            default:
+                break;
+        }
+        Busy = 0;
+    }
+    if (!ui.InGameScene()) return -1;
+    sub_TimeCount();
+    sub_GeneralEvents();
+    if (!ui.InGameScene()) return -1;
+    ui.RefreshViews();
+    sub_HandleScreenCommands();
+    ActionLog().Update();
+    return 0;
+}
+
+void CBattle::CleanupPhase() {
+    CGamePlayer* p = CurrentPlayer;
+    Drag = DragState{};
+    World().DetailCard = DetailCardInfo{};
+    if (p->Ability & ABILITY::END_OF_BUY) CCardEffect(p).Others(0, p->PlayerNumber, CARDID::C14_SUPPLY);
+    if (p->Bonus[2] > 0) CCardEffect(p).Others(0, p->PlayerNumber, CARDID::C10_LENDER);
+    Raise(EVKIND::CLEANUP, CurrentPlayerNumber, -1, -1, RelayCodeOf(EVKIND::CLEANUP));
+    Phase = PHASE::HANDOVER;
+}
+
+void CBattle::EndOfTurnPhase() {
+    if (EndTurnRaised) return;
+    // The end of the turn goes out once everything before it was applied
+    // here, so that the checksum it carries describes the finished turn.
+    if ((!Queues().Empty(kMainQueue) || !Queues().Empty(kMainDelayed)) && ++EndTurnWait < 120) return;
+    const CGamePlayer* p = CurrentPlayer;
+    int mode = 0;
+    if (p->Points >= 30) mode = 2;
+    else if (p->Points >= 20 && !Extension) mode = 1;
+    EndTurnRaised = 1;
+    Raise(EVKIND::END_TURN, CurrentPlayerNumber, mode, static_cast<int>(Checksum()), RelayCodeOf(EVKIND::END_TURN),
+          kHeldLifetime);
+}
+
+void CBattle::Begin_Phase() {
+    CWorld& w = World();
+    IRulesUi& ui = RulesUi();
+    LocalTurn = CurrentPlayerNumber == LocalPlayerNumber ? 1 : 0;
+    CurrentPlayer = w.FindPlayerD("CBattle::Begin_Phase", __LINE__, CurrentPlayerNumber);
+    SelectArea = Cursor = BuyState = Coins = 0;
+    Links = 1;
+    TurnTime = kTurnTime;
+    IdleTime = kIdleTime;
+    VictimTime = 0;
+    Deadline = plat::GetNowCount() + kDeadlineMs;
+    if (Deadline == 0) Deadline = 1;
+    Phase = PHASE::MAIN;
+    EndTurnRaised = 0;
+    EndTurnWait = 0;
+    if (HandlingEvent) ReportFatal("CBattle::Begin_Phase", __LINE__, "モプシーがカードを離しません");
+    HandlingEvent = 0;
+    if (!CurrentPlayer) return;
+    if (CurrentPlayer->IsCPU) LocalTurn = 0;
+    ActionLog().NewTurn(CurrentPlayerNumber);
+    ActionLog().ResetRowFrame();
+    RecordTurnStart(CurrentPlayerNumber, CurrentPlayer->Name, CurrentPlayerNumber == FirstPlayerNumber);
+    CoronationCheck();
+    if (State != 1) return;
+    if (LocalTurn) {
+        ui.PlaySe(SE::BELL);
+        ui.ShowTurnBanner(LocalPlayerNumber);
+        if (CurrentPlayer->Ability & ABILITY::IN_EXTRA_TURN) ui.Input().SuppressPrimary = true;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Coins, prices
+
+int CBattle::AddCoin(int amount) {
+    CGamePlayer* p = CurrentPlayer;
+    if (!p) return -1;
+    if (amount > 0 && p->Counter[TOKEN::DEBT] > 0) {
+        const int pay = std::min(p->Counter[TOKEN::DEBT], amount);
+        p->Counter[TOKEN::DEBT] -= pay;
+        p->CountPoints();
+        ActionLog().Log("借金カウンターが%dつ減りました...", pay);
+        amount -= pay;
+    }
+    Coins += amount;
+    if (Coins < 0) {
+        ReportFatal("CBattle::AddCoin", __LINE__, "モプシーが財布を無くしました。");
+        if (Coins < -1 && !p->IsCPU) RulesUi().Shutdown();
+    }
+    if (amount > 0) Queues().PostView(EVKIND::VIEW_COINS, amount, 0, 0);
+    return 0;
+}
+
+int CBattle::PriceOf(int slot) const {
+    if (slot < 0 || slot >= SLOT::COUNT) return -1;
+    const SupplyPile& pile = Supply[slot];
+    const CCard* top = pile.Top();
+    if (!top) return -1;
+    int price = top->Cost();
+    const CGamePlayer* p = CurrentPlayer;
+    if (pile.Taxed && !(p && (p->Ability & ABILITY::NO_TAX))) price += 1;
+    if (p && p->PrincessId() == CARDID::P03_PIPOLIN) price -= 1;
+    return std::max(price, 0);
+}
+
+int CBattle::SlotOfCard(int id) const {
+    for (int s = 0; s < SLOT::COUNT; ++s)
+        if (Supply[s].CardId == id && !Supply[s].Cards.empty()) return s;
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Actions
+
+int CBattle::UseHandCard(int availableCoins) {
+    IRulesUi& ui = RulesUi();
+    CGamePlayer* p = CurrentPlayer;
+    if (!p || Cursor < 0 || Cursor >= static_cast<int>(p->Hand.size())) return -1;
+    const CardPtr card = p->Hand[Cursor];
+    const int destination = CCardEffect::Destination(*card, *this, *p);
+    if (destination < 0) return -1;
+    if (card->Data && availableCoins < card->Data->ActivationCoin &&
+        !ui.AskYesNo("効果を発動するためのコインがありません。\n宜しいですか？\n\n"))
+        return -1;
+    bool purgeAsked = false;
+    if (Links <= 0 && card->Is(CARDTYPE::PURGE_ALT)) {
+        if (!ui.AskYesNo("追放して使用します。\n宜しいですか？\n\n")) return -1;
+        purgeAsked = true;
+    }
+    if (!purgeAsked && Cfg().ShowCautionWithNoLink && card->Is(CARDTYPE::ACTION) && card->Data && card->Data->Link == 0 &&
+        Links < 2) {
+        const bool otherGivesLinks = std::any_of(p->Hand.begin(), p->Hand.end(), [&](const CardPtr& c) {
+            return c != card && c->Data && c->Data->Link > 0;
+        });
+        if (otherGivesLinks && !ui.AskYesNo("リンクの無いカードです。\n宜しいですか？\n\n")) return -1;
+    }
+    Raise(EVKIND::USE_HAND_CARD, CurrentPlayerNumber, card->Serial, destination, RelayCodeOf(EVKIND::USE_HAND_CARD),
+          kHeldLifetime);
+    const int remaining = static_cast<int>(p->Hand.size()) - 1;
+    if (Cursor >= remaining) Cursor = std::max(0, remaining - 1);
+    return 0;
+}
+
+int CBattle::FindKeepSlot(int cost, int depth, unsigned tried) {
+    const CGamePlayer* p = CurrentPlayer;
+    const int n = std::min<int>(static_cast<int>(p->Dependency.size()), 32);
+    for (int i = 0; i < n; ++i) {
+        const CCard* d = p->Dependency[i].get();
+        if (!(tried & (1u << i)) && d->Cost() >= cost && !d->Keep) return i;
+    }
+    if (depth >= n) return -1;
+    for (int i = 0; i < n; ++i) {
+        const CCard* d = p->Dependency[i].get();
+        if ((tried & (1u << i)) || d->Cost() < cost || !d->Keep) continue;
+        // Free this card by moving what it keeps onto another eligible card.
+        tried |= 1u << i;
+        if (FindKeepSlot(d->Keep->Cost(), depth + 1, tried) >= 0) return i;
+    }
+    return -1;
+}
+
+int CBattle::KeepHandCard() {
+    CGamePlayer* p = CurrentPlayer;
+    if (!p || Phase != PHASE::MAIN || Cursor < 0 || Cursor >= static_cast<int>(p->Hand.size())) return -1;
+    const CCard* card = p->Hand[Cursor].get();
+    if (card->Type & 0x1000) return -1;
+    const int position = FindKeepSlot(card->Cost(), 0, 0);
+    if (position < 0) return -1;
+    Raise(EVKIND::KEEP, Cursor, position, -1, RelayCodeOf(EVKIND::KEEP));
+    Cursor = 0;
+    return 0;
+}
+
+int CBattle::RecallKeptCard() {
+    CGamePlayer* p = CurrentPlayer;
+    if (!p || Cursor < 0 || Cursor >= static_cast<int>(p->Dependency.size())) return -1;
+    if (!p->Dependency[Cursor]->Keep) return -1;
+    Raise(EVKIND::RECALL, Cursor, CurrentPlayerNumber, -1, RelayCodeOf(EVKIND::RECALL));
+    return 0;
+}
+
+int CBattle::BuyFromSlot(int slot) {
+    IRulesUi& ui = RulesUi();
+    CGamePlayer* p = CurrentPlayer;
+    if (!p) return -1;
+    if (BuyState == 1) {
+        ui.PlaySe(SE::BEEP);
+        return -1;
+    }
+    if (slot < 0 || slot >= SLOT::COUNT) return -1;
+    const SupplyPile& pile = Supply[slot];
+    if (pile.Cards.empty()) return -1;
+    const int price = PriceOf(slot);
+    if (price > Coins) return -1;
+    if (slot >= SLOT::PRINCESS_FIRST && (BuyState == 2 || p->Princess)) return -1;
+    if (pile.Top()->Id == CARDID::B07_DUKE && pile.Cards.size() == 1 && !ui.AskYesNo("最後の一枚です。\n購入しますか？\n\n"))
+        return -1;
+    if (slot < SLOT::PRINCESS_FIRST && (p->Ability & ABILITY::BROKER) && CCardEffect(p).AskBrokerDestination(slot))
+        Raise(EVKIND::GAIN_TO_DECK_BOTTOM, p->PlayerNumber, slot, price, RelayCodeOf(EVKIND::GAIN_TO_DECK_BOTTOM));
+    else
+        Raise(EVKIND::BUY, p->PlayerNumber, slot, price, RelayCodeOf(EVKIND::BUY));
+    BuyState = 2;
+    return 0;
+}
+
+int CBattle::EndPhase() {
+    Raise(EVKIND::END_PHASE, Phase, CurrentPlayerNumber, -1, RelayCodeOf(EVKIND::END_PHASE));
+    return 0;
+}
+
+int CBattle::UsePrincessAbility() {
+    CGamePlayer* p = CurrentPlayer;
+    if (Phase != PHASE::MAIN) {
+        ActionLog().Log("メインフェーズ以外では使えません...");
+        return -1;
+    }
+    if (!LocalTurn || !p || !p->Princess) return -1;
+    switch (p->PrincessId()) {
+        case CARDID::P04_YARROWEN:
+            if (!(p->Ability & ABILITY::PRINCESS_USED) && !Queues().Contains(EVKIND::YARROWEN))
+                Queues().Post(EVKIND::YARROWEN, p->PlayerNumber, -1, -1);
+            break;
+        case CARDID::P07_SORREL:
+            if (!(p->Ability & ABILITY::PRINCESS_USED) && !Queues().Contains(EVKIND::SORREL))
+                Queues().Post(EVKIND::SORREL, p->PlayerNumber, -1, -1);
+            break;
+        case CARDID::P06_NELLANDVANE:
+            if (p->Ability & (ABILITY::EXTRA_TURN | ABILITY::IN_EXTRA_TURN)) break;
+            if (p->Princess->Counter < 1) RulesUi().ShowMessage("MPが足りません。");
+            else if (!Queues().Contains(EVKIND::NELLANDVANE))
+                Raise(EVKIND::NELLANDVANE, p->PlayerNumber, -1, -1, RelayCodeOf(EVKIND::NELLANDVANE));
+            break;
+        default:
+            break;
+    }
+    return 0;
+}
+
+int CBattle::OpenPrincessMarket() {
+    if (!LocalTurn || !CurrentPlayer || Phase > PHASE::BUY) return -1;
+    const int slot = RulesUi().PrincessSelect();
+    if (slot < SLOT::PRINCESS_FIRST || slot >= SLOT::COUNT) return -1;
+    if (Phase == PHASE::MAIN && Coins > 5) EndPhase();
+    return BuyFromSlot(slot);
+}
+
+// ---------------------------------------------------------------------------
+// Raising
+
+int CBattle::Raise(int kind, int v0, int v1, int v2, int relayCode, int lifetime, int v3) {
+    EvPack rec;
+    rec.Kind = kind;
+    rec.Value[0] = v0;
+    rec.Value[1] = v1;
+    rec.Value[2] = v2;
+    rec.Value[3] = v3;
+    rec.Lifetime = lifetime;
+    Queues().PostRecord(kMainQueue, rec);
+    INetwork* net = World().Network();
+    if (relayCode >= 0 && net && net->Active()) return net->SendToHost(relayCode, rec);
+    return 0;
+}
+
+int CBattle::RaiseRecord(int kind, const EvPack& record, int relayCode) {
+    EvPack rec = record;
+    rec.Kind = kind;
+    Queues().PostRecord(kMainQueue, rec);
+    INetwork* net = World().Network();
+    if (relayCode >= 0 && net && net->Active()) return net->SendToHost(relayCode, rec);
+    return 0;
+}
+
+int CBattle::RaiseView(int kind, int v0, int v1, int v2, int relayCode) {
+    EvPack rec;
+    rec.Kind = kind;
+    rec.Value[0] = v0;
+    rec.Value[1] = v1;
+    rec.Value[2] = v2;
+    Queues().PostRecord(kViewQueue, rec);
+    INetwork* net = World().Network();
+    if (relayCode >= 0 && net && net->Active()) return net->SendToHost(relayCode, rec);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Clocks
+
+void CBattle::LeaveByTimeout() {
+    RulesUi().ShowNotice("一定時間入力がありませんでした。\nゲームを退出します...", kNoticeFrames);
+    for (int i = 0; i < 3; ++i) Queues().Post(EVKIND::ABORT, -1, -1, -1);
+    Queues().Post(2, 0, 0, 0);
+}
+
+void CBattle::sub_TimeCount() {
+    CWorld& w = World();
+    if (!w.MatchingRoom) return;
+    IRulesUi& ui = RulesUi();
+    if (IsNetworkGame() && Deadline != 0 && plat::GetNowCount() - Deadline > 0) {
+        Deadline = 0;
+        Network->DisconnectPlayer(CurrentPlayerNumber);
+    }
+    if (TurnTime > 0) --TurnTime;
+    if (LocalTurn && CurrentPlayer && !CurrentPlayer->IsCPU) {
+        if (IdleTime > 0) --IdleTime;
+        if (ui.Input().Activity) IdleTime = kIdleTime;
+        if (IdleTime <= 1) {
+            IdleTime = kIdleTime;
+            if (!ui.InModalLoop() && IsNetworkGame()) {
+                ui.ShowNotice("一定時間入力がありませんでした。\nCPUで代走を始めます...", kNoticeFrames);
+                w.MakeCpu(LocalPlayer);
+                LocalPlayerNumber = 9;
+                LocalTurn = 0;
+            } else {
+                LeaveByTimeout();
+            }
+        } else if (TurnTime == 1) {
+            if (ui.InModalLoop()) {
+                LeaveByTimeout();
+            } else if (Phase <= PHASE::BUY) {
+                ui.ShowNotice("時間が切れました。\nフェーズを進めます。", kNoticeFrames);
+                EndPhase();
+                TurnTime = 2;
+            }
+        }
+    } else if (VictimTime > 0) {
+        --VictimTime;
+    }
+}
+
+void CBattle::sub_CheckDukeEmpty() {
+    if (!ControlsCurrentPlayer()) return;
+    if (!Supply[SLOT::DUKE].Cards.empty()) return;
+    const int winner = sub_CalculateScoreRank();
+    if (winner < 1) {
+        ReportFatal("CBattle::sub_CheckDukeEmpty", __LINE__, "モプシーが王冠をなくしました...");
+        return;
+    }
+    Raise(EVKIND::GAME_END, winner, -1, -1, RelayCodeOf(EVKIND::GAME_END));
+}
+
+// ---------------------------------------------------------------------------
+// Screen commands
+
+void CBattle::sub_HandleScreenCommands() {
+    CMessageQueues& q = Queues();
+    const EvPack* f = q.Front(kMainQueue);
+    if (!f) return;
+    EvPack ev;
+    switch (f->Kind) {
+        case EVKIND::PRINCESS_MARKET:
+            q.Take(kMainQueue, f->Kind, &ev);
+            OpenPrincessMarket();
+            break;
+        case EVKIND::EXIT_BUTTON: {
+            q.Take(kMainQueue, EVKIND::EXIT_BUTTON, &ev);
+            const char* text = nullptr;
+            if (World().LocalOnly) text = "ゲームを終了します。\n本当に宜しいですか？\n\n";
+            else if (LocalPlayerNumber == 9) text = "観戦から退出します。\n本当に宜しいですか？\n\n";
+            if (text && RulesUi().AskYesNo(text)) RulesUi().LeaveGame();
+            break;
+        }
+        case EVKIND::END_PHASE_BUTTON:
+            if (!LocalTurn) break;
+            q.Take(kMainQueue, EVKIND::END_PHASE_BUTTON, &ev);
+            if (ev.Value[0] % 100 == Phase) EndPhase();
+            break;
+        case EVKIND::EFFECT37_BUTTON:
+            if (!LocalTurn) break;
+            q.Take(kMainQueue, EVKIND::EFFECT37_BUTTON, &ev);
+            if (CurrentPlayer) CCardEffect(CurrentPlayer).Others(ev.Value[0], CurrentPlayerNumber, CARDID::A02_BUYOUT);
+            break;
+        default:
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Desync detection
+
+namespace {
+struct Hash {
+    std::uint32_t h = 2166136261u;
+    void Add(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            h ^= (v >> (i * 8)) & 0xFF;
+            h *= 16777619u;
+        }
+    }
+    void AddPile(const Pile& pile) {
+        Add(static_cast<std::uint32_t>(pile.size()));
+        for (const auto& c : pile) {
+            Add(static_cast<std::uint32_t>(c->Serial));
+            Add(static_cast<std::uint32_t>(c->Id));
+            Add(static_cast<std::uint32_t>(c->State));
+            Add(static_cast<std::uint32_t>(c->Status & ~CARDSTATUS::KNOWN));
+            Add(static_cast<std::uint32_t>(c->Counter));
+        }
+    }
+};
+}  // namespace
+
+std::uint32_t CBattle::Checksum() const {
+    Hash h;
+    h.Add(static_cast<std::uint32_t>(State == 2 ? 2 : 1));
+    h.Add(static_cast<std::uint32_t>(TurnCounter));
+    h.Add(static_cast<std::uint32_t>(RoundCounter));
+    h.Add(static_cast<std::uint32_t>(CurrentPlayerNumber));
+    h.Add(static_cast<std::uint32_t>(FirstPlayerNumber));
+    h.Add(static_cast<std::uint32_t>(Coins));
+    h.Add(static_cast<std::uint32_t>(Links));
+    h.Add(static_cast<std::uint32_t>(CardCounter));
+    h.Add(static_cast<std::uint32_t>(FirstCrowned));
+    h.Add(static_cast<std::uint32_t>(Extension));
+    h.Add(static_cast<std::uint32_t>(Flags & BATTLEFLAG::SAMURAI));
+    for (int id : MarketIds) h.Add(static_cast<std::uint32_t>(id));
+    h.AddPile(MarketDeck);
+    for (const auto& pile : Supply) {
+        h.Add(static_cast<std::uint32_t>(pile.CardId));
+        h.Add(static_cast<std::uint32_t>(pile.Taxed));
+        h.AddPile(pile.Cards);
+    }
+    h.AddPile(CursePile.Cards);
+    for (int number = 1; number <= 4; ++number) {
+        const CGamePlayer* p = World().FindPlayerD("CBattle::Checksum", __LINE__, number, true);
+        if (!p) {
+            h.Add(0);
+            continue;
+        }
+        h.Add(static_cast<std::uint32_t>(p->PlayerNumber));
+        h.Add(static_cast<std::uint32_t>(p->Order));
+        h.Add(static_cast<std::uint32_t>(p->Next ? p->Next->PlayerNumber : 0));
+        h.Add(static_cast<std::uint32_t>(p->Ability & ~(ABILITY::NO_TAX | ABILITY::PRINCESS_USED)));
+        for (int b : p->Bonus) h.Add(static_cast<std::uint32_t>(b));
+        for (int c : p->Counter) h.Add(static_cast<std::uint32_t>(c));
+        h.Add(static_cast<std::uint32_t>(p->Points));
+        h.Add(static_cast<std::uint32_t>(p->Crowned));
+        h.Add(static_cast<std::uint32_t>(p->InGame));
+        h.Add(static_cast<std::uint32_t>(p->PrincessId()));
+        h.Add(static_cast<std::uint32_t>(p->Princess ? p->Princess->Counter : 0));
+        h.AddPile(p->Hand);
+        h.AddPile(p->Used);
+        h.AddPile(p->Deck);
+        h.AddPile(p->Discard);
+        h.AddPile(p->Exiled);
+        h.AddPile(p->Dependency);
+        for (const auto& d : p->Dependency) h.Add(static_cast<std::uint32_t>(d->Keep ? d->Keep->Serial : 0));
+        h.AddPile(p->Domain);
+    }
+    return h.h == 0 ? 1u : h.h;
+}
+
+int CBattle::VerifyChecksum(int carried, int playerNumber) {
+    if (carried == 0) return 0;
+    const std::uint32_t own = Checksum();
+    if (own == static_cast<std::uint32_t>(carried)) return 0;
+    ++DesyncCount;
+    RecordLine(gamerecord::kCodeOther, 0, playerNumber, "DESYNC %08X/%08X", static_cast<unsigned>(carried),
+                           own);
+    std::fprintf(stderr, "desync: turn %d player %d carried %08X own %08X\n", TurnCounter, playerNumber,
+                 static_cast<unsigned>(carried), own);
+    if (DesyncCount == 1)
+        ReportFatal("CBattle::VerifyChecksum", __LINE__, "モプシーが世界のずれに気付きました。(%08X/%08X)",
+                    static_cast<unsigned>(carried), own);
+    return -1;
+}

@@ -1,0 +1,210 @@
+#pragma once
+// The turn engine: one game from the supply set-up to the results. Decides on
+// the machine that controls the current player (raise), applies on every
+// machine alike (sub_GeneralEvents, CCardEffect::Update).
+#include <cstdint>
+
+#include "app/EvPack.h"
+#include "rules/Card.h"
+#include "rules/CardData.h"
+
+class CGamePlayer;
+class INetwork;
+
+// Supply slots.
+namespace SLOT {
+enum : int {
+    MARKET_FIRST = 0, MARKET_LAST = 7,
+    CITY = 8, METROPOLIS = 9, ROYALMAID = 10, COUNCILOR = 11, DUKE = 12,
+    PRINCESS_FIRST = 13,             // 13..19: P01..P06, P07_SORREL
+    COUNT = 13 + PRINCESS_MAXSIZE,   // 20
+    NONE = 99,
+};
+}  // namespace SLOT
+
+// Phases of a turn.
+namespace PHASE {
+enum : int { MAIN = 0, BUY = 1, CLEANUP = 2, HANDOVER = 3, END = 4 };
+}  // namespace PHASE
+
+// UI lock bits set by card effects while they wait for a choice.
+namespace UILOCK {
+enum : int { NO_SUPPLY = 0x2, NO_DEPENDENCY_DRAG = 0x4, NO_PRINCESS = 0x8, NO_MOUSE = 0x10, NO_BUY = 0x20 };
+}  // namespace UILOCK
+
+// Battle flags.
+namespace BATTLEFLAG {
+enum : int { SAMURAI = 0x1, RESULTS_FINISHED = 0x2, WAITING_SERVER = 0x4, LEFT = 0x8 };
+}  // namespace BATTLEFLAG
+
+struct SupplyPile {
+    int CardId = 0;
+    std::int16_t Fixed = 0;     // 1 basic and princess piles, 0 market piles
+    std::uint8_t Taxed = 0;     // set by the taxation effect; cleared when the pile empties
+    Pile Cards;                 // back = top
+    const CCard* Top() const { return Cards.empty() ? nullptr : Cards.back().get(); }
+};
+
+struct BattleResult {
+    int Score = 0, Rank = 0, PlayerNumber = 0, Princess = 0;
+};
+
+struct DragState {
+    bool Active = false;
+    CardPtr Card;
+    int HandIndex = -1;
+    int Kind = 0;               // DetailCard kind the drag started on (11 hand card, 7 Dependency card)
+    double StartX = 0, StartY = 0;
+    double GrabX = 0, GrabY = 0;
+};
+
+struct AreaSelectState {
+    bool Active = false;
+    double StartX = 0, StartY = 0;
+};
+
+class CBattle {
+public:
+    // Turn clock constants (frames; milliseconds for the deadline).
+    static constexpr int kTurnTime = 3600;
+    static constexpr int kTurnTimeMax = 5940;
+    static constexpr int kPhaseBonus = 1800;
+    static constexpr int kInteractiveBonus = 1200;
+    static constexpr int kIdleTime = 3000;
+    static constexpr int kDeadlineMs = 70000;
+    static constexpr int kPhaseDeadlineMs = 30000;
+    static constexpr int kInteractiveDeadlineMs = 20000;
+    static constexpr int kNoticeFrames = 120;
+    static constexpr int kRefillStep = 10;
+    static constexpr int kRankBonus[4] = {100, 60, 40, 30};
+
+    CBattle(int seed, INetwork* network);
+    ~CBattle();
+    CBattle(const CBattle&) = delete;
+    CBattle& operator=(const CBattle&) = delete;
+
+    int Seed = 0;
+    INetwork* Network = nullptr;
+    CGamePlayer* LocalPlayer = nullptr;
+    CGamePlayer* CurrentPlayer = nullptr;
+    int State = 0;                  // 0 waiting to start, 1 playing, 2 finished
+    int UiLock = 0;                 // UILOCK bits
+    int DetailMask = 0;
+    int Phase = 0;                  // PHASE
+    int TurnCounter = 1;
+    int RoundCounter = 1;
+    int CurrentPlayerNumber = 1;
+    int FirstPlayerNumber = 1;
+    int LocalPlayerNumber = 1;      // 9 when this machine only watches
+    std::uint8_t LocalTurn = 0;
+    std::uint8_t Busy = 0;
+    std::uint8_t HandlingEvent = 0;
+    int TurnTime = 0;
+    int IdleTime = 0;
+    int VictimTime = 0;
+    int Deadline = 0;               // millisecond clock; 0 = not set
+    int Flags = 0;                  // BATTLEFLAG
+    int CardCounter = 0;
+    BattleResult Results[4];
+    int SelectArea = 0;             // 0 hand, 1 supply, 2 Dependency
+    int BuyState = 0;               // 0 nothing, 1 a card used in the buy phase, 2 bought
+    int Cursor = 0;
+    int Coins = 0;
+    int Links = 0;
+    int FirstCrowned = 0;
+    int Extension = 0;
+    DragState Drag;
+    AreaSelectState AreaSelect;
+    Pile MarketDeck;                // back = top
+    SupplyPile Supply[SLOT::COUNT]; // 0..7 market, 8..12 basic, 13..19 princesses
+    SupplyPile CursePile;           // the sixth basic pile, reached only by effects
+    int MarketIds[10] = {};
+    // Beyond the record of the turn: the end-of-turn event was raised in this
+    // phase 4; players have left a network game (drop-out mode).
+    int EndTurnRaised = 0;
+    int EndTurnWait = 0;
+    int DropOutMode = 0;
+    int DesyncCount = 0;            // end-of-turn checksums that did not match ours
+    int DroppedEvents = 0;          // events dropped for bad values
+    int ResultAckSent = 0;
+    int PurchaseCount = 0;
+
+    // Creation of cards (only the battle creates cards).
+    CardPtr CreateCard(int id);
+
+    // Set-up and frame.
+    int Setup(int firstPlayer);
+    int Step();
+    void Begin_Phase();
+    void RefillMarket();
+
+    // Actions of the local human (also used by computer players and effects).
+    int AddCoin(int amount);
+    int UseHandCard(int availableCoins);
+    int UseHandCard() { return UseHandCard(Coins); }
+    int KeepHandCard();
+    int RecallKeptCard();
+    int BuyFromSlot(int slot);
+    int EndPhase();
+    int UsePrincessAbility();
+    int OpenPrincessMarket();
+
+    // The price the current player pays for a slot's top card (-1 for an empty slot).
+    int PriceOf(int slot) const;
+    // The slot of a supply pile that holds `id`, or -1.
+    int SlotOfCard(int id) const;
+
+    // Frame steps.
+    void ReadInput();               // the engine's own input step (DetailCard, local handlers)
+    void sub_TimeCount();
+    void sub_GeneralEvents();
+    void sub_CheckDukeEmpty();
+    void sub_SelectCardByMouse();
+    void sub_HandleScreenCommands();
+
+    // Raising: post locally and send the relay code to the host.
+    static int Raise(int kind, int v0, int v1, int v2, int relayCode, int lifetime = evpack::kDefaultLifetime, int v3 = -1);
+    static int RaiseRecord(int kind, const EvPack& record, int relayCode);
+    static int RaiseView(int kind, int v0, int v1, int v2, int relayCode);
+
+    // Game end.
+    void EndTurn(int mode);
+    void CoronationCheck();
+    void Accession(int playerNumber);
+    int sub_CalculateScoreRank();
+    void UpdateExperience(int* oldExp, int* newExp);
+    void sub_SendBattleRecord();
+    void sub_ResultGame();
+
+    // Applying the turn engine's events (sub_GeneralEvents steps).
+    int ApplyUseHandCard(const EvPack& ev);
+    int ApplyUseOtherCard(const EvPack& ev);
+    int ApplyBuy(const EvPack& ev);
+    int ApplyCleanup();
+    int ApplyKeep(const EvPack& ev);
+    int ApplyRecall(const EvPack& ev);
+    int ApplyEndPhase(const EvPack& ev);
+
+    // Desync detection: a 32-bit hash of the world (every pile by serial and
+    // id, counters, coins, links, turn and round counters, points, flags).
+    // Never 0. Values that legitimately differ between machines (the phase
+    // of the acting machine, cursors, clocks, known marks, the locally set
+    // ability bits 0x80 and 0x4000, the CPU flag) are left out. Carried as
+    // Value[2] of the end-of-turn event; 0 there means "not carried".
+    std::uint32_t Checksum() const;
+    // Compares a carried checksum with ours; a mismatch is counted, written
+    // to the game record and reported once. Returns 0 when equal (or not carried).
+    int VerifyChecksum(int carried, int playerNumber);
+
+    bool ControlsCurrentPlayer() const;   // this machine decides for the current player
+    bool IsNetworkGame() const;
+
+private:
+    void StartHandling();
+    void CleanupPhase();
+    void EndOfTurnPhase();
+    void MainPhaseKeys();
+    void BuyPhaseKeys();
+    void LeaveByTimeout();
+    int FindKeepSlot(int cost, int depth, unsigned tried);
+};

@@ -1,0 +1,173 @@
+// The turn engine's own events, applied on every machine alike from the front
+// of the main queue: card uses, purchases, clean-up, keep, recall, the end of
+// a phase, of a turn and of the game.
+#include <algorithm>
+
+#include "app/ErrorReport.h"
+#include "app/MessageQueue.h"
+#include "record/ActionLog.h"
+#include "rules/Battle.h"
+#include "rules/CardEffect.h"
+#include "rules/EventKinds.h"
+#include "rules/GamePlayer.h"
+#include "rules/RulesUi.h"
+#include "rules/World.h"
+
+namespace {
+constexpr const char* kCaller = "CBattle::sub_GeneralEvents";
+
+bool FrontIs(int kind) {
+    const EvPack* f = Queues().Front(kMainQueue);
+    return f && f->Kind == kind;
+}
+
+bool TakeFront(int kind, EvPack* ev) {
+    if (!Queues().Take(kMainQueue, kind, ev)) return false;
+    ev->Kind = kind;
+    return true;
+}
+}  // namespace
+
+void CBattle::sub_GeneralEvents() {
+    EvPack ev;
+    if (!HandlingEvent && FrontIs(EVKIND::USE_HAND_CARD) && TakeFront(EVKIND::USE_HAND_CARD, &ev)) {
+        if (ApplyUseHandCard(ev) < 0) return;
+    }
+    if (!HandlingEvent && FrontIs(EVKIND::USE_OTHER_CARD) && TakeFront(EVKIND::USE_OTHER_CARD, &ev)) ApplyUseOtherCard(ev);
+    if (TakeFront(EVKIND::BUY, &ev)) ApplyBuy(ev);
+    if (TakeFront(EVKIND::CLEANUP, &ev)) ApplyCleanup();
+    if (TakeFront(EVKIND::KEEP, &ev)) ApplyKeep(ev);
+    if (TakeFront(EVKIND::RECALL, &ev)) ApplyRecall(ev);
+    if (TakeFront(EVKIND::END_PHASE, &ev)) ApplyEndPhase(ev);
+    if (TakeFront(EVKIND::END_TURN, &ev)) {
+        if (State == 1 && ev.Value[0] == CurrentPlayerNumber) {
+            VerifyChecksum(ev.Value[2], ev.Value[0]);
+            EndTurn(std::clamp(ev.Value[1], 0, 2));
+        } else {
+            ++DroppedEvents;
+        }
+    }
+    if (TakeFront(EVKIND::GAME_END, &ev)) {
+        if (ev.Value[0] >= 1 && ev.Value[0] <= 4) Accession(ev.Value[0]);
+        else ++DroppedEvents;
+    }
+    CCardEffect::Update();
+    if (LocalTurn && CurrentPlayer && !CurrentPlayer->IsCPU) CCardEffect::Princess(World().PrincessBusy);
+}
+
+int CBattle::ApplyUseHandCard(const EvPack& ev) {
+    HandlingEvent = 1;
+    int result = -1;
+    CGamePlayer* p = World().FindPlayerD(kCaller, __LINE__, ev.Value[0]);
+    const int destination = ev.Value[2];
+    if (p && CurrentPlayer && destination <= PILE::DOMAIN) {
+        const int pos = p->FindCardD(kCaller, __LINE__, ev.Value[1], PILE::HAND);
+        if (pos < static_cast<int>(p->Hand.size())) {
+            const CardPtr card = p->Hand[pos];
+            result = CurrentPlayer->PlayCard(card, destination);
+        }
+    }
+    if (result < 0) ++DroppedEvents;
+    HandlingEvent = 0;
+    return result;
+}
+
+int CBattle::ApplyUseOtherCard(const EvPack& ev) {
+    HandlingEvent = 1;
+    int result = -1;
+    CWorld& w = World();
+    CGamePlayer* p = w.FindPlayerD(kCaller, __LINE__, ev.Value[0]);
+    CardPtr card;
+    if (p && ev.Value[2] == PILE::DISCARD) {
+        const int pos = p->FindCardD(kCaller, __LINE__, ev.Value[1], PILE::DISCARD);
+        if (pos < static_cast<int>(p->Discard.size())) card = p->Discard[pos];
+    } else if (p && ev.Value[2] == PILE::KEPT) {
+        for (const auto& owner : w.Players) {
+            for (const auto& c : owner->Exiled)
+                if (c->Serial == ev.Value[1] && (c->Status & CARDSTATUS::KEPT)) card = c;
+            if (card) break;
+        }
+    }
+    if (card && CurrentPlayer) result = CurrentPlayer->PlayCard(card, -1);
+    if (result < 0) ++DroppedEvents;
+    HandlingEvent = 0;
+    return result;
+}
+
+int CBattle::ApplyBuy(const EvPack& ev) {
+    const int slot = ev.Value[1];
+    if (slot < 0 || slot >= SLOT::COUNT) {   // EvPack.Value[1]<13+PRINCESS_MAXSIZE
+        ++DroppedEvents;
+        return -1;
+    }
+    CGamePlayer* p = World().FindPlayerD(kCaller, __LINE__, ev.Value[0]);
+    if (!p) return -1;
+    SupplyPile& pile = Supply[slot];
+    if (pile.Cards.empty()) return 0;
+    IRulesUi& ui = RulesUi();
+    CardPtr card = std::move(pile.Cards.back());
+    pile.Cards.pop_back();
+    if (pile.Cards.empty()) pile.Taxed = 0;
+    const int price = std::clamp(ev.Value[2], -1000000, 1000000);
+    AddCoin(-price);
+    p->GainCard(card, PILE::DISCARD, price == 0);
+    const bool localHumanTurn = LocalTurn && CurrentPlayer && !CurrentPlayer->IsCPU;
+    if (slot >= SLOT::PRINCESS_FIRST) {
+        const int number = p->PrincessNumber();
+        if (localHumanTurn) {
+            ui.LoadPrincessPicture(number);
+            if (card->Id != CARDID::P02_TAMSIEL && card->Id != CARDID::P05_ODESTINE) {
+                EndPhase();
+                Queues().PostView(EVKIND::VIEW_CUTIN_BACKING, number, p->PlayerNumber, 0);
+            }
+        } else {
+            if (LocalPlayerNumber == 9 && p->PlayerNumber == 1) ui.LoadPrincessPicture(number);
+            ui.PlayEffect(CUTIN::BACKING, number);
+        }
+    } else {
+        Queues().PostView(EVKIND::VIEW_SUPPLY_TAKEN, card->Image(), slot, p->PlayerNumber);
+        if (localHumanTurn) ++World().ActionCount;
+        sub_CheckDukeEmpty();
+    }
+    if (ev.Value[3] != 1) {
+        ActionLog().Log("%sは%sを%sしました...", p->Name.c_str(), card->Name(), price == 0 ? "獲得" : "購入");
+        ActionLog().AddCard(slot, card->Image(), p->PlayerNumber, 1, card->Serial);
+    }
+    return 0;
+}
+
+int CBattle::ApplyCleanup() {
+    if (!CurrentPlayer) return -1;
+    Coins = 0;
+    CurrentPlayer->Cleanup();
+    CurrentPlayer->DrawFive();
+    RefillMarket();
+    return 0;
+}
+
+int CBattle::ApplyKeep(const EvPack& ev) {
+    if (!CurrentPlayer) return -1;
+    if (CurrentPlayer->KeepCard(ev.Value[0], ev.Value[1]) < 0) {
+        ++DroppedEvents;
+        return -1;
+    }
+    return 0;
+}
+
+int CBattle::ApplyRecall(const EvPack& ev) {
+    if (!CurrentPlayer) return -1;
+    return CurrentPlayer->RecallCard(ev.Value[0]);
+}
+
+int CBattle::ApplyEndPhase(const EvPack& ev) {
+    if (ev.Value[0] != Phase || ev.Value[1] != CurrentPlayerNumber) return 0;   // stale: ignored
+    SelectArea = 0;
+    if (Phase == PHASE::MAIN) {
+        Queues().PostView(EVKIND::VIEW_MAIN_PHASE_ENDED, 0, 0, 0);
+        RulesUi().PlaySe(SE::CHIME);
+        TurnTime = std::min(TurnTime + kPhaseBonus, kTurnTimeMax);
+        Deadline += kPhaseDeadlineMs;
+    }
+    ++Phase;
+    return 0;
+}

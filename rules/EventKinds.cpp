@@ -1,0 +1,187 @@
+#include "rules/EventKinds.h"
+
+#include <array>
+
+namespace {
+
+using C = EvCarry;
+using Q = EvQueue;
+using A = EvApplier;
+constexpr int kL = 30;
+constexpr int kH = kHeldLifetime;
+
+// kind, name, relay code, arrival kind, carry, queue, lifetime, applier, flags.
+// A relayed request K arrives at the other machines as packet kind K + 80.
+constexpr EventKindInfo kTable[] = {
+    {1, "go to game scene", -1, -1, C::None, Q::Main, kL, A::App, EVFLAG::LOCAL_ONLY},
+    {2, "back to title", -1, -1, C::None, Q::Main, kL, A::App, EVFLAG::LOCAL_ONLY},
+    {4, "go to campaign", -1, -1, C::None, Q::Main, kL, A::App, EVFLAG::LOCAL_ONLY},
+    {5, "campaign to title", -1, -1, C::None, Q::Main, kL, A::App, EVFLAG::LOCAL_ONLY},
+    {6, "quit", -1, -1, C::None, Q::Main, kL, A::App, EVFLAG::LOCAL_ONLY},
+    {7, "abort modal loops", -1, -1, C::None, Q::Main, kL, A::Modal, EVFLAG::LOCAL_ONLY},
+    {8, "create lobby", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {9, "lobby created", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {11, "join highlighted room", -1, -1, C::None, Q::Main, kL, A::App, EVFLAG::LOCAL_ONLY},
+    {12, "apply supply set", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {13, "put card into market slot", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {14, "build supply and start", -1, -1, C::None, Q::Main, 60, A::Battle, EVFLAG::LOCAL_ONLY},
+    {16, "deal and begin", -1, 85, C::All, Q::Main, kH, A::Battle, EVFLAG::HOST_ORIGINATED},
+    {17, "game id", -1, 86, C::Text, Q::Main, kL, A::World, EVFLAG::HOST_ORIGINATED},
+    {18, "result notice", -1, 87, C::V, Q::Main, kH, A::GameEnd, EVFLAG::HOST_ORIGINATED},
+    {19, "campaign", -1, -1, C::None, Q::Main, kL, A::Campaign, EVFLAG::LOCAL_ONLY},
+    {20, "drop kicked user", -1, -1, C::None, Q::Main, kL, A::World, EVFLAG::LOCAL_ONLY},
+    {22, "results without data", -1, -1, C::None, Q::Main, kL, A::GameEnd, EVFLAG::LOCAL_ONLY},
+    {24, "game start", -1, 83, C::TextAll, Q::Main, kH, A::World, EVFLAG::HOST_ORIGINATED},
+    {25, "use hand card", 10, 90, C::V, Q::Main, kH, A::Battle, 0},
+    {26, "use card from pile", 11, 91, C::V, Q::Main, kH, A::Battle, 0},
+    {27, "buy", 12, 92, C::All, Q::Main, kL, A::Battle, 0},
+    {28, "clean-up", 13, 93, C::None, Q::Main, kL, A::Battle, 0},
+    {29, "keep", 14, 94, C::V01, Q::Main, kL, A::Battle, 0},
+    {30, "recall", 15, 95, C::V01, Q::Main, kL, A::Battle, 0},
+    {31, "end phase", 16, 96, C::V01, Q::Main, kL, A::Battle, 0},
+    // Value[2] of the end of a turn carries the sender's world checksum.
+    {32, "end turn", 17, 97, C::V, Q::Main, kH, A::Battle, 0},
+    {33, "game end", 18, 98, C::V0, Q::Main, kL, A::Battle, 0},
+    {35, "message strip text", 19, 99, C::Text, Q::Main, kL, A::Effect, 0},
+    {36, "blocking message", 20, 100, C::Text, Q::Main, kL, A::Effect, 0},
+    {37, "card animation", 21, 101, C::All, Q::Main, kL, A::Effect, 0},
+    {38, "end strip hold", 22, 102, C::None, Q::Main, kL, A::Effect, 0},
+    {39, "action log line", 23, 103, C::TextAll, Q::Main, kL, A::Effect, 0},
+    {41, "draw", 25, 105, C::V01, Q::Main, kL, A::Effect, EVFLAG::DELAY_BY_V2},
+    {42, "coins", 26, 106, C::V01, Q::Main, kL, A::Effect, 0},
+    {43, "links", 27, 107, C::V01, Q::Main, kL, A::Effect, 0},
+    {44, "tax slot", 28, 108, C::V01, Q::Main, kL, A::Effect, 0},
+    {45, "gain to hand", 29, 109, C::V, Q::Main, kL, A::Effect, 0},
+    {46, "gain under deck", 30, 110, C::V, Q::Main, kL, A::Effect, 0},
+    {47, "discard to hand", 31, 111, C::V01, Q::Main, kL, A::Effect, 0},
+    {48, "discard under deck", 32, 112, C::V, Q::Main, kL, A::Effect, 0},
+    {49, "gain curse", 33, 113, C::V01, Q::Main, kH, A::Effect, 0},
+    {50, "gain market top", 34, 114, C::V0, Q::Main, kL, A::Effect, 0},
+    {51, "counter", 35, 115, C::V, Q::Main, kL, A::Effect, 0},
+    {52, "card state bits", 36, 116, C::V, Q::Main, kL, A::Effect, 0},
+    {53, "draw known", 37, 117, C::V0, Q::Main, kL, A::Effect, 0},
+    {54, "buy from player", 38, 118, C::All, Q::Main, kL, A::Effect, 0},
+    {55, "hand card to discard", 39, 119, C::V01, Q::Main, kL, A::Effect, 0},
+    {56, "flagged hand cards to discard", 40, 120, C::TextAll, Q::Main, kL, A::Effect, EVFLAG::BYTE_LIST},
+    {57, "forced choice request", 68, 148, C::V01, Q::Main, kL, A::Attack, EVFLAG::HOST_ORIGINATED},
+    {58, "forced choice done", 69, 149, C::V01, Q::Main, kH, A::Attack, 0},
+    {59, "purge", 41, 121, C::V, Q::Main, kL, A::Effect, 0},
+    {60, "reserved 60", 42, 122, C::V, Q::Main, kL, A::Attack, 0},
+    {61, "market top to exile", 43, 123, C::V0, Q::Main, kL, A::Effect, 0},
+    {62, "cards to deck top", 45, 125, C::TextAll, Q::Main, kL, A::Effect, EVFLAG::BYTE_LIST},
+    {63, "card to deck top", 44, 124, C::V, Q::Main, kL, A::Effect, 0},
+    {64, "kept card to discard", 46, 126, C::V, Q::Main, kL, A::Effect, 0},
+    {65, "domain card to discard", 47, 127, C::V, Q::Main, kL, A::Effect, 0},
+    {66, "deck card to discard", 48, 128, C::V01, Q::Main, kL, A::Effect, 0},
+    {67, "deck tops to discard", 49, 129, C::V, Q::Main, kL, A::Effect, 0},
+    {68, "remove from game", 50, 130, C::V01, Q::Main, kL, A::Effect, 0},
+    {69, "reveal deck top", 51, 131, C::V, Q::Main, kL, A::Effect, 0},
+    {70, "reveal every deck top", 52, 132, C::None, Q::Main, kL, A::Effect, 0},
+    {71, "hide deck top", 53, 133, C::V01, Q::Main, kL, A::Effect, 0},
+    {72, "reveal hand", 54, 134, C::V0, Q::Main, kH, A::Effect, 0},
+    {73, "reveal hand card", 55, 135, C::V, Q::Main, kH, A::Effect, 0},
+    {74, "notice", 56, 136, C::All, Q::Main, kH, A::Effect, 0},
+    {75, "archer reveal", 57, 137, C::TextAll, Q::Main, kH, A::Effect, EVFLAG::BYTE_LIST},
+    {76, "shuffle discard into deck", 58, 138, C::V0, Q::Main, kL, A::Effect, 0},
+    {77, "curse reveal request", 59, 139, C::V0, Q::Main, kL, A::Attack, EVFLAG::HOST_ORIGINATED},
+    {78, "curse reveal answer", 60, 140, C::V01, Q::Main, kH, A::Attack, 0},
+    {79, "show card", 61, 141, C::V, Q::Main, kL, A::Effect, 0},
+    {80, "defence answer", 67, 142, C::DefenceAnswer, Q::Main, kL, A::Effect, EVFLAG::HOST_ORIGINATED | EVFLAG::BYTE_LIST},
+    {81, "ability flags", 64, 144, C::V01, Q::Main, kL, A::Effect, 0},
+    {82, "bonus counter", 65, 145, C::V, Q::Main, kL, A::Effect, 0},
+    {83, "defence result", -1, 147, C::All, Q::Main, kL, A::Attack, EVFLAG::HOST_ORIGINATED},
+    {85, "defence query", 66, 146, C::V, Q::Main, kL, A::Attack, EVFLAG::HOST_ORIGINATED},
+    {86, "tamsiel on backing", -1, -1, C::None, Q::Main, kL, A::Princess, EVFLAG::LOCAL_ONLY},
+    {87, "odestine on backing", -1, -1, C::None, Q::Main, kL, A::Princess, EVFLAG::LOCAL_ONLY},
+    {88, "yarrowen ability", -1, -1, C::None, Q::Main, kL, A::Princess, EVFLAG::LOCAL_ONLY},
+    {89, "nellandvane ability", 70, 150, C::V0, Q::Main, kL, A::Effect, 0},
+    {90, "sorrel ability", -1, -1, C::None, Q::Main, kL, A::Princess, EVFLAG::LOCAL_ONLY},
+    {92, "lobby take seat", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {93, "lobby ready", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {94, "lobby start", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {95, "lobby one player fewer", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {96, "lobby one player more", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {97, "lobby toggle variant", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {98, "leave lobby screen", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {99, "exit button", -1, -1, C::None, Q::Main, kL, A::Battle, EVFLAG::LOCAL_ONLY},
+    {100, "lobby screen command", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
+    {101, "join by address", -1, -1, C::None, Q::Main, kL, A::App, EVFLAG::LOCAL_ONLY},
+    {102, "records command 102", -1, -1, C::None, Q::Main, kL, A::Records, EVFLAG::LOCAL_ONLY},
+    {103, "records command 103", -1, -1, C::None, Q::Main, kL, A::Records, EVFLAG::LOCAL_ONLY},
+    {104, "records command 104", -1, -1, C::None, Q::Main, kL, A::Records, EVFLAG::LOCAL_ONLY},
+    {105, "show table views", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {106, "end phase button", -1, -1, C::None, Q::Main, kL, A::Battle, EVFLAG::LOCAL_ONLY},
+    {108, "tutorial open", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {109, "princess market", -1, -1, C::None, Q::Main, kL, A::Battle, EVFLAG::LOCAL_ONLY},
+    {110, "tutorial next", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {111, "tutorial previous", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {112, "run effect 37", -1, -1, C::None, Q::Main, kL, A::Battle, EVFLAG::LOCAL_ONLY},
+    {113, "open battle log view", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {114, "close battle log view", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    // View queue.
+    {122, "card leaves supply", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {123, "card lands on market", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {124, "coins added", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {125, "card drawn", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {126, "hand card to discard", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {127, "show deck top", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {128, "network notice", 63, 143, C::All, Q::View, kL, A::Screen, EVFLAG::VIEW_WHEN_V0_100},
+    {129, "cut-in backing", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {130, "cut-in coronation", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {131, "cut-in accession", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {132, "cut-in 4", 71, 151, C::V0, Q::View, kL, A::Screen, 0},
+    {133, "cut-in 5", 72, 152, C::V0, Q::View, kL, A::Screen, 0},
+    {134, "main phase ended", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {135, "action window text", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {136, "open action window", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {137, "close action window", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+    {138, "players seated", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
+};
+
+constexpr int kApplyOrder[] = {41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 59, 61, 68, 63, 62, 64,
+                               65, 66, 67, 81, 82, 69, 70, 71, 72, 73, 74, 75, 79, 80, 76, 89, 35, 36, 37, 38, 39};
+
+// Direct lookups by number.
+struct Index {
+    std::array<const EventKindInfo*, 139> byKind{};
+    std::array<const EventKindInfo*, 153> byRelay{};
+    std::array<const EventKindInfo*, 153> byArrival{};
+    Index() {
+        for (const auto& row : kTable) {
+            byKind[row.kind] = &row;
+            if (row.relayCode >= 0 && !(row.flags & EVFLAG::HOST_ORIGINATED)) byRelay[row.relayCode] = &row;
+            if (row.arrivalKind >= 0) byArrival[row.arrivalKind] = &row;
+        }
+    }
+};
+
+const Index& Idx() {
+    static const Index index;
+    return index;
+}
+
+}  // namespace
+
+std::span<const EventKindInfo> EventKindTable() { return {kTable, std::size(kTable)}; }
+
+const EventKindInfo* FindEventKind(int kind) {
+    if (kind < 0 || kind >= static_cast<int>(Idx().byKind.size())) return nullptr;
+    return Idx().byKind[kind];
+}
+
+const EventKindInfo* FindEventKindByRelay(int code) {
+    if (code < 0 || code >= static_cast<int>(Idx().byRelay.size())) return nullptr;
+    return Idx().byRelay[code];
+}
+
+const EventKindInfo* FindEventKindByArrival(int arrivalKind) {
+    if (arrivalKind < 0 || arrivalKind >= static_cast<int>(Idx().byArrival.size())) return nullptr;
+    return Idx().byArrival[arrivalKind];
+}
+
+int RelayCodeOf(int kind) {
+    const EventKindInfo* row = FindEventKind(kind);
+    return row ? row->relayCode : -1;
+}
+
+std::span<const int> EffectApplyOrder() { return {kApplyOrder, std::size(kApplyOrder)}; }

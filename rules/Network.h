@@ -1,0 +1,38 @@
+#pragma once
+// What the rules engine needs from network play. The world owns one object
+// behind this interface (the connection of a network game, or a local-only
+// lobby whose host connects to itself); the rules never see a socket.
+#include <string>
+
+#include "app/EvPack.h"
+
+class INetwork {
+public:
+    virtual ~INetwork() = default;
+
+    // A connection is open (mode 2): the game is played through the host relay.
+    virtual bool Active() const = 0;
+    virtual bool IsHost() const = 0;
+    // Only the local-only lobby of an offline game.
+    virtual bool LocalOnly() const = 0;
+    // This machine's seat: 1..4, 9 while it has none (spectator).
+    virtual int OwnPlayerNumber() const = 0;
+    // This machine decides for the computer players (the host, or offline).
+    virtual bool RunsCpuPlayers() const = 0;
+
+    // Sends a request to the host: the relay code as packet kind, the
+    // record's Value[] and Text, the own player number as sender. 0 or -1.
+    virtual int SendToHost(int relayCode, const EvPack& record) = 0;
+
+    // World update, state 0: the lobby's idle work; state 1: the lobby.
+    virtual void LobbyIdle() = 0;
+    virtual void LobbyStep() = 0;
+    // World update step 4 (and once more from the draw step): pump the
+    // connection, run the host's relay, turn received packets into
+    // main-queue records, connection upkeep.
+    virtual void Service() = 0;
+    // Ranked games: the current player's deadline passed.
+    virtual void DisconnectPlayer(int playerNumber) = 0;
+    // Leaves the session (back to the title or shutdown).
+    virtual void Close() = 0;
+};

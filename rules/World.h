@@ -1,0 +1,143 @@
+#pragma once
+// The single object that holds the current game and its lobby: settings, card
+// master and supply-set tables, players, the running battle, the connection
+// object and what the mouse is over. Outlives the scenes.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/EvPack.h"
+#include "rules/CardData.h"
+#include "rules/GamePlayer.h"
+
+class CBattle;
+class INetwork;
+class IMatchService;
+
+// Kinds of DetailCard entries. HAND (a card of the local hand) is this
+// engine's own number for the hand entries its input step fills.
+namespace DETAIL {
+enum : int { VIEW_ONLY = -1, NONE = 0, HAND = 6, DEPENDENCY = 7, SUPPLY = 8, PRINCESS = 9, DRAGGED = 11 };
+}  // namespace DETAIL
+
+// What the mouse is over.
+struct DetailCardInfo {
+    int Presence = 0;        // 1 play area / flying card, 2 pile viewers (detail-only entries)
+    int Image = 0;           // image index of the card
+    int X = 0, Y = 0;        // its screen position
+    int Extra1 = 0, Extra2 = 0;
+    int Select = 0;          // hand position, Dependency position or supply slot
+    int Kind = 0;            // DETAIL
+};
+
+// The start record of kind 24 as the world reads it from the record's text
+// area (16-bit values from text offset 0, as the start packet lays them out).
+struct StartRecord {
+    int FirstPlayer = 1;
+    int Seed = 0;
+    int PlayerCount = 4;
+    int SupplySetNumber = 1;
+    int Market[10] = {};
+    int ExtraRule = 0;
+    int VariantRule = 0;
+    int Registered = 0;
+    int MatchingRoom = 0;
+    // Reads / writes the 16-bit layout in EvPack::Text.
+    static StartRecord FromText(const char* text);
+    void ToText(char* text) const;
+};
+
+class CWorld {
+public:
+    CWorld();
+    ~CWorld();
+    CWorld(const CWorld&) = delete;
+    CWorld& operator=(const CWorld&) = delete;
+
+    // --- state and lobby ---
+    int State = 0;                   // 0 idle, 1 lobby running, 2 game running
+    int RoomId = 0;
+    int PlayerCount = 4;
+    int SupplySetNumber = 1;
+    int MarketIds[10] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    char SupplySetName[64] = {};     // UTF-8
+    int ExtraRule = 0;
+    int VariantRule = 0;             // from HAND_ELIMINATION
+    int Registered = 0;
+    int LocalOnly = 0;
+    int MatchingRoom = 0;
+    int RoomExpiry = 18000;
+    int RegistrationState = 0;
+    int StartCountdown = 1;
+    int PasswordRoom = 0;
+    char RoomName[24] = {};          // CP932
+    char RoomPassword[9] = {};
+    int VariantChoice[4] = {-1, -1, -1, -1};  // seats 1..4
+    int AnswerTable[5] = {};         // defence answers / end-of-game acknowledgements
+    int AckCountdown = 0;            // result-acknowledgement countdown (frames)
+    int UploadCountdown = 0;         // set by the network layer; 1 restarts the upload
+
+    // --- tables ---
+    SupplyTable SupplyDataBase;
+    CardTable CardData;
+
+    // --- players and game ---
+    std::vector<PlayerPtr> Players;
+    std::unique_ptr<CBattle> Battle;
+    int ActionCount = 0;
+    int PrincessBusy = 0;            // CCardEffect::Princess's busy flag
+    int CardsFlyingToDiscard = 0;    // display counter counted down by the table views
+    DetailCardInfo DetailCard;
+    std::vector<std::string> Tutorial;
+
+    // --- connection and matching service ---
+    INetwork* Network() const { return network_.get(); }
+    void SetNetwork(std::unique_ptr<INetwork> network);
+    IMatchService& MatchService();
+    void SetMatchService(std::unique_ptr<IMatchService> service);
+    // A connection is open: the game is played through the host relay.
+    bool NetworkActive() const;
+    // This machine decides for the computer players (host or offline).
+    bool RunsCpuPlayers() const;
+    // This machine's player number: the connection's own number, 1 offline.
+    int OwnPlayerNumber() const;
+
+    // --- lookups ---
+    CGamePlayer* FindPlayerD(const char* caller, int line, int playerNumber, bool quiet = false);
+    CGamePlayer* FindPlayerByOrder(int order, bool quiet = false);
+    CGamePlayer* Player(int index);  // 0-based into Players
+    // Adds a player record (lobby). Returns it.
+    CGamePlayer* AddPlayer(const std::string& name, int playerNumber, int userId, bool cpu);
+    // Adds a computer player with the smallest free number named "CPU%02d"; null when full.
+    CGamePlayer* AddCpuPlayer();
+    void RemovePlayer(int playerNumber);
+    // Makes a player a computer player (substitution) and sets it up for the running battle.
+    void MakeCpu(CGamePlayer* player);
+
+    // --- card master ---
+    CCardData* CardDataOf(int id) const { return FindCardData(CardData, id); }
+    int LoadCardMaster();
+    int LoadSupplySets();
+
+    // --- game ---
+    void InitAllPlayer(const int openingHands[4], const int orders[4]);
+    // Starts a game from the start record of kind 24 (state 1 -> 2).
+    int StartGame(const EvPack& record);
+    void Update();
+    void NetworkService();
+    void SetDefaultRules();
+    // Back to the title: the battle and the players go, default rules, state 0.
+    // (The connection's own player number going back to 9 is the network
+    // layer's part of leaving.)
+    void Reset();
+
+    // Desync detection: the battle's running hash (0 outside a game).
+    std::uint32_t Checksum() const;
+
+private:
+    std::unique_ptr<INetwork> network_;
+    std::unique_ptr<IMatchService> match_;
+};
+
+CWorld& World();

@@ -1,0 +1,61 @@
+#pragma once
+// The rules' window onto the screen: questions, messages, sounds, music,
+// cut-ins and pictures through the dialogs, effects and resource tables; the
+// input of each frame from the input state; the choice-loop frame.
+#include "app/AppHooks.h"
+#include "rules/RulesUi.h"
+
+class CScreenRulesUi : public IRulesUi {
+public:
+    bool AskYesNo(const char* text) override;
+    void ShowMessage(const char* text, const char* title) override;
+    void ShowNotice(const char* text, int frames) override;
+    void ShowWaitDialog(const char* text) override;
+    void CloseWaitDialog() override;
+
+    void PlaySe(int index) override;
+    void PlayMusic(int track) override;
+    void StopMusic(int track) override;
+    void FadeOutMusic() override;
+    void PlayEffect(int cutin, int value) override;
+    void ShowTurnBanner(int playerNumber) override;
+
+    void LoadPrincessPicture(int princessNumber) override;
+    void LoadGameCardPictures() override;
+    void ShowCardInUse(int imageIndex) override { CardInUse = imageIndex; }
+
+    int PrincessSelect() override;
+    bool AskPurge(const CCard& card) override;
+    int DuchessChoice(const char* playerName, const int counts[3]) override;
+    int VariantOrderChoice() override;
+    void ShowResults(const std::vector<ResultLine>& lines, int oldExp, int newExp) override;
+    void ShowRankChange(int oldRank, int newRank, double oldRate, double newRate) override;
+    void RemoveWinnerDialog() override {}
+    void ShowRefusal(const char* title, const char* text) override;
+    void ShowArcherReveal(const EvPack& ev) override;
+    void CardMovement(const EvPack&) override {}
+    void EndStripHold() override {}
+
+    bool ChoiceFrame() override;
+    RulesInput& Input() override { return In; }
+
+    bool InGameScene() override;
+    bool InModalLoop() override;
+    void SetQuitLock(int frames) override;
+    void LeaveGame() override;
+    void Shutdown() override;
+    void LoadTutorial() override {}
+    void FillDetailCard() override {}
+    void RefreshViews() override;
+
+    // Copies the frame's input state into In (and the rules' suppress flag back).
+    void FillInput();
+    void WriteBack();
+
+    RulesInput In;
+    int CardInUse = 0;
+};
+
+// Installs the screen implementation and routes the turn engine's input step
+// through it. Windowless runs keep the headless implementation of the rules.
+void InstallScreenRulesUi(AppHooks& hooks);

@@ -1,0 +1,731 @@
+// Network play: the packet's check value, the host's receive checks and relay
+// rule over real sockets on 127.0.0.1, and the lobby's entry protocol.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Config.h"
+#include "app/MessageQueue.h"
+#include "net/Connection.h"
+#include "net/Lobby.h"
+#include "net/Packet.h"
+#include "net/PacketKinds.h"
+#include "platform/Clock.h"
+#include "platform/System.h"
+#include "rules/EventKinds.h"
+#include "rules/GamePlayer.h"
+#include "rules/MatchService.h"
+#include "rules/RulesUi.h"
+#include "rules/World.h"
+#include "util/Sjis.h"
+
+namespace {
+
+std::vector<std::string> g_boxes;
+bool CaptureBox(const std::string&, const std::string& text, int) {
+    g_boxes.push_back(text);
+    return false;
+}
+
+// A port of our own for each star, away from the game's default.
+int NextPort() {
+    static int next = 20000 + static_cast<int>(getpid() % 20000);
+    return next++;
+}
+
+net::NetTiming FastTiming() {
+    net::NetTiming t;
+    t.sendRetryWaitMs = 0;
+    t.hostReconnectWindowMs = 0;
+    t.guestReconnectDelayMs = 0;
+    t.kickWaitMs = 0;
+    t.connectTimeoutMs = 1000;
+    return t;
+}
+
+net::Packet Request(int kind, int sender, int v0 = 0, int v1 = 0, int v2 = 0) {
+    net::Packet p;
+    p.Kind = kind;
+    p.Sender = sender;
+    p.Value[0] = v0;
+    p.Value[1] = v1;
+    p.Value[2] = v2;
+    net::Seal(&p);
+    return p;
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(NetPacket, CheckValueCoversKindSenderAndFirstTwoValues) {
+    net::Packet p = Request(90, 2, 2, 117, 1);
+    ASSERT_TRUE(net::CheckMatches(p));
+    struct Tamper {
+        const char* what;
+        std::function<void(net::Packet&)> change;
+        bool detected;
+    };
+    const Tamper cases[] = {
+        {"kind", [](net::Packet& q) { q.Kind = 91; }, true},
+        {"sender", [](net::Packet& q) { q.Sender = 3; }, true},
+        {"Value[0]", [](net::Packet& q) { q.Value[0] = 3; }, true},
+        {"Value[1]", [](net::Packet& q) { q.Value[1] = 118; }, true},
+        {"check", [](net::Packet& q) { q.Check ^= 1; }, true},
+        // The protocol leaves the rest to the receivers' range checks.
+        {"Value[2]", [](net::Packet& q) { q.Value[2] = 9; }, false},
+        {"text", [](net::Packet& q) { q.Text[0] = 'x'; }, false},
+    };
+    for (const Tamper& t : cases) {
+        net::Packet q = p;
+        t.change(q);
+        EXPECT_EQ(!net::CheckMatches(q), t.detected) << t.what;
+    }
+    // Wrapping arithmetic: extreme values give a stable, matching check.
+    net::Packet big = Request(0x7fffffff, -0x7fffffff - 1, -0x7fffffff - 1, 0x7fffffff);
+    EXPECT_TRUE(net::CheckMatches(big));
+}
+
+TEST(NetPacket, RelayRuleMatchesTheEventTable) {
+    // Every request the rules raise (and the host does not answer itself)
+    // arrives at the other machines as the kind the event table expects.
+    for (const EventKindInfo& row : EventKindTable()) {
+        if (row.relayCode < 0 || (row.flags & EVFLAG::HOST_ORIGINATED)) continue;
+        EXPECT_EQ(net::RelayedKindOf(row.relayCode), row.arrivalKind) << row.name;
+        net::Packet p = Request(row.arrivalKind, 1, 1, 1, 1);
+        EvPack r;
+        EXPECT_GE(net::BuildArrivalRecord(p, &r), 0) << row.name;
+        EXPECT_EQ(r.Kind, row.kind) << row.name;
+    }
+    for (int k : {9, 24, 59, 66, 67, 68}) EXPECT_EQ(net::RelayedKindOf(k), 0) << k;
+}
+
+TEST(NetPacket, ArrivalSpecials) {
+    EvPack r;
+    // 105 with Value[2] >= 0 waits in the delayed queue for 2 x Value[2] frames.
+    EXPECT_EQ(net::BuildArrivalRecord(Request(105, 1, 2, 3, 4), &r), kMainDelayed);
+    EXPECT_EQ(r.Kind, 41);
+    EXPECT_EQ(r.Lifetime, 8);
+    EXPECT_EQ(net::BuildArrivalRecord(Request(105, 1, 2, 3, -1), &r), kMainQueue);
+    // 143 with Value[0] = 100 becomes view record 127 (Value[1], Value[2], -1).
+    EXPECT_EQ(net::BuildArrivalRecord(Request(143, 1, 100, 7, 8), &r), kViewQueue);
+    EXPECT_EQ(r.Kind, 127);
+    EXPECT_EQ(r.Value[0], 7);
+    EXPECT_EQ(r.Value[2], -1);
+    // Held replies never expire.
+    EXPECT_EQ(net::BuildArrivalRecord(Request(149, 1, 2), &r), kMainQueue);
+    EXPECT_EQ(r.Lifetime, evpack::kNeverExpires);
+    EXPECT_EQ(net::BuildArrivalRecord(Request(104, 1), &r), -1);
+}
+
+TEST(NetPacket, QueueGrowsByHalfAndKeepsOrder) {
+    net::PacketQueue q;
+    EXPECT_EQ(q.Capacity(), 8);
+    for (int i = 0; i < 5; ++i) q.Push(i, Request(10, 1, i));
+    for (int i = 0; i < 3; ++i) q.Pop();  // wrap the ring before it grows
+    for (int i = 5; i < 18; ++i) q.Push(i, Request(10, 1, i));  // 15 waiting: 8 -> 12 -> 18
+    EXPECT_EQ(q.Capacity(), 18);
+    for (int i = 3; i < 18; ++i) {
+        ASSERT_FALSE(q.Empty());
+        EXPECT_EQ(q.Front().handle, i);
+        EXPECT_EQ(q.Front().packet.Value[0], i);
+        q.Pop();
+    }
+    EXPECT_TRUE(q.Empty());
+}
+
+// ---------------------------------------------------------------------------
+// A host and two guests in one process, through real sockets.
+
+class NetStar : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetMessageBoxHook(&CaptureBox);
+        plat::SetLogEnabled(false);
+        g_boxes.clear();
+        for (auto* c : {&host, &guestA, &guestB}) c->SetTiming(FastTiming());
+        int port = 0;
+        for (int attempt = 0; attempt < 20 && port == 0; ++attempt) {
+            int p = NextPort();
+            if (host.Host(p) == 0) port = p;
+        }
+        ASSERT_NE(port, 0);
+        plat::IPv4 lo{{127, 0, 0, 1}};
+        ASSERT_EQ(guestA.Join(lo, port), 0);
+        ASSERT_EQ(guestB.Join(lo, port), 0);
+        ASSERT_TRUE(PumpUntil([&] { return host.Peers().size() == 3; }));
+        // Seats: the host's own client 1, A 2, B 3 (the lobby grants them
+        // this way; here they are set directly).
+        int seat = 1;
+        for (net::PeerEntry& e : host.Peers()) e.playerNumber = seat++;
+        host.SetOwnPlayerNumber(1);
+        guestA.SetOwnPlayerNumber(2);
+        guestB.SetOwnPlayerNumber(3);
+    }
+    void TearDown() override {
+        plat::SetMessageBoxHook(nullptr);
+        plat::SetLogEnabled(true);
+    }
+
+    bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
+        const int start = plat::GetNowCount();
+        while (plat::GetNowCount() - start < ms) {
+            host.PumpServer();
+            for (auto* c : {&host, &guestA, &guestB}) c->PumpClient();
+            if (done()) return true;
+            plat::SleepMs(1);
+        }
+        return false;
+    }
+    // Pumps for a short while so that anything on its way arrives.
+    void Settle() { PumpUntil([] { return false; }, 60); }
+
+    // Sends raw bytes from guest A, bypassing its own sealing.
+    void RawFromA(const net::Packet& p) {
+        ASSERT_EQ(guestA.Transport().Send(guestA.ConnectionHandle(), &p, net::kPacketSize), 0);
+    }
+    // The host's relay: every queued request goes out under its relayed kind.
+    void RelayAll() {
+        while (!host.ServerQueue().Empty()) {
+            int k = net::RelayedKindOf(host.ServerQueue().Front().packet.Kind);
+            if (k == 0)
+                host.ServerQueue().Pop();
+            else
+                host.RelayFront(k);
+        }
+    }
+
+    net::CConnection host, guestA, guestB;
+};
+
+TEST_F(NetStar, RelayReachesEveryoneButTheRequester) {
+    EvPack use;
+    use.Value[0] = 2;
+    use.Value[1] = 117;
+    use.Value[2] = 1;
+    std::strcpy(use.Text, "hello");
+    ASSERT_EQ(guestA.SendRecordToHost(10, use), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !host.ServerQueue().Empty(); }));
+    EXPECT_EQ(host.ServerQueue().Front().packet.Sender, 2);
+    RelayAll();
+    ASSERT_TRUE(PumpUntil([&] { return !guestB.ClientQueue().Empty() && !host.ClientQueue().Empty(); }));
+    Settle();
+    for (auto* c : {&guestB, &host}) {
+        ASSERT_EQ(c->ClientQueue().Size(), 1);
+        const net::Packet& p = c->ClientQueue().Front().packet;
+        EXPECT_EQ(p.Kind, 90);
+        EXPECT_EQ(p.Sender, 2);
+        EXPECT_EQ(p.Value[1], 117);
+        EXPECT_STREQ(p.Text, "hello");
+        EvPack r;
+        EXPECT_EQ(net::BuildArrivalRecord(p, &r), kMainQueue);
+        EXPECT_EQ(r.Kind, 25);
+        EXPECT_EQ(r.Lifetime, evpack::kNeverExpires);
+    }
+    EXPECT_TRUE(guestA.ClientQueue().Empty());  // the requester already applied it
+
+    // The host's own actions reach the others the same way, never itself.
+    ASSERT_EQ(host.SendToHost(26, 1, 3, 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return !host.ServerQueue().Empty(); }));
+    RelayAll();
+    ASSERT_TRUE(PumpUntil([&] { return guestA.ClientQueue().Size() == 1 && guestB.ClientQueue().Size() == 2; }));
+    Settle();
+    EXPECT_EQ(host.ClientQueue().Size(), 1);
+    EXPECT_EQ(host.Counters().relayed, 2);
+    EXPECT_EQ(host.Counters().Dropped(), 0);
+}
+
+TEST_F(NetStar, BadRequestsAreDroppedCountedAndNeverRelayed) {
+    struct Bad {
+        const char* what;
+        net::Packet packet;
+        long long net::NetCounters::*counter;
+    };
+    net::Packet tampered = Request(10, 2, 2, 117, 1);
+    tampered.Value[1] = 118;  // altered after the check value was computed
+    net::Packet unterminated = Request(19, 2);
+    std::memset(unterminated.Text, 'a', sizeof unterminated.Text);
+    net::Seal(&unterminated);
+    const Bad cases[] = {
+        {"wrong check value", tampered, &net::NetCounters::droppedCheck},
+        {"spoofed sender", Request(10, 3, 3, 117, 1), &net::NetCounters::droppedSender},
+        {"spectator's sender", Request(10, 9, 2, 117, 1), &net::NetCounters::droppedSender},
+        {"unknown kind", Request(500, 2), &net::NetCounters::droppedKind},
+        {"host-to-guest kind", Request(83, 2), &net::NetCounters::droppedKind},
+        {"negative kind", Request(-5, 2), &net::NetCounters::droppedKind},
+        {"player out of range", Request(26, 2, 7, 1), &net::NetCounters::droppedMalformed},
+        {"slot out of range", Request(12, 2, 2, 20, 3), &net::NetCounters::droppedMalformed},
+        {"serial out of range", Request(10, 2, 2, 0, 1), &net::NetCounters::droppedMalformed},
+        {"phase out of range", Request(16, 2, 9, 2), &net::NetCounters::droppedMalformed},
+        {"text without terminator", unterminated, &net::NetCounters::droppedMalformed},
+    };
+    for (const Bad& b : cases) {
+        const net::NetCounters before = host.Counters();
+        RawFromA(b.packet);
+        ASSERT_TRUE(PumpUntil([&] { return host.Counters().Dropped() == before.Dropped() + 1; })) << b.what;
+        EXPECT_EQ(host.Counters().*(b.counter), before.*(b.counter) + 1) << b.what;
+        EXPECT_TRUE(host.ServerQueue().Empty()) << b.what;
+    }
+    // The bad check value was reported once with its kind.
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("宮廷侍女エラー：不正なパケットです。処理します。\nID: 10"), std::string::npos);
+    // A good request after all that still goes through, and nothing else was relayed.
+    RawFromA(Request(10, 2, 2, 117, 1));
+    ASSERT_TRUE(PumpUntil([&] { return !host.ServerQueue().Empty(); }));
+    RelayAll();
+    ASSERT_TRUE(PumpUntil([&] { return !guestB.ClientQueue().Empty(); }));
+    Settle();
+    EXPECT_EQ(guestB.ClientQueue().Size(), 1);
+    EXPECT_EQ(guestB.ClientQueue().Front().packet.Kind, 90);
+}
+
+TEST_F(NetStar, GuestDropsWhatAHostNeverSends) {
+    g_boxes.clear();
+    net::PeerEntry& toB = host.Peers()[2];
+    net::Packet asRequest = Request(10, 0, 2, 117, 1);        // a request kind, never sent to a guest
+    net::Packet unknown = Request(104, 0);                    // not a kind at all
+    net::Packet badSeat = Request(91, 2, 7, 5, 3);            // relayed kind with a player out of range
+    for (const net::Packet& p : {asRequest, unknown, badSeat})
+        ASSERT_EQ(host.Transport().Send(toB.handle, &p, net::kPacketSize), 0);
+    ASSERT_TRUE(PumpUntil([&] { return guestB.Counters().Dropped() == 3; }));
+    EXPECT_EQ(guestB.Counters().droppedKind, 2);
+    EXPECT_EQ(guestB.Counters().droppedMalformed, 1);
+    EXPECT_TRUE(guestB.ClientQueue().Empty());
+    EXPECT_EQ(guestB.Mode(), 2);  // still playing
+}
+
+TEST_F(NetStar, RemovedPeerIsAnnouncedToEveryone) {
+    const int handleOfA = host.Peers()[1].handle;
+    guestA.Close();
+    ASSERT_TRUE(PumpUntil([&] { return host.Peers().size() == 2; }));
+    ASSERT_TRUE(PumpUntil([&] { return !guestB.ClientQueue().Empty() && !host.ClientQueue().Empty(); }));
+    const net::Packet& p = guestB.ClientQueue().Front().packet;
+    EXPECT_EQ(p.Kind, net::kind::kRemoved);
+    EXPECT_EQ(p.Sender, handleOfA);
+}
+
+TEST(NetConnection, SendGivesUpAfterTenAttempts) {
+    plat::SetMessageBoxHook(&CaptureBox);
+    plat::SetLogEnabled(false);
+    g_boxes.clear();
+    net::CConnection c;
+    c.SetTiming(FastTiming());
+    EXPECT_EQ(c.SendPacket(12345, Request(10, 1)), -1);
+    EXPECT_EQ(c.Counters().sendFailures, 1);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("通信が正常に送信されませんでした。\nホストとの通信が切断されている可能性があります。"),
+              std::string::npos);
+    EXPECT_EQ(c.SendToHost(10, 1, 2, 3), -1);  // not connected
+    plat::SetMessageBoxHook(nullptr);
+    plat::SetLogEnabled(true);
+}
+
+// ---------------------------------------------------------------------------
+// Lobbies: several machines in one process, each with its own world and queues.
+
+struct Machine {
+    CWorld world;
+    CMessageQueues queues;
+    net::CLobby lobby{world, queues};
+
+    Machine() {
+        lobby.Connection().SetTiming(FastTiming());
+        SupplySet set;
+        set.Name = "基本セット";
+        for (int i = 0; i < 10; ++i) set.Card[i] = static_cast<std::int16_t>(18 + i);
+        world.SupplyDataBase.push_back(set);
+    }
+    bool Has(int kind) const {
+        for (const EvPack& r : queues.Queue(kMainQueue))
+            if (r.Kind == kind) return true;
+        return false;
+    }
+    const EvPack* Find(int kind) const {
+        for (const EvPack& r : queues.Queue(kMainQueue))
+            if (r.Kind == kind) return &r;
+        return nullptr;
+    }
+};
+
+class NetLobby : public ::testing::Test {
+public:
+    void SetUp() override {
+        plat::SetMessageBoxHook(&CaptureBox);
+        plat::SetLogEnabled(false);
+        g_boxes.clear();
+        savedPort_ = Cfg().UsingPortNumber;
+        savedUpnp_ = Cfg().USE_UPNP;
+        Cfg().USE_UPNP = 0;
+    }
+    void TearDown() override {
+        Cfg().UsingPortNumber = savedPort_;
+        Cfg().USE_UPNP = savedUpnp_;
+        plat::SetMessageBoxHook(nullptr);
+        plat::SetLogEnabled(true);
+    }
+    // Opens the host's lobby on a free port; returns the port.
+    int Open(Machine& host, int flags, const std::string& password) {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            Cfg().UsingPortNumber = NextPort();
+            if (host.lobby.CreateLobby(flags, "", password) == 0) {
+                host.queues.Clear(kMainQueue);  // "lobby created" is the screen's
+                return Cfg().UsingPortNumber;
+            }
+        }
+        return 0;
+    }
+    static bool Pump(std::initializer_list<Machine*> ms, const std::function<bool()>& done, int limit = 3000) {
+        const int start = plat::GetNowCount();
+        while (plat::GetNowCount() - start < limit) {
+            for (Machine* m : ms) {
+                if (m->world.State == 1) m->lobby.LobbyStep();
+                m->lobby.Service();
+            }
+            if (done()) return true;
+            plat::SleepMs(1);
+        }
+        return false;
+    }
+
+    int OpenLobby(Machine& host) { return Open(host, 0, ""); }
+
+    int savedPort_ = 0, savedUpnp_ = 0;
+};
+
+// An entry request as a client sends it, with the fields the checks read.
+EvPack Entry(int version, const char* password, int matching) {
+    EvPack r;
+    sjis::ToField("Guest", r.Text, 32);
+    sjis::ToField(password, r.Text + 64, 64);
+    r.Value[0] = version;
+    r.Value[2] = 1;
+    r.Value[3] = matching;
+    return r;
+}
+
+TEST_F(NetLobby, EntryRefusals) {
+    Machine host;
+    const int port = Open(host, 0, "secret");
+    ASSERT_NE(port, 0);
+    struct Case {
+        const char* what;
+        EvPack entry;
+        std::function<void()> arrange;
+        int reply;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"version before password", Entry(net::kProtocolVersion - 1, "wrong", 0), [] {}, net::kind::kRefuseVersion,
+         "バージョンが違います"},
+        {"password", Entry(net::kProtocolVersion, "secreT", 0), [] {}, net::kind::kRefusePassword, "パスワードが違います"},
+        {"running", Entry(net::kProtocolVersion, "secret", 0), [&] { host.world.State = 2; },
+         net::kind::kRefuseRunning,
+         "既にゲームが開始されています。\n（ゲーム中にこのメッセージを受け取った場合は、\nネットワークが遮断された可能性があります）"},
+        {"ranked room by address", Entry(net::kProtocolVersion, "secret", 0), [&] { host.world.MatchingRoom = 1; },
+         net::kind::kRefuseRanked, "ランクマッチのホストに\nこの方法で接続することは出来ません。"},
+        {"full", Entry(net::kProtocolVersion, "secret", 1),
+         [&] {
+             host.world.MatchingRoom = 1;
+             for (int seat = 1; seat <= 4; ++seat) host.world.AddPlayer("P", seat, 0, false);
+         },
+         net::kind::kRefuseFull, "ロビーの人数上限に達しました。\nもう一度接続して下さい"},
+    };
+    for (const Case& c : cases) {
+        host.world.State = 1;
+        host.world.MatchingRoom = 0;
+        c.arrange();
+        net::CConnection guest;
+        guest.SetTiming(FastTiming());
+        ASSERT_EQ(guest.Join(plat::IPv4{{127, 0, 0, 1}}, port), 0) << c.what;
+        ASSERT_EQ(guest.SendRecordToHost(net::kind::kEntry, c.entry), 0) << c.what;
+        net::Packet reply;
+        ASSERT_TRUE(Pump({&host}, [&] {
+            guest.PumpClient();
+            for (; !guest.ClientQueue().Empty(); guest.ClientQueue().Pop()) {
+                reply = guest.ClientQueue().Front().packet;
+                if (reply.Kind >= net::kind::kRefuseVersion || reply.Kind == net::kind::kAccepted) return true;
+            }
+            return false;
+        })) << c.what;
+        EXPECT_EQ(reply.Kind, c.reply) << c.what;
+        ASSERT_NE(net::RefusalText(reply.Kind, reply.Value[0]), nullptr) << c.what;
+        EXPECT_STREQ(net::RefusalText(reply.Kind, reply.Value[0]), c.text) << c.what;
+    }
+    EXPECT_STREQ(net::RefusalText(net::kind::kRefusePassword, 1), "パスワード部屋はIP指定で入室できません。");
+}
+
+TEST_F(NetLobby, RefusedGuestLeavesTheLobby) {
+    Machine host, guest;
+    const int port = Open(host, 0, "secret");
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(guest.lobby.JoinLobby("127.0.0.1", port, 0, "guess"), 0);
+    EXPECT_EQ(guest.world.State, 1);
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return !guest.lobby.LastRefusal().empty(); }));
+    EXPECT_EQ(guest.lobby.LastRefusal(), "パスワードが違います");
+    EXPECT_EQ(guest.world.State, 0);
+    EXPECT_FALSE(guest.lobby.Active());
+    EXPECT_TRUE(guest.Has(98));
+    // The right password gets in.
+    Machine second;
+    ASSERT_EQ(second.lobby.JoinLobby("127.0.0.1", port, 0, "secret"), 0);
+    ASSERT_TRUE(Pump({&host, &second}, [&] { return second.lobby.Connection().OwnHandleOnHost() > 0; }));
+    EXPECT_TRUE(second.lobby.LastRefusal().empty());
+}
+
+// Host and two guests sit (seats 1, 2, 3), get ready and start; every
+// machine gets the same start record. Leaves every machine in world state 2.
+void SeatThreeAndStart(NetLobby& t, Machine& host, Machine& a, Machine& b) {
+    std::initializer_list<Machine*> all = {&host, &a, &b};
+    const int port = t.OpenLobby(host);
+    ASSERT_NE(port, 0);
+    host.lobby.SetSeedOverride(4242);
+    ASSERT_EQ(a.lobby.JoinLobby("127.0.0.1", port, 0, ""), 0);
+    ASSERT_EQ(b.lobby.JoinLobby("127.0.0.1", port, 0, ""), 0);
+    ASSERT_TRUE(t.Pump(all, [&] { return host.lobby.Connection().Peers().size() == 3; }));
+    for (Machine* m : all) {
+        m->queues.Post(92);
+        ASSERT_TRUE(t.Pump(all, [&] { return m->lobby.OwnPlayerNumber() != 9; }));
+    }
+    ASSERT_TRUE(t.Pump(all, [&] {
+        for (Machine* m : all)
+            if (m->world.Players.size() != 3) return false;
+        return true;
+    }));
+    EXPECT_EQ(host.lobby.OwnPlayerNumber(), 1);
+    EXPECT_EQ(a.lobby.OwnPlayerNumber(), 2);
+    EXPECT_EQ(b.lobby.OwnPlayerNumber(), 3);
+    for (Machine* m : all)
+        for (int n = 1; n <= 3; ++n) {
+            CGamePlayer* p = m->world.FindPlayerD("test", __LINE__, n, true);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->Handle, host.lobby.Connection().Peers()[n - 1].id);
+        }
+    // A start while someone is not ready is not sent.
+    host.queues.Post(93);
+    a.queues.Post(93);
+    ASSERT_TRUE(t.Pump(all, [&] {
+        int ready = 0;
+        for (const PlayerPtr& p : b.world.Players) ready += p->Ready;
+        return ready == 2;
+    }));
+    host.queues.Post(94);
+    t.Pump(all, [] { return false; }, 50);
+    EXPECT_FALSE(host.Has(EVKIND::GAME_START));
+    b.queues.Post(93);
+    ASSERT_TRUE(t.Pump(all, [&] {
+        for (const PlayerPtr& p : host.world.Players)
+            if (!p->Ready) return false;
+        return true;
+    }));
+    host.queues.Post(94);
+    ASSERT_TRUE(t.Pump(all, [&] { return host.Has(24) && a.Has(24) && b.Has(24); }));
+    const StartRecord ref = StartRecord::FromText(host.Find(24)->Text);
+    EXPECT_EQ(ref.Seed, 4242);
+    EXPECT_GE(ref.FirstPlayer, 1);
+    EXPECT_LE(ref.FirstPlayer, 3);
+    EXPECT_EQ(ref.Market[0], 18);
+    for (Machine* m : all) {
+        const EvPack* start = m->Find(24);
+        EXPECT_EQ(start->Lifetime, evpack::kNeverExpires);
+        const StartRecord sr = StartRecord::FromText(start->Text);
+        EXPECT_EQ(sr.FirstPlayer, ref.FirstPlayer);
+        EXPECT_EQ(sr.PlayerCount, ref.PlayerCount);
+        EXPECT_TRUE(m->Has(1));  // and the scene switch behind it
+        m->queues.Clear(kMainQueue);
+        m->world.State = 2;  // the world takes it from here (not run in these tests)
+    }
+}
+
+// A defence query waits for the humans and completes when one of them leaves
+// and a computer player takes the seat on every machine.
+TEST_F(NetLobby, StartRelayAndSubstitution) {
+    Machine host, a, b;
+    std::initializer_list<Machine*> all = {&host, &a, &b};
+    SeatThreeAndStart(*this, host, a, b);
+    ASSERT_FALSE(HasFatalFailure());
+
+    // Player 2 attacks with A01: the host asks the two other humans.
+    EvPack query;
+    query.Value[0] = 2;
+    query.Value[1] = 0;
+    query.Value[2] = CARDID::A01_SCOUT;
+    ASSERT_EQ(a.lobby.SendToHost(net::kind::kDefenceQuery, query), 0);
+    ASSERT_TRUE(Pump(all, [&] { return host.Has(85) && b.Has(85); }));
+    EXPECT_EQ(host.Find(85)->Value[1], CARDID::A01_SCOUT);
+    EXPECT_FALSE(a.Has(85));
+    // The host's human answers with one castle wall.
+    EvPack answer;
+    answer.Value[24] = 0x1;
+    answer.Value[25] = 1;
+    answer.Value[26] = 0;
+    ASSERT_EQ(host.lobby.SendToHost(net::kind::kDefenceAnswer, answer), 0);
+    ASSERT_TRUE(Pump(all, [&] { return a.Has(80) && b.Has(80); }));
+    EXPECT_FALSE(a.Has(83));  // player 3 has not answered yet
+    // Player 3's machine goes away: a computer player takes seat 3 everywhere
+    // and answers for it, so the attack resolves.
+    b.lobby.Close();
+    ASSERT_TRUE(Pump({&host, &a}, [&] { return a.Has(83) && host.Has(83); }));
+    const EvPack* result = a.Find(83);
+    EXPECT_EQ(result->Value[0], 1);
+    EXPECT_EQ(result->Value[1], 0x1);
+    EXPECT_EQ(result->Value[2], 0);
+    EXPECT_EQ(result->Value[3], 0);
+    for (Machine* m : {&host, &a}) {
+        CGamePlayer* p3 = m->world.FindPlayerD("test", __LINE__, 3, true);
+        ASSERT_NE(p3, nullptr);
+        EXPECT_EQ(p3->IsCPU, 1);
+    }
+    EXPECT_NE(HeadlessRulesUi().LastText.find("が退出しました。\nCPUで代走を始めます..."), std::string::npos);
+    EXPECT_EQ(host.lobby.Connection().Counters().Dropped(), 0);
+}
+
+// A guest whose connection breaks during a game and who comes back within
+// the host's window keeps its seat: nobody is told it left.
+TEST_F(NetLobby, ReconnectWithinTheWindowKeepsTheSeat) {
+    Machine host, a, b;
+    SeatThreeAndStart(*this, host, a, b);
+    ASSERT_FALSE(HasFatalFailure());
+    net::NetTiming slow = FastTiming();
+    slow.hostReconnectWindowMs = 2000;
+    host.lobby.Connection().SetTiming(slow);
+    // The guest comes back while the host waits (the wait lets the window
+    // run, which is where the other machine gets its turn in this process).
+    bool back = false;
+    host.lobby.Hooks().pumpWindow = [&] {
+        if (!back) back = a.lobby.Connection().ReconnectClient() == 0;
+    };
+    net::CConnection& ac = a.lobby.Connection();
+    ac.Transport().Close(ac.ConnectionHandle());
+    ASSERT_TRUE(Pump({&host}, [&] { return back; }));
+    EvPack use;
+    use.Value[0] = 2;
+    use.Value[1] = 1;
+    use.Value[2] = 1;
+    ASSERT_EQ(a.lobby.SendToHost(10, use), 0);
+    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return b.Has(25); }));
+    EXPECT_EQ(host.lobby.Connection().Peers().size(), 3u);
+    EXPECT_EQ(host.lobby.Connection().Peers()[1].playerNumber, 2);
+    for (Machine* m : {&host, &b}) {
+        EXPECT_FALSE(m->Has(EVKIND::ABORT));
+        EXPECT_EQ(m->world.FindPlayerD("test", __LINE__, 2, true)->IsCPU, 0);
+    }
+    EXPECT_EQ(host.lobby.Connection().Counters().Dropped(), 0);
+}
+
+// The result report waits for every guest's acknowledgement.
+class CountingService : public CNoMatchService {
+public:
+    int reports = 0;
+    int StartResultReport(bool) override {
+        ++reports;
+        return 0;
+    }
+};
+
+TEST_F(NetLobby, ResultReportWaitsForEveryAcknowledgement) {
+    Machine host, a, b;
+    SeatThreeAndStart(*this, host, a, b);
+    ASSERT_FALSE(HasFatalFailure());
+    auto service = std::make_unique<CountingService>();
+    CountingService* counting = service.get();
+    host.world.SetMatchService(std::move(service));
+    host.world.Registered = 1;
+    host.lobby.GameEnded();
+    EXPECT_EQ(host.world.AckCountdown, 1200);
+    EvPack ack;
+    ASSERT_EQ(a.lobby.SendToHost(net::kind::kGameEndAck, ack), 0);
+    Pump({&host, &a, &b}, [&] { return host.world.AnswerTable[2] == 1; });
+    EXPECT_EQ(counting->reports, 0);  // player 3 has not acknowledged yet
+    ASSERT_EQ(b.lobby.SendToHost(net::kind::kGameEndAck, ack), 0);
+    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return counting->reports == 1; }));
+    EXPECT_EQ(host.world.AckCountdown, 0);
+    // A late acknowledgement changes nothing.
+    ASSERT_EQ(b.lobby.SendToHost(net::kind::kGameEndAck, ack), 0);
+    Pump({&host, &a, &b}, [] { return false; }, 50);
+    EXPECT_EQ(counting->reports, 1);
+}
+
+// The host answers for computer seats.
+TEST(NetReferee, ComputerSeatsAnswerByTheirHands) {
+    CCardData wall, talisman, qunoichi, village, city, duke;
+    wall.Id = CARDID::D01_CASTLEWALL;
+    talisman.Id = CARDID::D03_TALISMAN;
+    qunoichi.Id = CARDID::D04_QUNOICHI;
+    village.Id = CARDID::B01_VILLAGE;
+    village.Type = CARDTYPE::TERRITORY;
+    village.Cost = 0;
+    village.Value11 = 100;
+    city.Id = CARDID::B02_CITY;
+    city.Type = CARDTYPE::TERRITORY;
+    city.Cost = 3;
+    city.Value11 = 200;
+    duke.Id = CARDID::B07_DUKE;
+    duke.Type = CARDTYPE::SUCCESSION;
+    duke.Cost = 8;
+    int serial = 0;
+    auto hand = [&](std::initializer_list<CCardData*> cards) {
+        auto p = std::make_unique<CGamePlayer>();
+        p->PlayerNumber = 3;
+        for (CCardData* d : cards) {
+            auto c = std::make_shared<CCard>();
+            c->Serial = ++serial;
+            c->Id = d->Id;
+            c->Type = d->Type;
+            c->Data = d;
+            p->Hand.push_back(c);
+        }
+        return p;
+    };
+    CWorld world;
+    net::CDefaultCpuReferee referee;
+    struct Case {
+        std::initializer_list<CCardData*> cards;
+        int attack;
+        int answer;
+    };
+    const Case cases[] = {
+        {{&wall, &wall, &wall}, CARDID::A06_GUARDSMAN, 0x4},
+        {{&wall, &wall, &wall, &wall, &wall, &wall}, CARDID::A01_SCOUT, 0x10},
+        {{&village}, CARDID::A08_ARCHER, 0},
+        {{&talisman, &qunoichi}, CARDID::A03_BEAST, 64},
+        {{&qunoichi}, CARDID::A10_SAMURAI, 128},
+        {{&qunoichi}, CARDID::A05_CHARMER, 0},
+        {{&talisman, &wall}, CARDID::A07_CURSER, 64},
+        {{&wall}, CARDID::A02_BUYOUT, 0},
+    };
+    for (const Case& c : cases) {
+        auto p = hand(c.cards);
+        EXPECT_EQ(referee.DefenceAnswer(world, *p, c.attack), c.answer) << "attack " << c.attack;
+    }
+
+    struct Raised : net::IEventRaiser {
+        std::vector<std::array<int, 4>> events;
+        void RaiseEvent(int kind, int v0, int v1, int v2) override { events.push_back({kind, v0, v1, v2}); }
+    };
+    // Mode 1: the territory of the smallest value 11 is discarded, then the choice is done.
+    auto p = hand({&city, &village, &duke});
+    Raised out;
+    referee.ForcedChoice(world, *p, 1, out);
+    ASSERT_EQ(out.events.size(), 2u);
+    EXPECT_EQ(out.events[0], (std::array<int, 4>{EVKIND::HAND_TO_DISCARD, 3, p->Hand[1]->Serial, -1}));
+    EXPECT_EQ(out.events[1][0], EVKIND::FORCED_CHOICE_DONE);
+    // Mode 3 with nothing of cost 4 or 5: done first, then the hand is shown.
+    Raised none;
+    referee.ForcedChoice(world, *p, 3, none);
+    ASSERT_EQ(none.events.size(), 2u);
+    EXPECT_EQ(none.events[0][0], EVKIND::FORCED_CHOICE_DONE);
+    EXPECT_EQ(none.events[1][0], EVKIND::REVEAL_HAND);
+    // A computer player without a curse takes one before it answers.
+    Raised curse;
+    referee.CurseReaction(world, *p, curse);
+    ASSERT_EQ(curse.events.size(), 2u);
+    EXPECT_EQ(curse.events[0][0], EVKIND::GAIN_CURSE);
+    EXPECT_EQ(curse.events[1], (std::array<int, 4>{EVKIND::CURSE_ANSWER, 3, -1, -1}));
+}
+
+}  // namespace
