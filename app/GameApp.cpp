@@ -375,7 +375,10 @@ int GameApp::Render() {
 
 int GameApp::FrameTail() {
     FrameStats::Instance().EndFrame();
-    if (Options.headless) {
+    // Headless frames are not paced, except in network games, whose peers
+    // and waits count on frames that keep time.
+    const bool networked = Options.host || !Options.join.empty();
+    if (Options.headless && !networked) {
         pacer_.FrameIndex = (pacer_.FrameIndex + 1) % 60;
         return 0;
     }

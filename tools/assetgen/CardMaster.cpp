@@ -2,25 +2,12 @@
 
 #include <fstream>
 
+#include "rules/CardData.h"
 #include "tools/assetgen/Kit.h"
 
 namespace assetgen {
 
 namespace {
-
-const char* const kIdentifiers[61] = {
-    "",                "",               "P01_SELVETTA",   "P02_TAMSIEL",     "P03_PIPOLIN",    "P04_YARROWEN",
-    "P05_ODESTINE",    "P06_NELLANDVANE", "B01_VILLAGE",   "B02_CITY",        "B03_METROPOLIS", "B04_MOPSY",
-    "B05_ROYALMAID",   "B06_COUNCILOR",  "B07_DUKE",       "B08_CURSE",       "R01_TOBBELIN",   "R02_CROWN",
-    "C01_DONATION",    "C02_HORSE",      "C03_FOUNTAIN",   "C04_DRAFTCARD",   "C05_SWIDDEN",    "C06_TRADINGSHIP",
-    "C07_RAM",         "C08_TREASURE",   "C09_SHINOBI",    "C10_LENDER",      "C11_LIBRARY",    "C12_ASTROREADER",
-    "C13_CITYDEVELOP", "C14_SUPPLY",     "C15_BANK",       "C16_BROKER",      "C17_VENTURER",   "C18_ALCHEMIST",
-    "A01_SCOUT",       "A02_BUYOUT",     "A03_BEAST",      "A04_SOLDIER",     "A05_CHARMER",    "A06_GUARDSMAN",
-    "A07_CURSER",      "D01_CASTLEWALL", "D02_HIDEOUT",    "D03_TALISMAN",    "S01_ROYALCOLONY", "S02_DUCHESS",
-    "P07_SORREL",      "C19_FAIRIES",    "C20_PIGEON",     "C21_TAXATION",    "C22_TRADER",     "A08_ARCHER",
-    "A09_MAGIKA",      "D04_QUNOICHI",   "C23_PORTTOWN",   "A10_SAMURAI",     "C24_MININGTOWN", "C25_LEAGUE",
-    "C26_TALLY",
-};
 
 bool ToInt(const std::string& s, int* out) {
     if (s.empty()) return false;
@@ -44,7 +31,6 @@ std::string Trim(std::string s) {
 
 }  // namespace
 
-std::string CardIdentifier(int id) { return id >= 0 && id <= 60 ? kIdentifiers[id] : std::string(); }
 
 unsigned TypeFromIdentifier(const std::string& ident) {
     if (ident.empty()) return 0;
@@ -86,7 +72,7 @@ int CardSet::Load(const std::string& path, std::string* error) {
             if (error) *error = path + ":" + std::to_string(lineNo) + ": bad id or image index (row skipped)";
             continue;
         }
-        c.identifier = CardIdentifier(c.id);
+        c.identifier = ::CardIdentifier(c.id);
         c.name = Trim(f[1]).empty() ? c.identifier : Trim(f[1]);
         c.rules = Trim(f[2]);
         try {
@@ -116,7 +102,7 @@ CardInfo CardSet::ForImage(int image) const {
     // Without a master row the picture shows the card whose id is image + 1,
     // the numbering of the shipped master (picture 1 = P01_SELVETTA, id 2).
     c.id = image + 1;
-    c.identifier = CardIdentifier(c.id);
+    c.identifier = ::CardIdentifier(c.id);
     c.name = c.identifier.empty() ? "No." + std::to_string(c.id) : c.identifier;
     c.type = TypeFromIdentifier(c.identifier);
     return c;

@@ -37,8 +37,6 @@ private:
     bool hasMaster_ = false;
 };
 
-// The identifier of a card id ("" when the id has none).
-std::string CardIdentifier(int id);
 // Type bits guessed from an identifier (for pictures without a master row).
 unsigned TypeFromIdentifier(const std::string& identifier);
 
