@@ -1,47 +1,190 @@
 #pragma once
-// A computer player: owns its profile and plays for one player. The decisions
-// themselves (turn steps, effect choices) come with the computer players; until
-// then every entry point returns at once.
+// A computer player: plays one player's turns and answers the choices of the
+// cards it uses. Its behaviour is steered by a profile, a table of named
+// integer weights read from "Zozerero/Note/AICharacters/<name>.csv"; the
+// decision code asks the profile how much it likes a card or a counter, how
+// much it wants a pile and how many copies at most, and combines the answers
+// with fixed rules.
+//
+// ai/AI_Setup.cpp      profile loading, the key vocabulary, pacing, set-up
+// ai/AI_Turn.cpp       the per-frame step: turn analysis, main, buy, end steps
+// ai/AI_EffectCard.cpp the choices of the cards it uses (attacks share the
+//                      human attacker's requests and waits, rules/CardEf_A.cpp)
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "rules/Card.h"
 
 class CGamePlayer;
 class CBattle;
 
+// Named keys of the profile that the decisions read, resolved once per load
+// into a flat table (the map stays the profile's own record).
+namespace AIKEY {
+enum : int {
+    MAIN_LINK_PR,
+    MAIN_NOLINK_PR,
+    MAIN_DISABLECARD,
+    MAIN_ACTIONCARD_PR,
+    USE_DROPVILLAGETOFOUNTAIN,
+    USE_CITYDEVELOP_CITY,
+    USE_CITYDEVELOP_METRO,
+    USE_CROWNCARD,
+    SEC_DUKE_PR,
+    SEC_ROYALMAID_PR,
+    SEC_COUNCILER_PR,
+    SEC_PRINCESS_PR,
+    SEC_ALLOWNONVILLAGE01,
+    SEC_ALLOWNONVILLAGE02,
+    SEC_ALLOWNONVILLAGE03,
+    SEC_METROPOLIS_PR,
+    SEC_CITY_PR,
+    SEC_CITYAFTERPRINCESS_PR,
+    SEC_STARTBUYINGMAID,
+    SEC_PATIENT_NOLINK,
+    SEC_ACTIONAFTERPRINCESS_PR,
+    SEC_RANDAMIZER_RANGE,
+    SEC_CONFUSE,
+    LIKE_COUNTER_FIRST,                       // the six counter likes, kinds 0..5
+    COUNT = LIKE_COUNTER_FIRST + 6,
+};
+}  // namespace AIKEY
+
+// What the buy decision chose.
+struct AIBuyChoice {
+    enum Kind : int { End = 0, BuyPile = 1, UseSuccession = 2 };
+    int kind = End;
+    int index = -1;     // the pile (BuyPile) or the hand index (UseSuccession)
+    int score = 0;      // the winning pile score (0 when none)
+};
+
 class CIntelligence {
 public:
+    using Table = std::unordered_map<std::string, std::pair<int, int>>;
+
     explicit CIntelligence(CGamePlayer* owner);
     ~CIntelligence();
+    CIntelligence(const CIntelligence&) = delete;
+    CIntelligence& operator=(const CIntelligence&) = delete;
 
+    // --- state (declaration order of the record) ---
     CGamePlayer* Owner = nullptr;
     CBattle* Battle = nullptr;
     int State = 1;                 // 1..7, the position in the CPU's turn
-    int BuyFlag = 0;
+    int BuyFlag = 0;               // 1 a succession card was used in this buy phase, 2 a purchase was made
     int CardInFlight = 0;          // serial of the card the CPU asked to play
-    int Waiting = 0;               // 1 while that card's effect resolves
-    int StepBudget = 36;
-    std::unordered_map<std::string, std::pair<int, int>> AI_Character_Data;
-    int ThinkDelay = 20;
-    int EndWait = 70;
-    int Countdown = 20;
-    int Owned[61] = {};
-    int InHand[61] = {};
-    int Summary[6] = {};
-    int InEffect = 0;              // acting inside an effect (PlayCard from an effect)
+    int Waiting = 0;               // 1 while that card's use is on its way
+    int StepBudget = 36;           // main-phase decisions left in this turn
+    Table AI_Character_Data;       // the profile
+    int ThinkDelay = 20;           // frames between two actions
+    int EndWait = 70;              // frames after the CPU ends a phase
+    int Countdown = 20;            // frames before the next action
+    int Owned[61] = {};            // owned count per card id
+    int InHand[61] = {};           // hand count per card id
+    int Summary[6] = {};           // SUMMARY
+    // Set while the CPU uses a card from an effect or resolves an attack,
+    // so that the answers it waits for are not taken away from it.
+    int InEffect = 0;
     std::string ProfileName;
 
-    // Sets the battle, loads the profile and the starting step from the phase
+    // The turn summary of the last analysis.
+    enum SUMMARY : int { COINS_IN_HAND = 0, OWNED_TOTAL = 1, ESTIMATE = 2, SURPLUS_LINKS = 3, DENSITY = 4, VALUE12 = 5 };
+
+    // --- set-up (ai/AI_Setup.cpp) ---
+    // Sets the battle, loads the profile and the starting state of the phase
     // (0 -> 1, 1 -> 3, 2 -> 4, 3 -> 5, 4 -> 6).
     int SetupForBattle(CBattle* battle, const char* profileName);
+    // Fills the profile from "Zozerero/Note/AICharacters/" + name + ".csv".
+    // A field that is not an integer ends the application with a "bad cast"
+    // report naming the file and line; an empty profile is reported through
+    // the fatal-error report. 0, or -1 after the report.
     int LoadProfile(const char* name);
+    // Takes a profile table as it is (tests, tools). -1 when it is empty.
+    int UseProfile(Table table);
+    // Reads a profile file into `out` (cleared first). 0; -1 with *error set
+    // when the file cannot be opened or a weight is not an integer
+    // ("bad cast: <path> line <n> column <c>: ..."). A file that yields no
+    // rows is not an error here.
+    static int ReadProfileFile(const std::string& path, Table* out, std::string* error);
+    // The path of a profile name.
+    static std::string ProfilePath(const std::string& name);
+    // The profile of a COM_LEVEL value: 0 "01_Mopsy", anything else "02_Royalmaid".
+    static const char* ProfileForLevel(int comLevel);
     static int StartingStep(int phase);
-    // Per-frame step of the CPU's own turn.
-    int Step();
-    // The effect choices of a card the CPU used.
-    int EffectCard(const CardPtr& card);
+
+    // Lookups: a key the profile lacks reads 0 and is added as (0, 0).
     int Weight(const std::string& key);
     int Limit(const std::string& key);
+    // The like of a card id (0 outside 2..60) and of a counter kind (0 outside 0..5).
+    int Like(int cardId) const;
+    int CounterLike(int kind) const;
+    // The buy key of a card id: weight and limit; 0 for ids without one.
+    int BuyWeight(int cardId) const;
+    int BuyLimit(int cardId) const;
+    // A named key of the decisions.
+    int W(int key) const { return weights_[key]; }
+    int L(int key) const { return limits_[key]; }
+    // The like key and the buy key of a card id ("" for ids without one).
+    static std::string LikeKey(int cardId);
+    static std::string BuyKey(int cardId);
+
+    // Process-wide settings of headless simulations: pacing delays (-1 keeps
+    // the configured ones) and a profile per player number 1..4 ("" keeps
+    // the one the configuration chooses).
+    static void SetPacingOverride(int thinkDelay, int endWait);
+    static void SetProfileOverride(int playerNumber, const std::string& name);
+    // The folder the profiles are read from ("" = "Zozerero/Note/AICharacters/"),
+    // e.g. a plain data folder of a benchmark.
+    static void SetProfileFolder(const std::string& folder);
+    static void ClearOverrides();
+    // Forgets the profiles read so far (they are read once per process).
+    static void ClearProfileCache();
+
+    // --- the turn (ai/AI_Turn.cpp) ---
+    // One frame of the CPU's own turn.
+    int Step();
+    // Recounts the owned cards and the turn summary.
+    void AnalyzeTurn();
+    // The hand index the main phase plays next, or -1 to end the main phase.
+    int MainDecision();
+    // The buy phase's next action.
+    AIBuyChoice BuyDecision();
+    // Score of one hand card in the main decision; *needsCoins is set when
+    // the card's effect would want coins the turn does not have.
+    int MainScore(const CCard& card, bool* needsCoins);
+    int Estimate() const { return Summary[ESTIMATE]; }
+    int Density() const { return Summary[DENSITY]; }
+    // -1 with a backed P03_PIPOLIN, else 0.
+    int Discount() const;
+
+    // --- the choices of a used card (ai/AI_EffectCard.cpp) ---
+    int EffectCard(const CardPtr& card);
+
+    // The index of the largest score among scores >= 0, the later index on
+    // equal scores; -1 when every score is negative. *best (when given) is
+    // the winning score, 0 when there is none.
+    static int PickBest(const int* scores, int count, int* best = nullptr);
+
+private:
+    void ResolveKeys();
+    void MainStep();
+    void BuyStep();
+    void Phase2Step();
+    void Phase3Step();
+    void EndTurnStep();
+    void EndMainPhase();
+    void EndBuyPhase();
+    bool EventsPending() const;
+    int RandomPrincessPile() const;
+
+    int weights_[AIKEY::COUNT] = {};
+    int limits_[AIKEY::COUNT] = {};
+    int likes_[61] = {};
+    int buyWeights_[61] = {};
+    int buyLimits_[61] = {};
+    int stalled_ = 0;              // frames spent waiting for the phase to move on
+    int endTurnWait_ = 0;          // frames the declaration waited for the queue to drain
+    std::vector<int> scratch_;     // scores of the main decision
 };

@@ -63,6 +63,14 @@ struct AppOptions {
     int port = 0;                // --port N (0 = UsingPortNumber)
     int players = 0;             // --players P
     std::string join;            // --join ADDR:PORT
+    std::string actions;         // --actions FILE: a script plays the local seat
+    // --simulate N: N headless games between computer players (--players,
+    // --seed S, --set K, --profiles A,B,...), then exit.
+    int simulate = 0;
+    int seed = 1;                // --seed S: the first game's seed
+    int supplySet = 0;           // --set K: the supply set (0 = the lobby's default)
+    std::string profiles;        // --profiles A,B,...: per seat, repeated
+    std::string simulateData;    // --data DIR: plain data files instead of the archives
     std::vector<std::string> extra;  // options for later subsystems
 };
 

@@ -9,12 +9,14 @@
 #include "app/Image2.h"
 #include "app/InputState.h"
 #include "app/MessageQueue.h"
+#include "app/ScriptedSeat.h"
 #include "display/Effects.h"
 #include "net/Lobby.h"
 #include "platform/Window.h"
 #include "record/GameRecord.h"
 #include "rules/Battle.h"
 #include "rules/CardData.h"
+#include "rules/GamePlayer.h"
 #include "rules/RulesHooks.h"
 #include "rules/World.h"
 #include "screen/ScreenRulesUi.h"
@@ -25,17 +27,86 @@ namespace {
 // screen would.
 enum : int { kCreateLobby = 8, kTakeSeat = 92, kReady = 93, kStart = 94 };
 
+net::INetSession* Session() { return dynamic_cast<net::INetSession*>(World().Network()); }
+
+// The network counters (--stats): the whole run, and the part since the game
+// started with the turns it took. Printed once, at the leave or at shutdown.
+struct NetStats {
+    net::NetCounters atStart;
+    bool started = false;
+    bool printed = false;
+
+    void MarkGameStart() {
+        if (net::INetSession* s = Session()) atStart = s->Counters();
+        started = true;
+    }
+    void Print() {
+        net::INetSession* s = Session();
+        if (printed || !s) return;
+        printed = true;
+        const net::NetCounters& c = s->Counters();
+        if (c.sent == 0 && c.received == 0) return;   // no connection was ever used
+        const CBattle* b = World().Battle.get();
+        const int turns = b ? b->TurnCounter - 1 : 0;
+        std::printf("net packets_sent=%lld packets_received=%lld relayed=%lld dropped=%lld send_failures=%lld\n",
+                    c.sent, c.received, c.relayed, c.Dropped(), c.sendFailures);
+        if (started)
+            std::printf("net_game turns=%d packets_sent=%lld packets_received=%lld relayed=%lld\n", turns,
+                        c.sent - atStart.sent, c.received - atStart.received, c.relayed - atStart.relayed);
+        std::fflush(stdout);
+    }
+};
+
+// Lines for the seats a computer player took over during the game (a lost
+// machine): "seat_lost player=N".
+class CSeatWatch {
+public:
+    void Arm(const CWorld& world) {
+        cpu_ = 0;
+        for (const auto& p : world.Players)
+            if (p && p->IsCPU && p->PlayerNumber >= 1 && p->PlayerNumber <= 4) cpu_ |= 1 << p->PlayerNumber;
+    }
+    void Check(const CWorld& world) {
+        for (const auto& p : world.Players) {
+            if (!p || !p->IsCPU || p->PlayerNumber < 1 || p->PlayerNumber > 4 || (cpu_ & (1 << p->PlayerNumber))) continue;
+            cpu_ |= 1 << p->PlayerNumber;
+            std::printf("seat_lost player=%d round=%d\n", p->PlayerNumber, world.Battle ? world.Battle->RoundCounter : 0);
+            std::fflush(stdout);
+        }
+    }
+
+private:
+    int cpu_ = 0;
+};
+
+// The script's leave: the state line, the battle log so far and, with
+// --stats, the seat's and the connection's counts.
+void PrintLeave(const CScriptedSeat& seat, const AppOptions& opt, NetStats& stats) {
+    const CWorld& world = World();
+    const CBattle& b = *world.Battle;
+    std::printf("game_state checksum=%08x rounds=%d desyncs=%d\n", world.Checksum(), b.RoundCounter, b.DesyncCount);
+    std::fflush(stdout);
+    std::string log;
+    if (RecordEnabled() && WriteBattleLog(&log) == 0) std::printf("battle_log %s\n", log.c_str());
+    if (opt.stats) {
+        std::printf("seat actions=%lld turns=%d\n", seat.Actions(), seat.Turns());
+        stats.Print();
+    }
+    std::fflush(stdout);
+}
+
 // Drives a game given on the command line: opens or joins the lobby, takes a
 // seat, gets ready, starts when everybody is there, and prints one line when
 // the game has ended.
 class CCommandLineGame {
 public:
-    explicit CCommandLineGame(const AppOptions& o) : opt_(o) {}
+    CCommandLineGame(const AppOptions& o, std::shared_ptr<CScriptedSeat> seat, std::shared_ptr<NetStats> stats)
+        : opt_(o), seat_(std::move(seat)), stats_(std::move(stats)) {}
 
     void Step() {
         ++frame_;
         CWorld& world = World();
-        net::INetSession* session = dynamic_cast<net::INetSession*>(world.Network());
+        net::INetSession* session = Session();
         switch (stage_) {
         case Stage::Open:
             if (opt_.offlinePlayers > 0) {
@@ -65,6 +136,8 @@ public:
                 std::printf("game_start players=%d local=%d\n", static_cast<int>(world.Players.size()),
                             world.Network() ? world.Network()->OwnPlayerNumber() : 0);
                 std::fflush(stdout);
+                stats_->MarkGameStart();
+                watch_.Arm(world);
                 stage_ = Stage::Play;
                 break;
             }
@@ -77,6 +150,17 @@ public:
             break;
         case Stage::Play:
             if (!world.Battle) return Fail("the game was left");
+            if (world.Battle->State == 1 && world.Battle->RoundCounter != round_) {
+                round_ = world.Battle->RoundCounter;
+                std::printf("round_start round=%d\n", round_);
+                std::fflush(stdout);
+            }
+            watch_.Check(world);
+            if (seat_ && seat_->LeaveDue(*world.Battle)) {
+                LeaveNow();
+                break;
+            }
+            if (seat_) seat_->Step(*world.Battle);
             if (world.Battle->State == 2) {
                 std::printf("game_end checksum=%08x rounds=%d winner=%d desyncs=%d\n", world.Checksum(),
                             world.Battle->RoundCounter, world.Battle->FirstCrowned, world.Battle->DesyncCount);
@@ -86,6 +170,7 @@ public:
             }
             break;
         case Stage::Linger:
+            watch_.Check(world);
             if (--wait_ <= 0) App().Shutdown(0);
             break;
         case Stage::Failed:
@@ -103,6 +188,15 @@ private:
         return true;
     }
 
+    // The script's leave, then a short linger so that the packets on their way
+    // still go out. The host goes first: a host that sent to machines already
+    // gone would wait through its resending.
+    void LeaveNow() {
+        PrintLeave(*seat_, opt_, *stats_);
+        stage_ = Stage::Linger;
+        wait_ = opt_.host ? 45 : 150;
+    }
+
     void Fail(const std::string& why) {
         std::fprintf(stderr, "vellmora: %s\n", why.c_str());
         stage_ = Stage::Failed;
@@ -110,9 +204,13 @@ private:
     }
 
     AppOptions opt_;
+    std::shared_ptr<CScriptedSeat> seat_;
+    std::shared_ptr<NetStats> stats_;
+    CSeatWatch watch_;
     Stage stage_ = Stage::Open;
     int frame_ = 0;
     int wait_ = 0;
+    int round_ = 0;
 };
 
 }  // namespace
@@ -167,8 +265,41 @@ void InstallGameSubsystems(const AppOptions& options) {
         };
     }
 
+    // The scripted local seat (--actions); the file was checked at start-up.
+    std::shared_ptr<CScriptedSeat> seat;
+    if (!options.actions.empty()) {
+        script::ActionScript parsed;
+        std::string error;
+        if (script::LoadActionScript(options.actions, &parsed, &error) != 0) {
+            std::fprintf(stderr, "vellmora: --actions: %s\n", error.c_str());
+            App().Shutdown(2);
+        }
+        seat = std::make_shared<CScriptedSeat>(std::move(parsed));
+    }
+
+    auto stats = std::make_shared<NetStats>();
+    if (options.stats) {
+        auto shutdown = hooks.shutdownNetwork;
+        hooks.shutdownNetwork = [stats, shutdown] {
+            stats->Print();
+            if (shutdown) shutdown();
+        };
+    }
+
     if (options.offlinePlayers > 0 || options.host || !options.join.empty()) {
-        auto game = std::make_shared<CCommandLineGame>(options);
+        auto game = std::make_shared<CCommandLineGame>(options, seat, stats);
         hooks.commandLineGame = [game] { game->Step(); };
+    } else if (seat) {
+        // A game started from the title: the script plays the local seat and
+        // leaves it as on the command line.
+        hooks.commandLineGame = [seat, options, stats] {
+            CWorld& world = World();
+            if (world.State != 2 || !world.Battle) return;
+            if (seat->LeaveDue(*world.Battle)) {
+                PrintLeave(*seat, options, *stats);
+                App().Shutdown(0);
+            }
+            seat->Step(*world.Battle);
+        };
     }
 }

@@ -2,9 +2,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/Simulate.h"
+#include "app/ScriptedSeat.h"
 
 namespace {
 
@@ -19,8 +22,13 @@ void PrintHelp() {
         "  --offline P        play a local-only game: the local player and P - 1 computer seats\n"
         "  --host             host a lobby on UsingPortNumber (or --port N); start when --players P are ready\n"
         "  --join ADDR:PORT   join a hosted lobby\n"
-
-        "  --stats            print the frame count and mean/p99/max frame work time (microseconds) at exit\n"
+        "  --actions FILE     a script plays the local seat (see README: action scripts)\n"
+        "  --simulate N       play N headless games between computer players and print one line per game and a\n"
+        "                     summary; with --players P (default 4), --seed S, --set K (supply set) and\n"
+        "                     --profiles A,B,... (computer-player profiles per seat, repeated); --data DIR reads\n"
+        "                     CardDataMaster.csv, SupplyDataBase.csv and AICharacters/ from a plain folder\n"
+        "  --stats            print the frame count and mean/p99/max frame work time (microseconds) and the\n"
+        "                     network counters at exit\n"
         "  --help             show this help\n");
 }
 
@@ -90,10 +98,34 @@ int main(int argc, char** argv) {
             opt.host = true;
         } else if (a == "--join") {
             opt.join = need("ADDR:PORT");
-        } else if (a == "--autoplay" || a == "--actions") {
+        } else if (a == "--actions") {
+            // Read here so that a bad line stops the run before any game starts.
+            const std::string given = need("a file");
+            script::ActionScript parsed;
+            std::string error;
+            if (script::LoadActionScript(given, &parsed, &error) != 0) {
+                std::fprintf(stderr, "vellmora: --actions: %s\n", error.c_str());
+                return 2;
+            }
+            // Absolute: --dir changes the working folder before the game reads it again.
+            std::error_code ec;
+            const auto absolute = std::filesystem::absolute(given, ec);
+            opt.actions = ec ? given : absolute.string();
+        } else if (a == "--autoplay") {
             // The computer players that play a local seat are not part of this build yet.
             std::fprintf(stderr, "vellmora: %s is not available yet\n", a.c_str());
             return 2;
+        } else if (a == "--simulate" || a == "--seed" || a == "--set") {
+            long long n = 0;
+            if (!ParseCount(need("a number"), &n) || n > 0x7fffffff || (a == "--simulate" && n < 1)) {
+                std::fprintf(stderr, "vellmora: %s needs a %s number\n", a.c_str(), a == "--simulate" ? "positive" : "non-negative");
+                return 2;
+            }
+            (a == "--simulate" ? opt.simulate : a == "--seed" ? opt.seed : opt.supplySet) = static_cast<int>(n);
+        } else if (a == "--profiles") {
+            opt.profiles = need("A,B,...");
+        } else if (a == "--data") {
+            opt.simulateData = need("a folder");
         } else if (a == "--stats") {
             opt.stats = true;
         } else {
@@ -106,6 +138,22 @@ int main(int argc, char** argv) {
     if (modes > 1) {
         std::fprintf(stderr, "vellmora: choose one of --offline, --host and --join\n");
         return 2;
+    }
+
+    if (opt.simulate > 0) {
+        if (modes > 0) {
+            std::fprintf(stderr, "vellmora: --simulate plays its own games; drop --offline, --host and --join\n");
+            return 2;
+        }
+        opt.headless = true;
+        App().Options = opt;
+        // With plain data files nothing of the library is needed.
+        if (!opt.simulateData.empty()) return RunSimulationFromOptions(opt) == 0 ? 0 : 1;
+        if (App().Startup() != 0) {
+            std::fprintf(stderr, "vellmora: the game library could not start\n");
+            return 255;
+        }
+        App().Shutdown(RunSimulationFromOptions(opt) == 0 ? 0 : 1);
     }
 
     GameApp& app = App();

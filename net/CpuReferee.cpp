@@ -1,5 +1,6 @@
 #include "net/CpuReferee.h"
 
+#include "ai/Intelligence.h"
 #include "rules/Card.h"
 #include "rules/CardData.h"
 #include "rules/EventKinds.h"
@@ -58,7 +59,8 @@ int CDefaultCpuReferee::DefenceAnswer(CWorld&, CGamePlayer& cpu, int attackCardI
     }
 }
 
-int CDefaultCpuReferee::Like(CGamePlayer&, int) { return 0; }
+// The profile of the seat's computer player.
+int CDefaultCpuReferee::Like(CGamePlayer& cpu, int cardId) { return cpu.Intelligence ? cpu.Intelligence->Like(cardId) : 0; }
 
 void CDefaultCpuReferee::ForcedChoice(CWorld&, CGamePlayer& cpu, int mode, IEventRaiser& out) {
     const int player = cpu.PlayerNumber;

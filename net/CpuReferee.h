@@ -35,8 +35,8 @@ public:
     void ForcedChoice(CWorld& world, CGamePlayer& cpu, int mode, IEventRaiser& out) override;
     void CurseReaction(CWorld& world, CGamePlayer& cpu, IEventRaiser& out) override;
 
-    // How much the computer player likes a card (its profile's like weight).
-    // Hook for the computer players; 0 until they provide it.
+    // How much the computer player likes a card: its profile's like weight
+    // (0 for a seat without a computer player).
     virtual int Like(CGamePlayer& cpu, int cardId);
 };
 

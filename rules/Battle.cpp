@@ -595,7 +595,9 @@ struct Hash {
             Add(static_cast<std::uint32_t>(c->Serial));
             Add(static_cast<std::uint32_t>(c->Id));
             Add(static_cast<std::uint32_t>(c->State));
-            Add(static_cast<std::uint32_t>(c->Status & ~CARDSTATUS::KNOWN));
+            // Known and used-this-turn marks are screen hints that only the
+            // acting machine sets; they are not part of the shared state.
+            Add(static_cast<std::uint32_t>(c->Status & ~(CARDSTATUS::KNOWN | CARDSTATUS::USED_THIS_TURN)));
             Add(static_cast<std::uint32_t>(c->Counter));
         }
     }

@@ -4,11 +4,30 @@
 // controls the acting player and expresses every change as an effect event;
 // the applying half (Update) takes effect events from the front of the main
 // queue on every machine alike and moves the cards.
+#include <vector>
+
 #include "app/EvPack.h"
 #include "rules/Card.h"
 
 class CGamePlayer;
 class CBattle;
+
+// Bits of a defence value: the answer of one player to a defence query.
+namespace DEFENCE {
+enum : int {
+    WALL1 = 0x1, WALL2 = 0x2, WALL3 = 0x4, WALL4 = 0x8, WALL5 = 0x10,   // exactly one: 1, 2, 3, 4, 5+ walls
+    WALLS = 0x1F,
+    HIDEOUT = 0x20,
+    TALISMAN = 0x40,
+    QUNOICHI = 0x80,
+    LEFT = 0x100,       // the player has left the network game
+};
+}  // namespace DEFENCE
+
+// Forced choices of a victim (request 68, event 57).
+namespace FORCED {
+enum : int { TERRITORY = 1, COST5 = 2, REMOVE45 = 3 };
+}  // namespace FORCED
 
 class CCardEffect {
 public:
@@ -21,8 +40,10 @@ public:
     int Defence(const CardPtr& card);
     // Succession cards: the duchess's step (rules/CardEffect.cpp).
     int Succession(const CardPtr& card);
-    // Later or activated steps of a card: ids 27, 31, 37 and 46. -1 when the
-    // application has left the game mode.
+    // Later or activated steps of a card: ids 27 (the lender's debt), 31 (the
+    // supply's return), 37 (the buyout: `serial` is the owner's player number)
+    // and 46 (the royal colony of that serial). -1 when the application has
+    // left the game mode.
     int Others(int serial, int playerNumber, int cardId);
     // The purge alternative of a card with type bit 0x20000.
     int PurgeEffect(const CardPtr& card);
@@ -56,4 +77,96 @@ public:
 
     // Names of the counter kinds ("継承点", "鉱山", "コイン", "借金", "双子", "皇室領").
     static const char* CounterName(int kind);
+
+    // ---- Picking (rules/CardEf_P.cpp) ----
+    // Pile-pick modes beyond the pile codes: the kept cards of every player in
+    // the game, and what the buyout may buy from one owner.
+    static constexpr int kPickKept = 7;
+    static constexpr int kPickBuyout = 10;
+    // One card of a pile of `playerNumber`: the serial, -1 cancelled, -2 no
+    // candidate (with `emptyFlag`, and always in modes 7 and 10).
+    static int z_PickFromPile(int mode, int playerNumber, const char* prompt, int include, int emptyFlag, int exclude,
+                              int ownView);
+    // Several cards from the top `count` cards of a pile (0 = all): serials in
+    // the order picked. mostChoices < 0 means 255.
+    static int z_PickMultiple(int count, int playerNumber, std::vector<int>& result, const char* prompt, int include,
+                              int pileCode, int exclude, int mostChoices);
+    // A supply slot whose top card matches: class `match` (0 = any), misses
+    // class `miss` (0 = none), costs at most `highestCost` (0 = any); taxed
+    // slots refused when asked. -1 cancelled (only with `cancel`).
+    static int z_PickMarket(const char* prompt, int match, int miss, int highestCost, int cancel, int refuseTaxed);
+    // The candidates of a pile pick / multiple pick, sorted by sort key.
+    static std::vector<const CCard*> PickCandidates(int mode, int playerNumber, int include, int exclude, int count);
+
+    // ---- Princesses (rules/CardEf_P.cpp) ----
+    int PrincessTamsiel();
+    int PrincessOdestine();
+    int PrincessYarrowen();
+    int PrincessSorrel();
+
+    // ---- Attack protocol (rules/CardEf_A.cpp; the computer players use it too) ----
+    // Whether a defence value blocks an attack that walls stop (0x100 or any wall).
+    static bool BlockedByWall(int value) { return (value & (DEFENCE::LEFT | DEFENCE::WALLS)) != 0; }
+    // A player who has left a network game (drop-out mode, in-game flag clear).
+    static bool HasLeft(const CGamePlayer& p);
+    // The defence query: request 66 {user, mode, card id}, then a wait for the
+    // defence result (event 83) with "対戦相手が防衛カードを選んでいます..."
+    // unless `silent`. answers[0] = 0, answers[1..4] = the values of players
+    // 1..4. 0, or -1 when the wait ended early (every answer then 0).
+    int DefenceQuery(int mode, int cardId, int answers[5], bool silent = false);
+    // Request 68 {victim, mode, 0} and its waiting entry (2 for a CPU, 1 for a human).
+    static void RequestForcedChoice(CGamePlayer& victim, int mode, int waiting[5]);
+    // The attacker's wait for the victims' choice-done answers (event 58); the
+    // waiting text is shown before and cleared after. 0, or -1 when stopped.
+    static int sub_WaitOpponentsDiscard(int waiting[5], int mode, const char* text);
+    // The charm step: reveals and discards the opponents' top cards and counts
+    // the charmed ids. The answers are not consulted for a CPU attacker.
+    static int e_RevealCharmed(CGamePlayer* attacker, const int answers[5], int charmed[CARDID::MAX]);
+    // The curse reveal of the magika: requests 59, a wait for the answers
+    // (event 78), then an ordinary curse for every opponent that did not reveal.
+    static int e_EnforceRevealCurse(CGamePlayer* attacker, bool cpuText);
+    // The archer's resolution after its defence query: reveal, discard or
+    // hide, the reveal dialog (event 75), one coin more per later attack.
+    static int ArcherStep(CGamePlayer* user, const int answers[5]);
+    // The curser's curses under the Decks of the opponents not blocked (0x100, 0x40).
+    static void CurseUnderDecks(CGamePlayer* user, const int answers[5]);
+    // Positions 0..2: the player numbers after `playerNumber`, wrapping from 4 to 1.
+    static void OpponentOrder(int playerNumber, int out[3]);
+    // True while one of the attack waits runs on this machine.
+    static bool AttackWaitActive();
+
+    // ---- Victim side (rules/CardEf_A.cpp) ----
+    static int e_ForcedChoice(const EvPack& request);     // event 57
+    static int e_CurseReveal(const EvPack& request);      // event 77
+    static int e_DefenceChoice(const EvPack& request);    // event 85
+
+private:
+    // Card rules (rules/CardEf_Z.cpp, rules/CardEf_A.cpp).
+    int Donation();
+    int Fountain();
+    int DraftCard();
+    int TradingShip();
+    int Ram();
+    int Treasure();
+    int Shinobi(const CardPtr& card);
+    int Library();
+    int Astroreader();
+    int CityDevelop();
+    int Venturer();
+    int Fairies();
+    int Pigeon();
+    int Taxation();
+    int Trader();
+    int MiningTown();
+    int League();
+    int Tally();
+    int Scout(const int answers[5]);
+    int Guardsman(const int answers[5]);
+    int Curser(const CardPtr& card, bool fromEffect);
+    int Magika();
+    int ForcedDiscardAttack(int mode, const int answers[5], bool wallsBlock, const char* waitText);
+    int CharmGain(const int charmed[CARDID::MAX]);
+    int SupplyReturn();
+    int Buyout(int ownerNumber);
+    int RoyalColony(int serial);
 };

@@ -6,12 +6,13 @@
 // the headless implementation below is installed by default so that the rules
 // run without a screen. View messages go to Queues() directly.
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/EvPack.h"
-
-class CCard;
+#include "rules/Card.h"
 
 #include "app/SoundIds.h"
 
@@ -55,6 +56,81 @@ struct ResultLine {
     std::string Name;
 };
 
+// ---------------------------------------------------------------------------
+// The choices of card effects. Each runs its own choice loop on the screen
+// (the game goes on moving and drawing under it) and only reports what the
+// human chose: none of them changes the game, the effect code checks the
+// answer and raises the events. A loop ended by the abort event or a closing
+// window answers as a cancel (-1). Texts are UTF-8.
+
+// Number of supply slots a market pick looks at (0..19).
+constexpr int kPickSlots = 20;
+
+// Hand selection: the hand view's selection mode, the prompt in the simple
+// dialog.
+struct HandSelectRequest {
+    enum : int {
+        ONE = 0,        // Z / click confirms the card under the cursor if eligible
+        TOGGLE = 1,     // Z / click toggles an eligible card (drawn 15 px higher); X ends
+        TWO_NAMES = 2,  // toggles up to two eligible cards of different names; X ends
+    };
+    int Mode = ONE;
+    std::string Prompt;
+    const Pile* Hand = nullptr;           // the Hand the view shows
+    std::vector<std::uint8_t> Eligible;   // per Hand position: may be confirmed / selected
+    // ONE: X / right click cancels (-1); without it there is no cancel.
+    // TWO_NAMES: X ends with fewer than two cards; without it X ends only with two.
+    bool Cancel = false;
+    // The loop ends by itself when the battle's victim time falls to 1 (1800
+    // frames are set by the caller); the result is then 1.
+    bool VictimTime = false;
+};
+
+// Defence selection: the hand view's defence mode over the defence cards of
+// the Hand and the defence cards kept by the Dependency cards.
+struct DefenceSelectRequest {
+    std::string Prompt;
+    int AttackCardId = 0;                 // shown in the card-in-use slot
+    const Pile* Hand = nullptr;
+    std::vector<std::uint8_t> Eligible;   // per Hand position: a defence card
+    std::vector<const CCard*> Kept;       // kept defence cards
+};
+
+// A pick of one card from a list (the pile dialog "カード選択", a carousel).
+struct PilePickRequest {
+    std::string Prompt;
+    std::vector<const CCard*> Cards;      // candidates, already in sort-key order
+    int ViewPlayer = 0;                   // the table's pile view to open: player,
+    int ViewPile = -1;                    // pile code; -1 when the caller opened it
+    bool VictimTime = false;              // as HandSelectRequest::VictimTime (then -1)
+};
+
+// The multiple pick (dialog "複数選択"): Z / click adds the highlighted card
+// while fewer than Most are picked, X / right click clears, the end button
+// ends.
+struct MultiPickRequest {
+    std::string Prompt;
+    std::vector<const CCard*> Cards;      // candidates, already in sort-key order
+    int Most = 255;
+};
+
+// A pick of a supply slot: the supply view's selection mode, the prompt in the
+// simple dialog. A slot that is not eligible plays the refusal sound.
+struct MarketPickRequest {
+    std::string Prompt;
+    std::uint8_t Eligible[kPickSlots] = {};
+    bool Cancel = false;                  // CancelPressed returns -1
+    std::vector<int> Pictures;            // card pictures shown with the prompt
+};
+
+// One column of the ram dialog: an opponent and its Dependency cards that keep a card.
+struct RamColumn {
+    int PlayerNumber = 0;                 // 0: "NO PLAYER"
+    std::string Name;
+    std::vector<int> Positions;           // Dependency positions
+    std::vector<const CCard*> Kept;       // the card each of them keeps
+};
+
 class IRulesUi {
 public:
     virtual ~IRulesUi() = default;
@@ -96,6 +172,49 @@ public:
     virtual void CardMovement(const EvPack& ev) = 0;
     virtual void EndStripHold() = 0;
 
+    // --- Choices of card effects (see the requests above) ---
+    // Hand selection. `positions` receives the chosen Hand positions in the
+    // order chosen. 0 ended (ONE: confirmed), -1 cancelled or stopped, 1 the
+    // victim time ran out (positions: what was selected so far).
+    virtual int SelectHand(const HandSelectRequest& req, std::vector<int>& positions) = 0;
+    // Defence selection. `serials` receives the selected cards (Hand or kept).
+    // 0 ended by X or the victim time, -1 stopped.
+    virtual int SelectDefence(const DefenceSelectRequest& req, std::vector<int>& serials) = 0;
+    // Index into req.Cards, or -1 (cancelled, stopped, time ran out).
+    virtual int PickFromPile(const PilePickRequest& req) = 0;
+    // `indices` receives indices into req.Cards in the order picked (at most
+    // req.Most, each at most once). 0, or -1 when stopped.
+    virtual int PickMultiple(const MultiPickRequest& req, std::vector<int>& indices) = 0;
+    // An eligible slot, or -1 (cancelled, stopped).
+    virtual int PickMarket(const MarketPickRequest& req) = 0;
+    // Odestine's two marks: Z / click marks an eligible slot (a slot twice only
+    // when twice[slot]), Escape clears, X / right click ends. Fills slots[0..n-1]
+    // and returns n (0..2); -1 when stopped.
+    virtual int PickMarketPair(const MarketPickRequest& req, const std::uint8_t twice[kPickSlots], int slots[2]) = 0;
+
+    // The card-effect dialogs. Two-way ones return 0 (left) or 1 (right); -1
+    // when stopped, or cancelled where a cancel exists.
+    virtual int TradingShipChoice() = 0;                          // DTradingShip: 0 coins +2, 1 draw two
+    virtual int TreasureChoice(const CCard& top) = 0;             // DTreasure: 0 gain, 1 purge
+    virtual int CityDevelopChoice(bool villageOffered, bool cityOffered) = 0;  // DCityDevelop: an offered index; -1 X / right click
+    // DRam: chosen[i] = index into cols[i].Positions (0 for an empty column). 0, or -1 when stopped.
+    virtual int RamChoice(const RamColumn cols[3], int chosen[3]) = 0;
+    virtual int FairyChoice(bool increaseOffered) = 0;            // DFairy: 0 coin counter, 1 increase (only when offered)
+    // DFairy2: a counter kind 0..5 of which counts[kind] >= 1; -1 when stopped. No cancel.
+    virtual int FairyCounterPick(const char* text, const int counts[6]) = 0;
+    virtual int PigeonChoice(bool pickOffered) = 0;               // DPigeon: 0 draw, 1 pick up (only when offered)
+    virtual int LeagueChoice() = 0;                               // DLeague: sub-type 0..4
+    virtual int TallyChoice() = 0;                                // DTally: 0 draw two, 1 purge two
+    virtual int ScoutChoice(const char* playerName, bool own, const CCard& card) = 0;  // DScout: 0 discard, 1 keep; no cancel
+    // DGuardsman: the index of the card that stays, 0..cards.size()-1; no cancel.
+    virtual int GuardsmanChoice(const char* playerName, const std::vector<const CCard*>& cards) = 0;
+    virtual int MagikaChoice(const CCard& top, const CCard& second) = 0;  // DMagika: 0 top, 1 second; no cancel
+    virtual int BrokerChoice() = 0;                               // DBroker: 0 under the Deck, 1 Discard
+    virtual int LeadMaidChoice() = 0;                             // DLeadMaid: 1..5, a right click 0
+    // The blocked notice: "カード公開", "%sは攻撃を防ぎました\n\n" with one picture per
+    // defence kind of the value; until decide or 1200 frames.
+    virtual void ShowBlockedNotice(const char* defenderName, int value) = 0;
+
     // One frame of a choice loop: window messages, the abort event (kind 7 with
     // a non-zero Value[0] is removed), the frame service, the input, update
     // and render. False when the loop must stop.
@@ -119,10 +238,42 @@ public:
     virtual void RefreshViews() = 0;
 };
 
+// The answers of a player who takes the first thing offered, used where no
+// human answers (the headless implementation) and by the screen until its
+// dialogs exist. ONE: the first eligible card; TOGGLE: nothing; TWO_NAMES:
+// the first two eligible cards of different names; defence: nothing; pile
+// pick: the first card; multiple pick: nothing; market pick: the first
+// eligible slot; market pair: the first eligible slot once; dialogs: the
+// first offered option (the broker: the Discard; the lead maid: one).
+namespace firstchoice {
+int SelectHand(const HandSelectRequest& req, std::vector<int>& positions);
+int PickMarket(const MarketPickRequest& req);
+int CityDevelop(bool villageOffered, bool cityOffered);
+int FairyCounter(const int counts[6]);
+}  // namespace firstchoice
+
 // The headless implementation: questions answer yes, messages close at once,
 // frames do nothing. Counts what was asked so tests can look.
+//
+// The choices of card effects take their answers from `Script`, front first,
+// one entry per choice, and fall back on the first-choice rule above when it
+// is empty. An entry holds: card serials for the hand, defence, pile and
+// multiple picks ({-1}: cancel; {kTimeOut}: the victim time runs out with
+// the serials after it selected); a slot (or -1) for a market pick, slots for
+// the pair; the index for a dialog ({-1}: cancel); three indices for the ram;
+// the counter kind for the fairy's counter pick. A scripted card or slot that
+// is not eligible is refused, as the screen refuses it.
 class CHeadlessRulesUi : public IRulesUi {
 public:
+    static constexpr int kTimeOut = -100;
+    std::deque<std::vector<int>> Script;
+    std::vector<std::string> Asked;   // "<choice>: <prompt or player>" per choice asked
+    std::vector<std::string> Shown;   // every blocking message and blocked notice, in order
+    // Called by each frame of a choice loop when set (a test or a headless run
+    // that services the network); its result is the frame's. Unset: the frame
+    // reports the loop stopped.
+    std::function<bool()> OnFrame;
+
     bool AnswerYes = true;
     int Questions = 0, Messages = 0, Notices = 0, Sounds = 0, Effects = 0, Frames = 0;
     int LastSe = 0;
@@ -173,6 +324,37 @@ public:
     void LoadTutorial() override {}
     void FillDetailCard() override {}
     void RefreshViews() override {}
+
+    int SelectHand(const HandSelectRequest& req, std::vector<int>& positions) override;
+    int SelectDefence(const DefenceSelectRequest& req, std::vector<int>& serials) override;
+    int PickFromPile(const PilePickRequest& req) override;
+    int PickMultiple(const MultiPickRequest& req, std::vector<int>& indices) override;
+    int PickMarket(const MarketPickRequest& req) override;
+    int PickMarketPair(const MarketPickRequest& req, const std::uint8_t twice[kPickSlots], int slots[2]) override;
+    int TradingShipChoice() override { return Dialog("DTradingShip", 0, -1); }
+    int TreasureChoice(const CCard&) override { return Dialog("DTreasure", 0, -1); }
+    int CityDevelopChoice(bool villageOffered, bool cityOffered) override;
+    int RamChoice(const RamColumn cols[3], int chosen[3]) override;
+    int FairyChoice(bool increaseOffered) override { return Dialog("DFairy", 0, increaseOffered ? -1 : 1); }
+    int FairyCounterPick(const char* text, const int counts[6]) override;
+    int PigeonChoice(bool pickOffered) override { return Dialog("DPigeon", 0, pickOffered ? -1 : 1); }
+    int LeagueChoice() override { return Dialog("DLeague", 0, -1); }
+    int TallyChoice() override { return Dialog("DTally", 0, -1); }
+    int ScoutChoice(const char* playerName, bool own, const CCard& card) override;
+    int GuardsmanChoice(const char* playerName, const std::vector<const CCard*>& cards) override;
+    int MagikaChoice(const CCard&, const CCard&) override { return Dialog("DMagika", 0, -1); }
+    int BrokerChoice() override { return Dialog("DBroker", 1, -1); }
+    int LeadMaidChoice() override { return Dialog("DLeadMaid", 1, -1); }
+    void ShowBlockedNotice(const char* defenderName, int value) override;
+
+private:
+    // The screen's own main-queue commands (113, 114: open or close the battle
+    // log view) that stand at the front are taken, as the game scene's frame
+    // takes them while a choice runs.
+    void TakeScreenCommands();
+    // Asked + the scripted index (or `fallback`); a scripted `disabled` index is refused.
+    int Dialog(const char* name, int fallback, int disabled);
+    bool NextScript(std::vector<int>* entry);
 };
 
 // The installed implementation (the headless one until the screen sets its own).

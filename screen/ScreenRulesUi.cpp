@@ -79,6 +79,90 @@ void CScreenRulesUi::ShowRefusal(const char* title, const char* text) {
 
 void CScreenRulesUi::ShowArcherReveal(const EvPack&) { US::ShowMessageF("各プレイヤーのカードが公開されました。\n\n"); }
 
+// ---------------------------------------------------------------------------
+// Choices of card effects
+
+namespace {
+// The battle log view is not shown by this screen yet: its close command,
+// posted before a victim's choice, is taken here so that it does not hold the
+// effect events behind it.
+void TakeLogViewClose() {
+    const EvPack* f = Queues().Front(kMainQueue);
+    if (f && f->Kind == 114) Queues().Take(kMainQueue, 114, nullptr);
+}
+}  // namespace
+
+int CScreenRulesUi::SelectHand(const HandSelectRequest& req, std::vector<int>& positions) {
+    return firstchoice::SelectHand(req, positions);
+}
+
+int CScreenRulesUi::SelectDefence(const DefenceSelectRequest&, std::vector<int>& serials) {
+    TakeLogViewClose();
+    serials.clear();
+    return 0;
+}
+
+int CScreenRulesUi::PickFromPile(const PilePickRequest& req) {
+    TakeLogViewClose();
+    return req.Cards.empty() ? -1 : 0;
+}
+
+int CScreenRulesUi::PickMultiple(const MultiPickRequest&, std::vector<int>& indices) {
+    indices.clear();
+    return 0;
+}
+
+int CScreenRulesUi::PickMarket(const MarketPickRequest& req) { return firstchoice::PickMarket(req); }
+
+int CScreenRulesUi::PickMarketPair(const MarketPickRequest& req, const std::uint8_t*, int slots[2]) {
+    const int s = firstchoice::PickMarket(req);
+    if (s < 0) return 0;
+    slots[0] = s;
+    return 1;
+}
+
+int CScreenRulesUi::TreasureChoice(const CCard& top) {
+    std::string text = std::string("このカードを獲得しますか？\n") + top.Name() + "\n\n";
+    return US::AskYesNo(text, 1.0, false) == 1 ? 0 : 1;
+}
+
+int CScreenRulesUi::CityDevelopChoice(bool villageOffered, bool cityOffered) {
+    return firstchoice::CityDevelop(villageOffered, cityOffered);
+}
+
+int CScreenRulesUi::RamChoice(const RamColumn[3], int chosen[3]) {
+    chosen[0] = chosen[1] = chosen[2] = 0;
+    return 0;
+}
+
+int CScreenRulesUi::FairyCounterPick(const char*, const int counts[6]) { return firstchoice::FairyCounter(counts); }
+
+int CScreenRulesUi::ScoutChoice(const char* playerName, bool own, const CCard& card) {
+    std::string text = std::string("このカードを捨て札にしますか？\nプレイヤー名：") + (playerName ? playerName : "") +
+                       (own ? "(あなた)" : "") + "\n" + card.Name() + "\n\n";
+    return US::AskYesNo(text, 1.0, false) == 1 ? 0 : 1;
+}
+
+int CScreenRulesUi::BrokerChoice() { return US::AskYesNo("山札の下に置きますか？\n\n", 1.0, false) == 1 ? 0 : 1; }
+
+void CScreenRulesUi::ShowBlockedNotice(const char* defenderName, int value) {
+    const std::string name = defenderName ? defenderName : "";
+    if (value == 0x100) {
+        US::ShowMessageF("%sは攻撃を防ぎました", name.c_str());
+        return;
+    }
+    int pictures[4];
+    int n = 0;
+    const int kinds[4][2] = {{0x1F, CARDID::D01_CASTLEWALL}, {0x20, CARDID::D02_HIDEOUT},
+                             {0x40, CARDID::D03_TALISMAN}, {0x80, CARDID::D04_QUNOICHI}};
+    for (const auto& k : kinds)
+        if (value & k[0])
+            if (const CCardData* d = World().CardDataOf(k[1])) pictures[n++] = d->Image;
+    const int depth = US::ShowRevealedCards(name + "は攻撃を防ぎました\n\n", n, pictures);
+    US::WaitForInput();
+    if (depth > 0) US::HideCardDialog(depth);
+}
+
 bool CScreenRulesUi::ChoiceFrame() {
     GameApp& app = App();
     if (!app.BeginModalFrame()) return false;

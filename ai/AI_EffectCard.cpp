@@ -1,0 +1,665 @@
+// The choices of the cards a computer player uses: fixed rules and the
+// profile's likes decide, then the same effect events a human's dialogs
+// would raise are raised (posted here and sent to the host).
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ai/Intelligence.h"
+#include "app/ErrorReport.h"
+#include "app/MessageQueue.h"
+#include "platform/Random.h"
+#include "record/ActionLog.h"
+#include "rules/Battle.h"
+#include "rules/CardEffect.h"
+#include "rules/EventKinds.h"
+#include "rules/GamePlayer.h"
+#include "rules/World.h"
+#include "util/Sjis.h"
+
+namespace {
+
+constexpr const char* kNoCoins = "コインが足りませんでした...";
+constexpr const char* kNoHand = "手札がありませんでした...";
+constexpr const char* kNoDeck = "山札がありませんでした...";
+constexpr const char* kNoDiscard = "捨て札がありませんでした...";
+constexpr const char* kNoDeckNorDiscard = "山札も捨て札もありませんでした...";
+constexpr const char* kNoMarket = "マーケットにカードがありませんでした...";
+constexpr const char* kNoCity = "マーケットに都市が足りませんでした...";
+constexpr const char* kNoMetropolis = "マーケットに大都市が足りませんでした...";
+constexpr const char* kNothingCharmed = "何も魅了できませんでした...";
+constexpr const char* kNothingToPurge = "追放できるカードがありませんでした...";
+
+int Relay(int kind) { return RelayCodeOf(kind); }
+void Raise(int kind, int v0, int v1, int v2) { CBattle::Raise(kind, v0, v1, v2, Relay(kind)); }
+int Size(const Pile& p) { return static_cast<int>(p.size()); }
+
+// A line in the action log's message strip of this machine.
+void LogLine(const char* text) { ActionLog().Log("%s", text); }
+
+// Gains the top card of a supply slot for free (the buy event with price 0).
+void Gain(int player, int slot) { CBattle::Raise(EVKIND::BUY, player, slot, 0, RelayCodeOf(EVKIND::BUY)); }
+
+// Event 56: the hand cards whose mark is set go to the Discard.
+void DiscardMarked(int player, const std::vector<unsigned char>& marks) {
+    unsigned char area[256] = {};
+    area[4] = static_cast<unsigned char>(player);
+    for (std::size_t i = 0; i < marks.size() && 5 + i < sizeof area; ++i) area[5 + i] = marks[i] ? 1 : 0;
+    EvPack rec;
+    std::memcpy(reinterpret_cast<char*>(&rec) + offsetof(EvPack, Text), area, sizeof area);
+    CBattle::RaiseRecord(EVKIND::HAND_FLAGS_TO_DISCARD, rec, RelayCodeOf(EVKIND::HAND_FLAGS_TO_DISCARD));
+}
+
+// Event 62: the listed cards move from `sourcePile` onto the Deck, the first
+// listed on top. The list holds one byte per card serial.
+void CardsToDeckTop(int player, int sourcePile, bool known, const std::vector<int>& serials) {
+    unsigned char area[256] = {};
+    area[4] = static_cast<unsigned char>(player);
+    area[5] = static_cast<unsigned char>(sourcePile);
+    area[6] = known ? 1 : 0;
+    std::size_t at = 7;
+    for (int s : serials) {
+        if (s <= 0 || s > 255 || at >= sizeof area) continue;
+        area[at++] = static_cast<unsigned char>(s);
+    }
+    EvPack rec;
+    std::memcpy(reinterpret_cast<char*>(&rec) + offsetof(EvPack, Text), area, sizeof area);
+    CBattle::RaiseRecord(EVKIND::CARDS_TO_DECK_TOP, rec, RelayCodeOf(EVKIND::CARDS_TO_DECK_TOP));
+}
+
+// Event 35: a text on every machine's message strip.
+void StripText(const char* text) {
+    EvPack rec;
+    sjis::ToField(text, rec.Text, sizeof rec.Text);
+    CBattle::RaiseRecord(EVKIND::MSG_STRIP, rec, RelayCodeOf(EVKIND::MSG_STRIP));
+}
+
+// The player of a seat (turn order 1..), with the missing-player report.
+CGamePlayer* SeatPlayer(int order, int line) {
+    CGamePlayer* p = World().FindPlayerByOrder(order, true);
+    if (!p) ReportFatal("CIntelligence::EffectCard", line, "モプシーがプレイヤーを見失いました。:%d", order);
+    return p;
+}
+
+// One decision: the player, its battle and its profile.
+struct Choice {
+    CIntelligence& ai;
+    CGamePlayer& me;
+    CBattle& b;
+    int num;
+
+    int Like(const CCard& c) const { return ai.Like(c.Id); }
+
+    // Discard likes: the like of each Discard card whose type bits are set
+    // and share none with the mask, else -10000.
+    std::vector<int> DiscardLikes(int mask) const {
+        std::vector<int> s;
+        s.reserve(me.Discard.size());
+        for (const CardPtr& c : me.Discard) s.push_back((c->Type != 0 && !(c->Type & mask)) ? Like(*c) : -10000);
+        return s;
+    }
+    // Supply likes of slots 0..last: -1 for an empty pile, else the like of its card.
+    std::vector<int> SupplyLikes(int last) const {
+        std::vector<int> s;
+        for (int slot = 0; slot <= last; ++slot) {
+            const CCard* top = b.Supply[slot].Top();
+            s.push_back(top ? ai.Like(top->Id) : -1);
+        }
+        return s;
+    }
+    bool MarketEmpty() const {
+        for (int slot = 0; slot <= 11; ++slot)
+            if (!b.Supply[slot].Cards.empty()) return false;
+        return true;
+    }
+    // Marks every hand card that is an action card without links, except the
+    // first such card in hand order.
+    void MarkLinklessActions(std::vector<unsigned char>& marks) const {
+        bool first = true;
+        for (int i = 0; i < Size(me.Hand); ++i) {
+            const CCard& c = *me.Hand[static_cast<std::size_t>(i)];
+            if (!c.Is(CARDTYPE::ACTION) || (c.Data && c.Data->Link > 0)) continue;
+            if (first) {
+                first = false;
+                continue;
+            }
+            marks[static_cast<std::size_t>(i)] = 1;
+        }
+    }
+};
+
+int Pick(const std::vector<int>& scores, int* best = nullptr) {
+    return CIntelligence::PickBest(scores.data(), static_cast<int>(scores.size()), best);
+}
+
+bool IsSuccessionKind(int id) {
+    return id == CARDID::B04_MOPSY || id == CARDID::B05_ROYALMAID || id == CARDID::B06_COUNCILOR || id == CARDID::B07_DUKE;
+}
+
+// ---------------------------------------------------------------------------
+// Princesses on backing
+
+void Tamsiel(Choice& c) {
+    const int n = std::min(5, Size(c.b.Supply[SLOT::ROYALMAID].Cards));
+    for (int i = 0; i < n; ++i) Gain(c.num, SLOT::ROYALMAID);
+}
+
+void Odestine(Choice& c) {
+    std::vector<int> s = c.SupplyLikes(SLOT::DUKE);
+    for (int slot = 0; slot <= SLOT::DUKE; ++slot) {
+        const CCard* top = c.b.Supply[slot].Top();
+        if (top && top->Cost() > 5) s[static_cast<std::size_t>(slot)] = -1;
+    }
+    const int first = Pick(s);
+    if (first < 0) return;
+    Gain(c.num, first);
+    s[static_cast<std::size_t>(first)] = 0;
+    const int second = Pick(s);
+    if (second >= 0) Gain(c.num, second);
+}
+
+// ---------------------------------------------------------------------------
+// Common cards
+
+void Donation(Choice& c) {
+    if (c.b.Coins < 1) return LogLine(kNoCoins);
+    if (c.me.Hand.empty()) return LogLine(kNoHand);
+    std::vector<int> s;
+    for (const CardPtr& h : c.me.Hand) s.push_back(std::max(0, -c.Like(*h)));
+    int best = 0;
+    const int k = Pick(s, &best);
+    if (k < 0 || best <= 0) return;
+    Raise(EVKIND::PURGE, c.num, c.me.Hand[static_cast<std::size_t>(k)]->Serial, -1);
+    Raise(EVKIND::COIN, c.num, -1, -1);
+}
+
+void Fountain(Choice& c) {
+    if (c.me.Hand.empty()) return LogLine(kNoHand);
+    if (c.me.Deck.empty() && c.me.Discard.empty()) return LogLine(kNoDeckNorDiscard);
+    std::vector<unsigned char> marks(c.me.Hand.size(), 0);
+    const bool princess = c.me.Princess != nullptr;
+    const bool villages = c.ai.W(AIKEY::USE_DROPVILLAGETOFOUNTAIN) < c.ai.Density();
+    for (std::size_t i = 0; i < c.me.Hand.size(); ++i) {
+        const int id = c.me.Hand[i]->Id;
+        if ((id == CARDID::B01_VILLAGE && villages) || (IsSuccessionKind(id) && !princess) || id == CARDID::B08_CURSE)
+            marks[i] = 1;
+    }
+    if (princess && c.ai.Estimate() >= 20) {
+        for (std::size_t i = 0; i < c.me.Hand.size(); ++i)
+            if (c.me.Hand[i]->Is(CARDTYPE::ACTION)) marks[i] = 1;
+    } else {
+        c.MarkLinklessActions(marks);
+    }
+    const int n = static_cast<int>(std::count(marks.begin(), marks.end(), 1));
+    if (n == 0) return;
+    DiscardMarked(c.num, marks);
+    Raise(EVKIND::DRAW, c.num, n, -1);
+}
+
+void DraftCard(Choice& c) {
+    std::vector<int> s = c.DiscardLikes(CARDTYPE::TERRITORY);
+    std::vector<int> taken;
+    for (int i = 0; i < c.b.Coins; ++i) {
+        const int k = Pick(s);
+        if (k < 0) break;
+        taken.push_back(c.me.Discard[static_cast<std::size_t>(k)]->Serial);
+        s[static_cast<std::size_t>(k)] = -1;
+    }
+    if (taken.empty()) return;
+    CardsToDeckTop(c.num, PILE::DISCARD, true, taken);
+    Raise(EVKIND::COIN, c.num, -static_cast<int>(taken.size()), -1);
+}
+
+void TradingShip(Choice& c) {
+    if (c.b.Links < 2) Raise(EVKIND::COIN, c.num, 2, -1);
+    else Raise(EVKIND::DRAW, c.num, 2, -1);
+}
+
+void Ram(Choice& c) {
+    for (const auto& p : World().Players) {
+        if (p.get() == &c.me || !p->Princess) continue;
+        std::vector<int> keeping;
+        for (int i = 0; i < Size(p->Dependency); ++i)
+            if (p->Dependency[static_cast<std::size_t>(i)]->Keep) keeping.push_back(i);
+        if (keeping.empty()) continue;
+        const int pick = keeping[static_cast<std::size_t>(plat::GetRand(static_cast<int>(keeping.size()) - 1))];
+        Raise(EVKIND::KEPT_TO_DISCARD, c.num, pick, p->PlayerNumber);
+    }
+}
+
+void Treasure(Choice& c) {
+    if (c.b.MarketDeck.empty()) return;
+    if (c.Like(*c.b.MarketDeck.back()) > 49) Raise(EVKIND::GAIN_MARKET_TOP, c.num, -1, -1);
+    else Raise(EVKIND::MARKET_TOP_TO_EXILE, c.num, -1, -1);
+}
+
+void Shinobi(Choice& c) {
+    const int k = Pick(c.DiscardLikes(CARDTYPE::NO_SHINOBI_COPY));
+    if (k < 0) return;
+    if (k >= Size(c.me.Discard)) {
+        ReportFatal("CIntelligence::EffectCard", __LINE__, "モプシーが忍術を覚えました。");
+        return;
+    }
+    const int serial = c.me.Discard[static_cast<std::size_t>(k)]->Serial;
+    CBattle::Raise(EVKIND::USE_OTHER_CARD, c.num, serial, PILE::DISCARD, Relay(EVKIND::USE_OTHER_CARD), kHeldLifetime);
+}
+
+void Library(Choice& c) {
+    int chosen = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        if (c.me.Discard.empty()) break;
+        std::vector<int> s;
+        for (const CardPtr& d : c.me.Discard)
+            s.push_back((d->Is(CARDTYPE::SUCCESSION) && !c.me.Princess) ? 0 : c.Like(*d));
+        const int k = Pick(s);
+        if (k < 0) break;
+        Raise(EVKIND::DISCARD_TO_DECK_BOTTOM, c.num, c.me.Discard[static_cast<std::size_t>(k)]->Serial, PILE::DECK);
+        CCardEffect::Flush();
+        ++chosen;
+    }
+    if (chosen == 0) Raise(EVKIND::DRAW, c.num, 1, -1);
+}
+
+void AstroReader(Choice& c) {
+    int n = c.me.CountActionsUsed();
+    if (Size(c.me.Deck) < n) {
+        Raise(EVKIND::SHUFFLE_DISCARD_IN, c.num, -1, -1);
+        CCardEffect::Flush();
+        if (c.me.Deck.empty()) return LogLine(kNoDeck);
+        n = std::min(n, Size(c.me.Deck));
+    }
+    std::vector<int> selection;
+    int front = 0;   // how many of the liked-very-much cards lead the selection
+    for (int i = 0; i < n; ++i) {
+        const CCard& card = *c.me.Deck[c.me.Deck.size() - 1 - static_cast<std::size_t>(i)];
+        const int like = c.Like(card);
+        if (like <= 49) continue;
+        if (like >= 200) {
+            selection.insert(selection.begin(), card.Serial);
+            ++front;
+        } else {
+            selection.push_back(card.Serial);
+        }
+    }
+    if (n > 0) {
+        Raise(EVKIND::DECK_TOPS_TO_DISCARD, c.num, n, -1);
+        CCardEffect::Flush();
+    }
+    if (!selection.empty()) CardsToDeckTop(c.num, PILE::DISCARD, false, selection);
+    Raise(EVKIND::DRAW, c.num, 1, -1);
+}
+
+void CityDevelop(Choice& c) {
+    if (c.me.Hand.empty()) return LogLine(kNoHand);
+    if (c.b.Coins < 1) return LogLine(kNoCoins);
+    auto develop = [&](int fromId, int pay, int slot, const char* none) {
+        for (const CardPtr& h : c.me.Hand) {
+            if (h->Id != fromId) continue;
+            Raise(EVKIND::PURGE, c.num, h->Serial, -1);
+            Raise(EVKIND::COIN, c.num, -pay, -1);
+            if (c.b.Supply[slot].Cards.empty()) LogLine(none);
+            else Raise(EVKIND::GAIN_TO_HAND, c.num, slot, 0);
+            return;
+        }
+    };
+    const int density = c.ai.Density();
+    if (density < c.ai.W(AIKEY::USE_CITYDEVELOP_CITY))
+        develop(CARDID::B01_VILLAGE, 1, SLOT::CITY, kNoCity);
+    else if (density < c.ai.W(AIKEY::USE_CITYDEVELOP_METRO) && c.b.Coins > 1)
+        develop(CARDID::B02_CITY, 2, SLOT::METROPOLIS, kNoMetropolis);
+}
+
+// When every hand card is liked above 100 no card is purged: the venturer
+// then does nothing and costs nothing, as when a human declines it.
+void Venturer(Choice& c) {
+    if (c.b.Coins < 1) return LogLine(kNoCoins);
+    if (c.me.Hand.empty()) return LogLine(kNoHand);
+    std::vector<int> s;
+    for (const CardPtr& h : c.me.Hand) s.push_back(100 - c.Like(*h));
+    const int k = Pick(s);
+    if (k < 0) return;
+    const CCard& purged = *c.me.Hand[static_cast<std::size_t>(k)];
+    const int limit = purged.Cost() + 2;
+    Raise(EVKIND::PURGE, c.num, purged.Serial, -1);
+    if (c.MarketEmpty()) return LogLine(kNoMarket);
+    std::vector<int> supply = c.SupplyLikes(11);
+    for (;;) {
+        int best = 0;
+        const int p = Pick(supply, &best);
+        if (p < 0 || best == 0) break;
+        const CCard* top = c.b.Supply[p].Top();
+        if (top && top->Cost() <= limit) {
+            Gain(c.num, p);
+            break;
+        }
+        supply[static_cast<std::size_t>(p)] = -10000;
+    }
+    Raise(EVKIND::COIN, c.num, -1, -1);
+}
+
+// The fairies. Two cases the rule leaves open are settled so that a counter
+// never falls below zero and the card never loses a counter for nothing:
+// the two removals draw against the counts as they stand after each removal
+// (a kind with one counter cannot be drawn twice), and a removal is only made
+// while some kind may still give one up; when no held kind is liked (no best
+// kind), or the CPU holds fewer than two counters in all, it takes a Coin
+// counter as long as it holds fewer than two of them.
+void Fairies(Choice& c) {
+    int held[TOKEN::MAX];
+    int total = 0;
+    for (int k = 0; k < TOKEN::MAX; ++k) {
+        held[k] = c.me.Counter[k];
+        total += std::max(0, held[k]);
+    }
+    auto takeCoin = [&] { Raise(EVKIND::COUNTER, c.num, TOKEN::COIN, 1); };
+    if (total < 2) {
+        if (held[TOKEN::COIN] < 2) takeCoin();
+        return;
+    }
+    if (held[TOKEN::COIN] < 3 && plat::GetRand(3) <= 2) return takeCoin();
+    int scores[TOKEN::MAX];
+    for (int k = 0; k < TOKEN::MAX; ++k) scores[k] = held[k] >= 1 ? c.ai.CounterLike(k) : -1;
+    const int best = CIntelligence::PickBest(scores, TOKEN::MAX);
+    if (best < 0) {
+        if (held[TOKEN::COIN] < 2) takeCoin();
+        return;
+    }
+    auto removable = [&](int k) { return held[k] > 1 || (held[k] == 1 && k != best); };
+    for (int removal = 0; removal < 2; ++removal) {
+        bool any = false;
+        for (int k = 0; k < TOKEN::MAX; ++k) any = any || removable(k);
+        if (!any) break;
+        int kind = plat::GetRand(5);
+        while (!removable(kind)) kind = plat::GetRand(5);
+        if (kind == TOKEN::ROYAL) Raise(EVKIND::COUNTER, c.num, -1, 5);
+        else Raise(EVKIND::COUNTER, c.num, kind, -1);
+        --held[kind];
+    }
+    if (best == TOKEN::ROYAL) {
+        for (const CardPtr& d : c.me.Dependency)
+            if (d->Id == CARDID::S01_ROYALCOLONY && d->Counter > 0) {
+                Raise(EVKIND::COUNTER, c.num, d->Serial, 5);
+                break;
+            }
+        return;
+    }
+    Raise(EVKIND::COUNTER, c.num, best, 1);
+}
+
+void Pigeon(Choice& c) {
+    const bool nonTerritory = std::any_of(c.me.Discard.begin(), c.me.Discard.end(),
+                                          [](const CardPtr& d) { return !d->Is(CARDTYPE::TERRITORY); });
+    if (c.me.CountActionsUsed() < 2 || !nonTerritory) return Raise(EVKIND::DRAW, c.num, 1, -1);
+    const int k = Pick(c.DiscardLikes(CARDTYPE::TERRITORY));
+    if (k < 0) return Raise(EVKIND::DRAW, c.num, 1, -1);
+    Raise(EVKIND::DISCARD_TO_HAND, c.num, c.me.Discard[static_cast<std::size_t>(k)]->Serial, -1);
+}
+
+void Taxation(Choice& c) {
+    c.me.Ability |= ABILITY::NO_TAX;   // this machine's own mark, as for a human
+    if (c.MarketEmpty()) return LogLine(kNoMarket);
+    std::vector<int> s = c.SupplyLikes(11);
+    for (;;) {
+        const int p = Pick(s);
+        if (p < 0) return;
+        if (!c.b.Supply[p].Taxed) return Raise(EVKIND::TAX, c.num, p, -1);
+        s[static_cast<std::size_t>(p)] = -10000;
+    }
+}
+
+void Trader(Choice& c) {
+    Raise(EVKIND::DECK_TOPS_TO_DISCARD, c.num, 2, -1);
+    CCardEffect::Flush();
+    if (c.me.Discard.empty()) return LogLine(kNoDiscard);
+    int k = Pick(c.DiscardLikes(CARDTYPE::TERRITORY));
+    if (k < 0) k = plat::GetRand(Size(c.me.Discard) - 1);
+    Raise(EVKIND::CARD_TO_DECK_TOP, c.num, c.me.Discard[static_cast<std::size_t>(k)]->Serial, PILE::DISCARD);
+}
+
+void MiningTown(Choice& c) {
+    if (c.me.Counter[TOKEN::MINE] < 1) return;
+    std::vector<int> s = c.SupplyLikes(11);
+    for (int slot = 0; slot <= 11; ++slot) {
+        const CCard* top = c.b.Supply[slot].Top();
+        if (top && (top->Cost() > 5 || top->Is(CARDTYPE::SUCCESSION))) s[static_cast<std::size_t>(slot)] = -1;
+    }
+    const int p = Pick(s);
+    if (p < 0) return;
+    Raise(EVKIND::COUNTER, c.num, TOKEN::MINE, -1);
+    Gain(c.num, p);
+}
+
+void League(Choice& c) {
+    static constexpr int kClass[5] = {CARDTYPE::MAID, CARDTYPE::MILITARY, CARDTYPE::MERCHANT, CARDTYPE::MAGIC,
+                                      CARDTYPE::SCHEME};
+    static constexpr int kFlag[5] = {ABILITY::LEAGUE_MAID, ABILITY::LEAGUE_MILITARY, ABILITY::LEAGUE_MERCHANT,
+                                     ABILITY::LEAGUE_MAGIC, ABILITY::LEAGUE_SCHEME};
+    static constexpr const char* kLabel[5] = {"侍女", "兵力", "商人", "魔法", "計略"};
+    int s[5] = {5, 5, 5, 5, 5};
+    auto add = [&](const Pile& pile, int amount) {
+        for (const CardPtr& card : pile)
+            for (int k = 0; k < 5; ++k)
+                if (card->Type & kClass[k]) {
+                    s[k] += amount;
+                    break;
+                }
+    };
+    add(c.me.Hand, 5);
+    add(c.me.Deck, 1);
+    const int k = CIntelligence::PickBest(s, 5);
+    if (k < 0) return;
+    Raise(EVKIND::ABILITY_FLAGS, c.num, kFlag[k], -1);
+    const std::string text = std::string("結盟の効果が発動しました:") + kLabel[k];
+    StripText(text.c_str());
+}
+
+void Tally(Choice& c) {
+    if (c.me.Hand.empty()) return Raise(EVKIND::DRAW, c.num, 2, -1);
+    std::vector<int> s;
+    for (const CardPtr& h : c.me.Hand) s.push_back(std::max(0, -c.Like(*h)));
+    const int first = Pick(s);
+    int second = -1;
+    if (first >= 0) {
+        const int firstId = c.me.Hand[static_cast<std::size_t>(first)]->Id;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            if (static_cast<int>(i) == first || c.me.Hand[i]->Id == firstId) s[i] = -10000;
+        second = Pick(s);
+    }
+    if (first < 0 || second < 0) return Raise(EVKIND::DRAW, c.num, 2, -1);
+    Raise(EVKIND::PURGE, c.num, c.me.Hand[static_cast<std::size_t>(first)]->Serial, -1);
+    Raise(EVKIND::PURGE, c.num, c.me.Hand[static_cast<std::size_t>(second)]->Serial, -1);
+}
+
+void Talisman(Choice& c) {
+    if (c.me.Hand.empty()) return LogLine(kNoHand);
+    std::vector<unsigned char> marks(c.me.Hand.size(), 0);
+    for (std::size_t i = 0; i < c.me.Hand.size(); ++i) {
+        const int id = c.me.Hand[i]->Id;
+        if (id == CARDID::B08_CURSE || (!c.me.Princess && IsSuccessionKind(id))) marks[i] = 1;
+    }
+    c.MarkLinklessActions(marks);
+    const int n = static_cast<int>(std::count(marks.begin(), marks.end(), 1));
+    if (n == 0) return;
+    DiscardMarked(c.num, marks);
+    Raise(EVKIND::COIN, c.num, n, -1);
+}
+
+// ---------------------------------------------------------------------------
+// Attacks: the same defence query and waits as a human attacker's
+
+// The defence query; false when it ended early (the attack then stops).
+bool Query(Choice& c, int mode, int cardId, int answers[5]) {
+    return CCardEffect(&c.me).DefenceQuery(mode, cardId, answers) == 0;
+}
+
+int AnswerOf(const int answers[5], const CGamePlayer& p) {
+    return (p.PlayerNumber >= 1 && p.PlayerNumber <= 4) ? answers[p.PlayerNumber] : 0;
+}
+
+void Scout(Choice& c) {
+    int answers[5];
+    if (!Query(c, 0, CARDID::A01_SCOUT, answers)) return;
+    const int players = static_cast<int>(World().Players.size());
+    for (int order = 1; order <= players; ++order) {
+        CGamePlayer* p = SeatPlayer(order, __LINE__);
+        if (!p || CCardEffect::HasLeft(*p)) continue;
+        if (p != &c.me && CCardEffect::BlockedByWall(AnswerOf(answers, *p))) continue;
+        if (p->Deck.empty() && p->Discard.empty()) continue;
+        Raise(EVKIND::REVEAL_DECK_TOP, p->PlayerNumber, 1, -1);
+        CCardEffect::Flush();
+        if (p->Deck.empty()) continue;
+        if (c.Like(*p->Deck.back()) >= 0) Raise(EVKIND::DECK_AT_TO_DISCARD, p->PlayerNumber, 1, -1);
+    }
+}
+
+void ForcedDiscardAttack(Choice& c, int cardId) {
+    int answers[5];
+    if (!Query(c, 4, cardId, answers)) return;
+    const int mode = cardId == CARDID::A03_BEAST ? FORCED::COST5 : cardId == CARDID::A04_SOLDIER ? FORCED::TERRITORY
+                                                                                                 : FORCED::REMOVE45;
+    int waiting[5] = {};
+    const int players = static_cast<int>(World().Players.size());
+    for (int order = 1; order <= players; ++order) {
+        CGamePlayer* p = SeatPlayer(order, __LINE__);
+        if (!p || p == &c.me || CCardEffect::HasLeft(*p)) continue;
+        if (cardId == CARDID::A04_SOLDIER && CCardEffect::BlockedByWall(AnswerOf(answers, *p))) continue;
+        if (Size(p->Hand) >= 5) CCardEffect::RequestForcedChoice(*p, mode, waiting);
+    }
+    const std::string text = c.me.Name + (cardId == CARDID::A10_SAMURAI ? "は対戦相手が手札を追放\nするのを待っています..."
+                                                                      : "は対戦相手が手札を捨て札に\nするのを待っています...");
+    CCardEffect::sub_WaitOpponentsDiscard(waiting, mode, text.c_str());
+}
+
+void Charmer(Choice& c) {
+    int answers[5];
+    if (!Query(c, 0, CARDID::A05_CHARMER, answers)) return;
+    int charmed[CARDID::MAX] = {};
+    if (CCardEffect::e_RevealCharmed(&c.me, answers, charmed) != 0) return;
+    std::vector<int> s = c.SupplyLikes(11);
+    for (int slot = 0; slot <= 11; ++slot) {
+        const CCard* top = c.b.Supply[slot].Top();
+        if (!top || top->Id < 0 || top->Id >= CARDID::MAX || charmed[top->Id] == 0) s[static_cast<std::size_t>(slot)] = -1;
+    }
+    const int p = Pick(s);
+    if (p < 0) return LogLine(kNothingCharmed);
+    Gain(c.num, p);
+}
+
+void Guardsman(Choice& c) {
+    int answers[5];
+    if (!Query(c, 1, CARDID::A06_GUARDSMAN, answers)) return;
+    const int players = static_cast<int>(World().Players.size());
+    for (int order = 1; order <= players; ++order) {
+        CGamePlayer* p = SeatPlayer(order, __LINE__);
+        if (!p || p == &c.me || CCardEffect::HasLeft(*p)) continue;
+        const int n = p->PlayerNumber;
+        const int v = AnswerOf(answers, *p);
+        if ((v & DEFENCE::LEFT) || (v & (DEFENCE::WALL3 | DEFENCE::WALL4 | DEFENCE::WALL5))) continue;
+        if (p->Deck.empty() && p->Discard.empty()) continue;
+        if (!p->Deck.empty() && (p->Deck.back()->Status & CARDSTATUS::KNOWN)) continue;
+        int count = v < 16 ? 3 - v : 3;
+        const int Available_Cards = count;
+        VM_ASSERT(Available_Cards>0);
+        Raise(EVKIND::REVEAL_DECK_TOP, n, count, -1);
+        CCardEffect::Flush();
+        count = std::min(count, Size(p->Deck));
+        if (count <= 0) continue;
+        std::vector<int> s;
+        for (int pos = 1; pos <= count; ++pos) s.push_back(c.Like(*p->Deck[p->Deck.size() - static_cast<std::size_t>(pos)]));
+        const int k = Pick(s);
+        const int keep = k < 0 ? 2 : k + 1;
+        for (int pos = count; pos >= 1; --pos)
+            if (pos != keep) Raise(EVKIND::DECK_AT_TO_DISCARD, n, pos, -1);
+    }
+}
+
+void Curser(Choice& c, const CardPtr& card) {
+    std::vector<int> s;
+    for (const CardPtr& h : c.me.Hand) s.push_back(h->Cost() >= 2 ? 100 - c.Like(*h) : -1);
+    const int k = Pick(s);
+    if (k < 0) return LogLine(kNothingToPurge);
+    // Used from the hand, the curser costs one more link, as for a human.
+    if (std::find(c.me.Used.begin(), c.me.Used.end(), card) != c.me.Used.end()) Raise(EVKIND::LINK, c.num, -1, -1);
+    Raise(EVKIND::PURGE, c.num, c.me.Hand[static_cast<std::size_t>(k)]->Serial, -1);
+    int answers[5];
+    if (!Query(c, 2, CARDID::A07_CURSER, answers)) return;
+    CCardEffect::CurseUnderDecks(&c.me, answers);
+}
+
+void Archer(Choice& c) {
+    int answers[5];
+    if (!Query(c, 0, CARDID::A08_ARCHER, answers)) return;
+    CCardEffect::ArcherStep(&c.me, answers);
+}
+
+void Magika(Choice& c) {
+    int answers[5];
+    if (!Query(c, 0, CARDID::A09_MAGIKA, answers)) return;
+    if (!c.b.CursePile.Cards.empty() && CCardEffect::e_EnforceRevealCurse(&c.me, true) < 0) return;
+    if (Size(c.me.Deck) < 2) {
+        Raise(EVKIND::SHUFFLE_DISCARD_IN, c.num, -1, -1);
+        CCardEffect::Flush();
+        if (c.me.Deck.empty()) return LogLine(kNoDeck);
+        if (Size(c.me.Deck) == 1) return Raise(EVKIND::DRAW, c.num, 1, -1);
+    }
+    const std::size_t size = c.me.Deck.size();
+    if (c.Like(*c.me.Deck[size - 1]) > c.Like(*c.me.Deck[size - 2])) {
+        Raise(EVKIND::DRAW, c.num, 1, -1);
+        Raise(EVKIND::DECK_AT_TO_DISCARD, c.num, 1, 1);
+    } else {
+        Raise(EVKIND::DECK_AT_TO_DISCARD, c.num, 1, 1);
+        Raise(EVKIND::DRAW, c.num, 1, -1);
+    }
+}
+
+}  // namespace
+
+int CIntelligence::EffectCard(const CardPtr& card) {
+    CBattle* b = World().Battle.get();
+    if (!card || !Owner || !b) return 0;
+    Battle = b;
+    // The answers this card waits for belong to us.
+    const int wasInEffect = InEffect;
+    InEffect = 1;
+    Choice c{*this, *Owner, *b, Owner->PlayerNumber};
+    // Every attack first gives the coins promised for each attack this turn.
+    if (card->Is(CARDTYPE::ATTACK) && Owner->Bonus[1] != 0) Raise(EVKIND::COIN, c.num, Owner->Bonus[1], -1);
+    switch (card->Id) {
+        case CARDID::P02_TAMSIEL: Tamsiel(c); break;
+        case CARDID::P05_ODESTINE: Odestine(c); break;
+        case CARDID::C01_DONATION: Donation(c); break;
+        case CARDID::C03_FOUNTAIN: Fountain(c); break;
+        case CARDID::C04_DRAFTCARD: DraftCard(c); break;
+        case CARDID::C06_TRADINGSHIP: TradingShip(c); break;
+        case CARDID::C07_RAM: Ram(c); break;
+        case CARDID::C08_TREASURE: Treasure(c); break;
+        case CARDID::C09_SHINOBI: Shinobi(c); break;
+        case CARDID::C11_LIBRARY: Library(c); break;
+        case CARDID::C12_ASTROREADER: AstroReader(c); break;
+        case CARDID::C13_CITYDEVELOP: CityDevelop(c); break;
+        case CARDID::C17_VENTURER: Venturer(c); break;
+        case CARDID::A01_SCOUT: Scout(c); break;
+        case CARDID::A03_BEAST:
+        case CARDID::A04_SOLDIER:
+        case CARDID::A10_SAMURAI: ForcedDiscardAttack(c, card->Id); break;
+        case CARDID::A05_CHARMER: Charmer(c); break;
+        case CARDID::A06_GUARDSMAN: Guardsman(c); break;
+        case CARDID::A07_CURSER: Curser(c, card); break;
+        case CARDID::D02_HIDEOUT: Raise(EVKIND::DRAW_KNOWN, c.num, -1, -1); break;
+        case CARDID::D03_TALISMAN: Talisman(c); break;
+        case CARDID::C19_FAIRIES: Fairies(c); break;
+        case CARDID::C20_PIGEON: Pigeon(c); break;
+        case CARDID::C21_TAXATION: Taxation(c); break;
+        case CARDID::C22_TRADER: Trader(c); break;
+        case CARDID::A08_ARCHER: Archer(c); break;
+        case CARDID::A09_MAGIKA: Magika(c); break;
+        case CARDID::C24_MININGTOWN: MiningTown(c); break;
+        case CARDID::C25_LEAGUE: League(c); break;
+        case CARDID::C26_TALLY: Tally(c); break;
+        default: break;
+    }
+    InEffect = wasInEffect;
+    return 0;
+}

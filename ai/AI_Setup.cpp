@@ -1,0 +1,291 @@
+// The computer player's set-up: creation and pacing, the profile file and
+// its key vocabulary, the profile chosen by the configuration, PickBest.
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <vector>
+
+#include "ai/Intelligence.h"
+#include "app/Config.h"
+#include "app/ErrorReport.h"
+#include "platform/FileReader.h"
+#include "platform/System.h"
+#include "rules/Battle.h"
+#include "rules/CardData.h"
+#include "rules/GamePlayer.h"
+
+namespace {
+
+constexpr int kThinkDelays[3] = {40, 20, 10};
+constexpr int kEndWait = 70;
+constexpr int kHeaderLines = 2;
+constexpr const char* kProfileFolder = "Zozerero/Note/AICharacters/";
+
+// The names of the named keys, in AIKEY order.
+constexpr const char* kKeyNames[AIKEY::COUNT] = {
+    "Main_Link_PR",
+    "Main_NoLink_PR",
+    "Main_DisableCard",
+    "Main_ActionCard_PR",
+    "Use_DropVillageToFountain",
+    "Use_CityDevelop_City",
+    "Use_CityDevelop_Metro",
+    "Use_CrownCard",
+    "Sec_Duke_PR",
+    "Sec_Royalmaid_PR",
+    "Sec_Counciler_PR",
+    "Sec_Princess_PR",
+    "Sec_AllowNonVillage01",
+    "Sec_AllowNonVillage02",
+    "Sec_AllowNonVillage03",
+    "Sec_Metropolis_PR",
+    "Sec_City_PR",
+    "Sec_CityAfterPrincess_PR",
+    "Sec_StartBuyingMaid",
+    "Sec_Patient_NoLink",
+    "Sec_ActionAfterPrincess_PR",
+    "Sec_Randamizer_Range",
+    "Sec_Confuse",
+    "Like_Counter_Score",
+    "Like_Counter_Mine",
+    "Like_Counter_Coin",
+    "Like_Counter_Debt",
+    "Like_Counter_Nellvane",
+    "Like_Counter_Royal",
+};
+
+// Process-wide settings of headless simulations.
+struct Overrides {
+    int thinkDelay = -1;
+    int endWait = -1;
+    std::string profile[5];
+    std::string folder = kProfileFolder;
+};
+Overrides& Over() {
+    static Overrides o;
+    return o;
+}
+
+// Profiles read so far, by path: every battle set-up reads the same few files.
+std::unordered_map<std::string, CIntelligence::Table>& Cache() {
+    static std::unordered_map<std::string, CIntelligence::Table> cache;
+    return cache;
+}
+
+void SplitFields(const std::string& line, std::vector<std::string>* out) {
+    out->clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = line.find(',', start);
+        if (comma == std::string::npos) {
+            out->push_back(line.substr(start));
+            return;
+        }
+        out->push_back(line.substr(start, comma - start));
+        start = comma + 1;
+    }
+}
+
+// The whole field is a decimal integer (optional sign) within 32 bits.
+bool StrictInt(const std::string& s, int* out) {
+    std::size_t i = 0;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (i == s.size()) return false;
+    for (std::size_t k = i; k < s.size(); ++k)
+        if (s[k] < '0' || s[k] > '9') return false;
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), nullptr, 10);
+    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    *out = static_cast<int>(v);
+    return true;
+}
+
+int ThinkDelayOf(int speed) { return (speed >= 0 && speed < 3) ? kThinkDelays[speed] : kThinkDelays[1]; }
+
+}  // namespace
+
+CIntelligence::CIntelligence(CGamePlayer* owner) : Owner(owner) {
+    ThinkDelay = Over().thinkDelay >= 0 ? Over().thinkDelay : ThinkDelayOf(Cfg().CPU_THINKSPEED);
+    EndWait = Over().endWait >= 0 ? Over().endWait : kEndWait;
+    Countdown = Over().thinkDelay >= 0 ? Over().thinkDelay : 20;
+    State = 1;
+}
+
+CIntelligence::~CIntelligence() = default;
+
+int CIntelligence::StartingStep(int phase) {
+    switch (phase) {
+        case 1: return 3;
+        case 2: return 4;
+        case 3: return 5;
+        case 4: return 6;
+        default: return 1;
+    }
+}
+
+const char* CIntelligence::ProfileForLevel(int comLevel) { return comLevel != 0 ? "02_Royalmaid" : "01_Mopsy"; }
+
+std::string CIntelligence::ProfilePath(const std::string& name) { return Over().folder + name + ".csv"; }
+
+void CIntelligence::SetProfileFolder(const std::string& folder) { Over().folder = folder.empty() ? kProfileFolder : folder; }
+
+void CIntelligence::SetPacingOverride(int thinkDelay, int endWait) {
+    Over().thinkDelay = thinkDelay;
+    Over().endWait = endWait;
+}
+
+void CIntelligence::SetProfileOverride(int playerNumber, const std::string& name) {
+    if (playerNumber >= 1 && playerNumber <= 4) Over().profile[playerNumber] = name;
+}
+
+void CIntelligence::ClearOverrides() { Over() = Overrides{}; }
+
+void CIntelligence::ClearProfileCache() { Cache().clear(); }
+
+int CIntelligence::SetupForBattle(CBattle* battle, const char* profileName) {
+    Battle = battle;
+    ThinkDelay = Over().thinkDelay >= 0 ? Over().thinkDelay : ThinkDelayOf(Cfg().CPU_THINKSPEED);
+    EndWait = Over().endWait >= 0 ? Over().endWait : kEndWait;
+    BuyFlag = 0;
+    Waiting = 0;
+    CardInFlight = 0;
+    InEffect = 0;
+    stalled_ = 0;
+    endTurnWait_ = 0;
+    State = StartingStep(battle ? battle->Phase : 0);
+    return LoadProfile(profileName);
+}
+
+int CIntelligence::ReadProfileFile(const std::string& path, Table* out, std::string* error) {
+    out->clear();
+    const int handle = plat::FileRead_open(path);
+    if (handle == 0) {
+        if (error) *error = "File Open ERROR:\n" + path;
+        return -1;
+    }
+    std::string line;
+    std::vector<std::string> f;
+    int lineNo = 0;
+    int rc = 0;
+    for (int k = 0; k < kHeaderLines && plat::FileRead_gets(&line, handle) >= 0; ++k) ++lineNo;
+    while (plat::FileRead_gets(&line, handle) >= 0) {
+        ++lineNo;
+        SplitFields(line, &f);
+        if (f.size() < 3) break;   // the table ends here
+        if (f[0].empty()) continue;
+        int v[2] = {};
+        bool ok = true;
+        for (int c = 0; c < 2 && ok; ++c) {
+            if (StrictInt(f[1 + c], &v[c])) continue;
+            ok = false;
+            if (error)
+                *error = "bad cast: " + path + " line " + std::to_string(lineNo) + " column " + std::to_string(c + 2) +
+                         ": \"" + f[1 + c].substr(0, 24) + "\" is not an integer (key " + f[0].substr(0, 40) + ")";
+        }
+        if (!ok) {
+            rc = -1;
+            break;
+        }
+        out->emplace(f[0], std::make_pair(v[0], v[1]));   // the first row of a key wins
+    }
+    plat::FileRead_close(handle);
+    return rc;
+}
+
+int CIntelligence::LoadProfile(const char* name) {
+    std::string chosen = name ? name : "";
+    if (Owner && Owner->PlayerNumber >= 1 && Owner->PlayerNumber <= 4 && !Over().profile[Owner->PlayerNumber].empty())
+        chosen = Over().profile[Owner->PlayerNumber];
+    if (chosen == ProfileName && !AI_Character_Data.empty()) return 0;   // already read for this battle
+    const std::string path = ProfilePath(chosen);
+    ProfileName = chosen;
+    AI_Character_Data.clear();
+    auto it = Cache().find(path);
+    if (it != Cache().end()) {
+        AI_Character_Data = it->second;
+    } else {
+        std::string error;
+        Table table;
+        if (ReadProfileFile(path, &table, &error) != 0 && error.rfind("bad cast", 0) == 0) {
+            // A data error of the installed files: nothing can play on.
+            plat::LogPrintf("%s\n", error.c_str());
+            FatalExit("%s", error.c_str());
+        }
+        if (!table.empty()) Cache().emplace(path, table);
+        AI_Character_Data = std::move(table);
+    }
+    if (AI_Character_Data.empty()) {
+        ReportFatal("CIntelligence::LoadProfile", __LINE__,
+                    "モプシーがキャラクターデータを読めませんでした。(!AI_Character_Data.empty())\n%s", path.c_str());
+        ResolveKeys();
+        return -1;
+    }
+    ResolveKeys();
+    return 0;
+}
+
+int CIntelligence::UseProfile(Table table) {
+    AI_Character_Data = std::move(table);
+    const bool empty = AI_Character_Data.empty();
+    ResolveKeys();
+    return empty ? -1 : 0;
+}
+
+void CIntelligence::ResolveKeys() {
+    for (int k = 0; k < AIKEY::COUNT; ++k) {
+        const auto& v = AI_Character_Data[kKeyNames[k]];
+        weights_[k] = v.first;
+        limits_[k] = v.second;
+    }
+    for (int id = 0; id < CARDID::MAX; ++id) {
+        likes_[id] = buyWeights_[id] = buyLimits_[id] = 0;
+        const std::string like = LikeKey(id);
+        if (!like.empty()) likes_[id] = AI_Character_Data[like].first;
+        const std::string buy = BuyKey(id);
+        if (!buy.empty()) {
+            const auto& v = AI_Character_Data[buy];
+            buyWeights_[id] = v.first;
+            buyLimits_[id] = v.second;
+        }
+    }
+}
+
+int CIntelligence::Weight(const std::string& key) { return AI_Character_Data[key].first; }
+
+int CIntelligence::Limit(const std::string& key) { return AI_Character_Data[key].second; }
+
+std::string CIntelligence::LikeKey(int cardId) {
+    if (cardId < 2 || cardId >= CARDID::MAX) return std::string();
+    // The twins' key has no prefix.
+    if (cardId == CARDID::P06_NELLANDVANE) return "P06_NELLANDVANE";
+    return std::string("Like_") + CardIdentifier(cardId);
+}
+
+std::string CIntelligence::BuyKey(int cardId) {
+    if (cardId < CARDID::R01_TOBBELIN || cardId >= CARDID::MAX || cardId == CARDID::P07_SORREL) return std::string();
+    return std::string("Buy_") + CardIdentifier(cardId);
+}
+
+int CIntelligence::Like(int cardId) const { return (cardId >= 2 && cardId < CARDID::MAX) ? likes_[cardId] : 0; }
+
+int CIntelligence::CounterLike(int kind) const {
+    return (kind >= 0 && kind < TOKEN::MAX) ? weights_[AIKEY::LIKE_COUNTER_FIRST + kind] : 0;
+}
+
+int CIntelligence::BuyWeight(int cardId) const { return (cardId >= 0 && cardId < CARDID::MAX) ? buyWeights_[cardId] : 0; }
+
+int CIntelligence::BuyLimit(int cardId) const { return (cardId >= 0 && cardId < CARDID::MAX) ? buyLimits_[cardId] : 0; }
+
+int CIntelligence::PickBest(const int* scores, int count, int* best) {
+    int index = -1;
+    int top = 0;
+    for (int i = 0; i < count; ++i) {
+        if (scores[i] < 0) continue;
+        if (index < 0 || scores[i] >= top) {
+            index = i;
+            top = scores[i];
+        }
+    }
+    if (best) *best = index < 0 ? 0 : top;
+    return index;
+}

@@ -1,0 +1,446 @@
+// The computer player's own turn: once per frame the turn engine gives it a
+// step; when it is its turn and its countdown has run out it takes one
+// action of the current phase by raising the same event a human's input
+// would raise. The decisions are scores built from the profile's weights.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "ai/Intelligence.h"
+#include "app/MessageQueue.h"
+#include "platform/Random.h"
+#include "rules/Battle.h"
+#include "rules/CardEffect.h"
+#include "rules/EventKinds.h"
+#include "rules/GamePlayer.h"
+#include "rules/Network.h"
+#include "rules/World.h"
+
+namespace {
+
+constexpr int kStepBudget = 36;
+// Frames a CPU waits for its end of a phase to come back before it asks again.
+constexpr int kStallFrames = 240;
+// Frames the end of the turn waits for the queue to drain (as the engine does
+// for a human), so that the checksum it carries describes the finished turn.
+constexpr int kEndTurnDrainFrames = 120;
+
+int HandCount(const int* inHand, int id) { return inHand[id]; }
+
+}  // namespace
+
+int CIntelligence::Discount() const { return (Owner && Owner->PrincessId() == CARDID::P03_PIPOLIN) ? -1 : 0; }
+
+// ---------------------------------------------------------------------------
+// The per-frame step
+
+int CIntelligence::Step() {
+    CBattle* b = World().Battle.get();
+    if (!b || !Owner) return 0;
+    Battle = b;
+    if (b->State != 1 || b->CurrentPlayer != Owner || b->HandlingEvent) return 0;
+    if (Countdown > -1000) --Countdown;
+    if (Countdown > 0) return 0;
+    const int phase = b->Phase;
+    if (phase == PHASE::MAIN && State == 7) State = 1;   // the next turn has begun
+    // The phase moved on without us (an effect ended it, or we took the seat over).
+    if (phase > PHASE::MAIN && State != 7 && State < StartingStep(phase)) State = StartingStep(phase);
+    bool waiting = false;
+    switch (phase) {
+        case PHASE::MAIN:
+            if (State <= 2) MainStep();
+            else waiting = true;
+            break;
+        case PHASE::BUY:
+            if (State == 3) BuyStep();
+            else waiting = true;
+            break;
+        case PHASE::CLEANUP:
+            if (State == 4) Phase2Step();
+            else waiting = true;
+            break;
+        case PHASE::HANDOVER:
+            if (State == 5) Phase3Step();
+            else waiting = true;
+            break;
+        case PHASE::END:
+            if (State == 6) EndTurnStep();
+            else waiting = true;
+            break;
+        default: break;
+    }
+    if (!waiting) {
+        stalled_ = 0;
+        return 0;
+    }
+    // Our end of the phase is on its way; should it have been lost, ask again.
+    if (++stalled_ >= kStallFrames && phase <= PHASE::HANDOVER && State != 7) {
+        stalled_ = 0;
+        b->EndPhase();
+    }
+    return 0;
+}
+
+// Something the engine still has to apply stands in the queues: a decision
+// now would look at piles and coins that are about to change.
+bool CIntelligence::EventsPending() const {
+    if (Battle && Battle->HandlingEvent) return true;
+    static const std::array<bool, 139> applied = [] {
+        std::array<bool, 139> t{};
+        for (int k : EffectApplyOrder()) t[static_cast<std::size_t>(k)] = true;
+        for (int k = EVKIND::USE_HAND_CARD; k <= EVKIND::GAME_END; ++k) t[static_cast<std::size_t>(k)] = true;
+        return t;
+    }();
+    const CMessageQueues& q = Queues();
+    for (int id : {kMainQueue, kMainDelayed})
+        for (const EvPack& r : q.Queue(id))
+            if (r.Kind >= 0 && r.Kind < 139 && applied[static_cast<std::size_t>(r.Kind)]) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Turn analysis
+
+void CIntelligence::AnalyzeTurn() {
+    std::fill(std::begin(Owned), std::end(Owned), 0);
+    std::fill(std::begin(Summary), std::end(Summary), 0);
+    if (!Owner) return;
+    int total = 0, surplus = 0, value11 = 0, value12 = 0;
+    for (const Pile* pile : {&Owner->Hand, &Owner->Used, &Owner->Deck, &Owner->Discard}) {
+        for (const CardPtr& c : *pile) {
+            if (c->Id >= 0 && c->Id < CARDID::MAX) ++Owned[c->Id];
+            ++total;
+            const CCardData* d = c->Data;
+            if (!d) continue;
+            if (!(c->Type & (CARDTYPE::SUCCESSION | CARDTYPE::CURSE))) surplus += d->Link - 1;
+            value11 += d->Value11;
+            value12 += d->Value12;
+        }
+    }
+    Summary[OWNED_TOTAL] = total;
+    Summary[ESTIMATE] = Owner->Points + 2 * Owned[CARDID::B05_ROYALMAID] + 3 * Owned[CARDID::B06_COUNCILOR] +
+                        6 * Owned[CARDID::B07_DUKE] + 8 * Owned[CARDID::R01_TOBBELIN] + 14 * Owned[CARDID::R02_CROWN];
+    Summary[SURPLUS_LINKS] = surplus;
+    Summary[DENSITY] = total > 0 ? value11 * 100 / total : 0;
+    Summary[VALUE12] = value12;
+}
+
+// ---------------------------------------------------------------------------
+// Main phase
+
+void CIntelligence::MainStep() {
+    if (State == 1) {
+        AnalyzeTurn();
+        State = 2;
+        StepBudget = kStepBudget;
+        Countdown = ThinkDelay;
+        return;
+    }
+    Countdown = ThinkDelay;
+    if (Waiting && !EventsPending()) {
+        Waiting = 0;
+        InEffect = 0;
+    }
+    if (Waiting || EventsPending()) return;
+    if (--StepBudget < 0) {
+        EndMainPhase();
+        return;
+    }
+    const int k = MainDecision();
+    if (k < 0) {
+        EndMainPhase();
+        return;
+    }
+    const CardPtr card = Owner->Hand[static_cast<std::size_t>(k)];
+    const int mode = CCardEffect::Destination(*card, *Battle, *Owner);
+    if (mode == -1) return;   // not usable now: the next step decides again
+    CardInFlight = card->Serial;
+    Waiting = 1;
+    CBattle::Raise(EVKIND::USE_HAND_CARD, Owner->PlayerNumber, card->Serial, mode, RelayCodeOf(EVKIND::USE_HAND_CARD),
+                   kHeldLifetime);
+}
+
+void CIntelligence::EndMainPhase() {
+    BuyFlag = 0;
+    Battle->EndPhase();
+    Countdown = EndWait;
+    State = 3;
+}
+
+int CIntelligence::MainScore(const CCard& card, bool* needsCoins) {
+    const CCardData* d = card.Data;
+    if (!d) return W(AIKEY::MAIN_DISABLECARD);
+    const int linksLeft = Battle ? Battle->Links : 0;
+    const int coins = Battle ? Battle->Coins : 0;
+    int score = W(AIKEY::MAIN_LINK_PR) * d->Link;
+    if (d->Link == 0 && linksLeft > 1) score += W(AIKEY::MAIN_NOLINK_PR);
+    if (card.Is(CARDTYPE::ACTION)) {
+        const int back = W(AIKEY::MAIN_ACTIONCARD_PR);
+        const int disable = W(AIKEY::MAIN_DISABLECARD);
+        const int density = Density();
+        const int* h = InHand;
+        int special = 0;
+        switch (card.Id) {
+            case CARDID::C01_DONATION:
+                special = (HandCount(h, CARDID::B04_MOPSY) > 0 || HandCount(h, CARDID::B08_CURSE) > 0 ||
+                           (HandCount(h, CARDID::B01_VILLAGE) > 0 && density > 100))
+                              ? 100
+                              : -back;
+                break;
+            case CARDID::C03_FOUNTAIN: {
+                const int succession = HandCount(h, CARDID::B04_MOPSY) + HandCount(h, CARDID::B05_ROYALMAID) +
+                                       HandCount(h, CARDID::B06_COUNCILOR) + HandCount(h, CARDID::B07_DUKE);
+                if (Owner->Princess || succession == 0) {
+                    const int t = W(AIKEY::USE_DROPVILLAGETOFOUNTAIN);
+                    const int junk =
+                        (t < density ? HandCount(h, CARDID::B01_VILLAGE) : 0) + HandCount(h, CARDID::B08_CURSE) + succession;
+                    special = junk < 1 ? disable : -back;
+                }
+                break;
+            }
+            case CARDID::C05_SWIDDEN:
+                special = HandCount(h, CARDID::B01_VILLAGE) <= 1 ? disable : 0;
+                break;
+            case CARDID::C06_TRADINGSHIP:
+                special = linksLeft >= 2 ? 100 : 0;
+                break;
+            case CARDID::C13_CITYDEVELOP:
+                special = ((density < W(AIKEY::USE_CITYDEVELOP_CITY) && coins >= 1 && HandCount(h, CARDID::B01_VILLAGE) > 0) ||
+                           (density < W(AIKEY::USE_CITYDEVELOP_METRO) && coins >= 2 && HandCount(h, CARDID::B02_CITY) > 0))
+                              ? 100
+                              : disable;
+                break;
+            case CARDID::C17_VENTURER: {
+                bool unwanted = false;
+                for (const CardPtr& c : Owner->Hand)
+                    if (Like(c->Id) < 100) unwanted = true;
+                special = unwanted ? 100 : disable;
+                break;
+            }
+            default: break;
+        }
+        score += back + special;
+        if (special > 0 && coins < d->ActivationCoin && needsCoins) *needsCoins = true;
+    } else if (!card.Is(CARDTYPE::TERRITORY)) {
+        score = W(AIKEY::MAIN_DISABLECARD);
+    }
+    return score;
+}
+
+int CIntelligence::MainDecision() {
+    if (!Owner || !Battle) return -1;
+    if (Battle->Links <= 0) return -1;
+    std::fill(std::begin(InHand), std::end(InHand), 0);
+    int coinsInHand = 0;
+    for (const CardPtr& c : Owner->Hand) {
+        if (c->Id >= 0 && c->Id < CARDID::MAX) ++InHand[c->Id];
+        if (c->Data) coinsInHand += c->Data->Coin;
+    }
+    Summary[COINS_IN_HAND] = coinsInHand;
+    const int n = static_cast<int>(Owner->Hand.size());
+    if (n == 0) return -1;
+    scratch_.resize(static_cast<std::size_t>(n));
+    int* scores = scratch_.data();
+    bool needsCoins = false;
+    for (int i = 0; i < n; ++i) scores[i] = MainScore(*Owner->Hand[static_cast<std::size_t>(i)], &needsCoins);
+    if (needsCoins)
+        for (int i = 0; i < n; ++i) {
+            const CCardData* d = Owner->Hand[static_cast<std::size_t>(i)]->Data;
+            if (d && d->Coin > 0 && d->Link > 0) scores[i] += 1000;
+        }
+    return PickBest(scores, n, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Buy phase
+
+int CIntelligence::RandomPrincessPile() const {
+    bool any = false;
+    for (int r = 0; r < 6; ++r)
+        if (!Battle->Supply[SLOT::PRINCESS_FIRST + r].Cards.empty()) any = true;
+    if (!any) return -1;
+    for (;;) {
+        const int r = plat::GetRand(5);
+        if (!Battle->Supply[SLOT::PRINCESS_FIRST + r].Cards.empty()) return SLOT::PRINCESS_FIRST + r;
+    }
+}
+
+AIBuyChoice CIntelligence::BuyDecision() {
+    AIBuyChoice choice;
+    if (!Owner || !Battle) return choice;
+    const CBattle& b = *Battle;
+    const int coins = b.Coins;
+    const int d = Discount();
+    const bool princess = Owner->Princess != nullptr;
+    const int est = Estimate();
+    const int density = Density();
+    const int round = b.RoundCounter;
+    // The estimate has reached the rule's limit (in drop-out mode only a sure
+    // accession stops the buying).
+    auto reached = [&](int limit) { return (!b.DropOutMode || est >= 30) && est >= limit; };
+
+    int score[15];
+    for (int p = 0; p < 15; ++p) score[p] = (p < 14 && b.Supply[p].Cards.empty()) ? -1000000 : -1;
+
+    if (coins >= 8 + d && !reached(L(AIKEY::SEC_DUKE_PR))) score[SLOT::DUKE] += W(AIKEY::SEC_DUKE_PR);
+    if (coins >= 6 + d) {
+        if (!princess && BuyFlag == 0) {
+            int n = 0;
+            for (const CardPtr& c : Owner->Used)
+                if (c->Is(CARDTYPE::TERRITORY) && c->Id != CARDID::B01_VILLAGE) ++n;
+            for (int k = 0; k < 3; ++k) {
+                if (n >= W(AIKEY::SEC_ALLOWNONVILLAGE01 + k) && L(AIKEY::SEC_ALLOWNONVILLAGE01 + k) >= round) {
+                    score[14] += W(AIKEY::SEC_PRINCESS_PR);
+                    break;
+                }
+            }
+        } else if (princess && !reached(L(AIKEY::SEC_ROYALMAID_PR))) {
+            score[SLOT::ROYALMAID] += W(AIKEY::SEC_ROYALMAID_PR);
+        }
+        if (density < L(AIKEY::SEC_METROPOLIS_PR)) score[SLOT::METROPOLIS] += W(AIKEY::SEC_METROPOLIS_PR);
+    } else if (coins >= 5 + d && princess && !reached(L(AIKEY::SEC_COUNCILER_PR))) {
+        score[SLOT::COUNCILOR] += W(AIKEY::SEC_COUNCILER_PR);
+    }
+    if (coins >= 3 + d) {
+        const int k = princess ? AIKEY::SEC_CITYAFTERPRINCESS_PR : AIKEY::SEC_CITY_PR;
+        if (density < L(k)) score[SLOT::CITY] += W(k);
+        if (!reached(L(AIKEY::SEC_ROYALMAID_PR)) && (princess || W(AIKEY::SEC_STARTBUYINGMAID) <= round))
+            score[SLOT::ROYALMAID] += W(AIKEY::SEC_ROYALMAID_PR);
+    }
+    for (int p = SLOT::MARKET_FIRST; p <= SLOT::MARKET_LAST; ++p) {
+        const CCard* top = b.Supply[p].Top();
+        if (!top || !top->Data || coins < top->Cost() + d) continue;
+        if (top->Data->Link == 0 && Summary[SURPLUS_LINKS] < W(AIKEY::SEC_PATIENT_NOLINK)) continue;
+        const int id = top->Id;
+        const int w = BuyWeight(id), lim = BuyLimit(id);
+        if (id == CARDID::C18_ALCHEMIST)
+            score[p] += (lim - std::min(Owned[id], lim)) * w + 130;
+        else if (id == CARDID::R01_TOBBELIN || id == CARDID::R02_CROWN)
+            score[p] += w;
+        else if (!BuyKey(id).empty() && Owned[id] < lim)
+            score[p] += w;
+        if (princess) score[p] = static_cast<int>(W(AIKEY::SEC_ACTIONAFTERPRINCESS_PR) / 100.0 * score[p]);
+    }
+    const int range = W(AIKEY::SEC_RANDAMIZER_RANGE);
+    for (int p = 0; p < 15; ++p)
+        if (score[p] >= 0) score[p] += plat::GetRand(2 * range) - range;
+    int best = 0;
+    int pick = PickBest(score, 15, &best);
+    if (pick >= 0 && plat::GetRand(W(AIKEY::SEC_CONFUSE)) == 0) {
+        score[pick] = 0;
+        pick = PickBest(score, 15, &best);
+    }
+    choice.score = best;
+    if (princess && BuyFlag != 2) {
+        long long points = 0;
+        int k = -1, top = 0;
+        for (int i = 0; i < static_cast<int>(Owner->Hand.size()); ++i) {
+            const int pt = Owner->Hand[static_cast<std::size_t>(i)]->Point();
+            if (pt >= 0) points += pt;
+            if (pt > top) {
+                top = pt;
+                k = i;
+            }
+        }
+        if (k >= 0 && (static_cast<long long>(est) * points * W(AIKEY::USE_CROWNCARD) >= best || BuyFlag == 1)) {
+            choice.kind = AIBuyChoice::UseSuccession;
+            choice.index = k;
+            return choice;
+        }
+        if (BuyFlag == 1) return choice;   // End
+    }
+    if (pick >= 0) {
+        choice.kind = AIBuyChoice::BuyPile;
+        choice.index = pick;
+    }
+    return choice;
+}
+
+void CIntelligence::BuyStep() {
+    Countdown = ThinkDelay;
+    // Decide on the coins of the applied purchase, never on stale ones.
+    if (EventsPending()) return;
+    const AIBuyChoice choice = BuyDecision();
+    switch (choice.kind) {
+        case AIBuyChoice::UseSuccession: {
+            if (BuyFlag == 2) break;
+            BuyFlag = 1;
+            const CardPtr card = Owner->Hand[static_cast<std::size_t>(choice.index)];
+            const int mode = CCardEffect::Destination(*card, *Battle, *Owner);
+            if (mode == -1) {
+                EndBuyPhase();   // it can never be used now: nothing else is left to do
+                break;
+            }
+            CBattle::Raise(EVKIND::USE_HAND_CARD, Owner->PlayerNumber, card->Serial, mode,
+                           RelayCodeOf(EVKIND::USE_HAND_CARD), kHeldLifetime);
+            break;
+        }
+        case AIBuyChoice::BuyPile: {
+            if (BuyFlag == 1) break;
+            int p = choice.index;
+            const SupplyPile& pile = Battle->Supply[p];
+            if (pile.Cards.empty() && p != SLOT::PRINCESS_FIRST + 1) {
+                EndBuyPhase();
+                break;
+            }
+            // Backing a princess goes to a random princess pile that is left
+            // (every princess costs the same).
+            if (p >= SLOT::PRINCESS_FIRST) p = RandomPrincessPile();
+            if (p < 0) {
+                EndBuyPhase();
+                break;
+            }
+            const int price = Battle->Supply[p].Top()->Cost() + Discount();
+            CBattle::Raise(EVKIND::BUY, Owner->PlayerNumber, p, std::max(price, 0), RelayCodeOf(EVKIND::BUY));
+            BuyFlag = 2;
+            if (p >= SLOT::PRINCESS_FIRST) EndBuyPhase();
+            break;
+        }
+        default:
+            EndBuyPhase();
+            break;
+    }
+}
+
+void CIntelligence::EndBuyPhase() {
+    if (State != 3) return;
+    Battle->EndPhase();
+    Countdown = EndWait;
+    State = 4;
+}
+
+// ---------------------------------------------------------------------------
+// The rest of the turn
+
+void CIntelligence::Phase2Step() {
+    BuyFlag = 0;
+    if (Owner->Ability != 0 && Owner->Bonus[2] > 0)
+        CBattle::Raise(EVKIND::COUNTER, Owner->PlayerNumber, TOKEN::DEBT, 4 * Owner->Bonus[2], RelayCodeOf(EVKIND::COUNTER));
+    CBattle::Raise(EVKIND::CLEANUP, -1, -1, -1, RelayCodeOf(EVKIND::CLEANUP));
+    Battle->EndPhase();
+    State = 5;
+}
+
+void CIntelligence::Phase3Step() {
+    Battle->EndPhase();
+    State = 6;
+}
+
+void CIntelligence::EndTurnStep() {
+    const CMessageQueues& q = Queues();
+    if ((!q.Empty(kMainQueue) || !q.Empty(kMainDelayed)) && ++endTurnWait_ < kEndTurnDrainFrames) return;
+    endTurnWait_ = 0;
+    const int points = Owner->Points;
+    int declaration = 1;
+    if (points >= 30) declaration = 2;
+    else if (points < 20) declaration = 0;
+    else if (Battle->DropOutMode) declaration = 0;
+    // The checksum is carried for the other machines to compare with theirs;
+    // a local-only game has none.
+    const INetwork* net = World().Network();
+    const bool others = net && net->Active() && !net->LocalOnly();
+    CBattle::Raise(EVKIND::END_TURN, Owner->PlayerNumber, declaration, others ? static_cast<int>(Battle->Checksum()) : 0,
+                   RelayCodeOf(EVKIND::END_TURN), kHeldLifetime);
+    State = 7;
+    BuyFlag = 0;
+}

@@ -1,0 +1,400 @@
+#include "app/Simulate.h"
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "ai/Intelligence.h"
+#include "app/Config.h"
+#include "app/GameApp.h"
+#include "app/MessageQueue.h"
+#include "net/Lobby.h"
+#include "net/Transport.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
+#include "record/ActionLog.h"
+#include "record/GameRecord.h"
+#include "rules/Battle.h"
+#include "rules/CardData.h"
+#include "rules/GamePlayer.h"
+#include "rules/RulesUi.h"
+#include "rules/World.h"
+
+namespace {
+
+// Lobby kinds of the main queue, as the title menu and the lobby screen post them.
+enum : int { kCreateLobby = 8, kApplySupplySet = 12, kTakeSeat = 92, kReady = 93, kStart = 94 };
+
+// Frames a game may take at most (a turn that never ends is stalled too).
+constexpr long long kFrameCap = 2000000;
+
+// An in-process carrier for the local-only lobby: the host's client and its
+// server side are two ends of a byte pipe inside this process.
+class CLoopbackTransport : public net::INetTransport {
+public:
+    int Listen(int) override {
+        bool anyOpen = false;
+        for (const End& e : ends_) anyOpen = anyOpen || e.open;
+        if (!anyOpen) {
+            ends_.clear();   // a new session: the handles start again
+            accepted_.clear();
+            lost_.clear();
+        }
+        listening_ = true;
+        return 0;
+    }
+    int StopListen() override {
+        listening_ = false;
+        return 0;
+    }
+    int Connect(const plat::IPv4&, int, int) override {
+        if (!listening_) return -1;
+        const int client = NewEnd();
+        const int server = NewEnd();
+        At(client).peer = server;
+        At(server).peer = client;
+        accepted_.push_back(server);
+        return client;
+    }
+    int NextAccepted() override { return Pop(accepted_); }
+    int NextLost() override { return Pop(lost_); }
+    int DataLength(int h) override {
+        End* e = Find(h);
+        return e ? static_cast<int>(e->in.size() - e->read) : -1;
+    }
+    int Recv(int h, void* buf, int len) override {
+        End* e = Find(h);
+        if (!e || len < 0 || e->in.size() - e->read < static_cast<std::size_t>(len)) return -1;
+        std::memcpy(buf, e->in.data() + e->read, static_cast<std::size_t>(len));
+        e->read += static_cast<std::size_t>(len);
+        if (e->read == e->in.size()) {
+            e->in.clear();   // the capacity stays: no allocation in the steady state
+            e->read = 0;
+        }
+        return 0;
+    }
+    int Send(int h, const void* buf, int len) override {
+        End* e = Find(h);
+        if (!e || len < 0) return -1;
+        End* to = Find(e->peer);
+        if (!to) return -1;
+        const char* p = static_cast<const char*>(buf);
+        to->in.insert(to->in.end(), p, p + len);
+        return 0;
+    }
+    int PeerIp(int h, plat::IPv4* ip) override {
+        if (!Find(h)) return -1;
+        *ip = plat::IPv4{{127, 0, 0, 1}};
+        return 0;
+    }
+    int Close(int h) override {
+        End* e = Find(h);
+        if (!e) return -1;
+        e->open = false;
+        e->in.clear();
+        e->read = 0;
+        if (Find(e->peer)) lost_.push_back(e->peer);
+        return 0;
+    }
+
+private:
+    struct End {
+        std::vector<char> in;
+        std::size_t read = 0;
+        int peer = 0;
+        bool open = true;
+    };
+    int NewEnd() {
+        ends_.emplace_back();
+        return static_cast<int>(ends_.size());   // handles are 1-based
+    }
+    End& At(int h) { return ends_[static_cast<std::size_t>(h - 1)]; }
+    End* Find(int h) {
+        if (h < 1 || h > static_cast<int>(ends_.size())) return nullptr;
+        End& e = At(h);
+        return e.open ? &e : nullptr;
+    }
+    static int Pop(std::deque<int>& q) {
+        if (q.empty()) return -1;
+        const int h = q.front();
+        q.pop_front();
+        return h;
+    }
+    std::vector<End> ends_;
+    std::deque<int> accepted_, lost_;
+    bool listening_ = false;
+};
+
+// The screen interface of a simulation: nobody answers, and every frame of
+// a loop that waits for other players runs one frame of the game.
+class CSimRulesUi : public CHeadlessRulesUi {
+public:
+    std::function<void()> frame;
+    int depth = 0;
+    bool ChoiceFrame() override {
+        ++Frames;
+        if (!frame || depth > 4) return false;
+        ++depth;
+        frame();
+        --depth;
+        return true;
+    }
+};
+
+// One frame of the game without rendering: the world's update (lobby,
+// battle, computer players, network service) and the ageing of the queues.
+void GameFrame() {
+    World().Update();
+    CMessageQueues& q = Queues();
+    q.Clear(kViewQueue);      // nobody draws the views
+    q.Clear(kViewDelayed);
+    q.Age(kMainPair);
+}
+
+std::string Join(const char* dir, const char* name) { return std::string(dir) + "/" + name; }
+
+int LoadData(const SimulationOptions& o, std::FILE* err) {
+    CWorld& w = World();
+    std::string error;
+    if (!o.dataDir.empty()) {
+        w.CardData.clear();
+        if (ReadCardMaster(Join(o.dataDir.c_str(), "CardDataMaster.csv"), w.CardData, &error) != 0 ||
+            ReadSupplySets(Join(o.dataDir.c_str(), "SupplyDataBase.csv"), w.SupplyDataBase, &error) != 0) {
+            std::fprintf(err, "simulate: %s\n", error.c_str());
+            return -1;
+        }
+        CIntelligence::SetProfileFolder(o.dataDir + "/AICharacters/");
+    }
+    if (w.CardData.empty()) {
+        std::fprintf(err, "simulate: no card master\n");
+        return -1;
+    }
+    if (w.SupplyDataBase.empty() && ReadSupplySets(kSupplySetPath, w.SupplyDataBase, &error) != 0) {
+        std::fprintf(err, "simulate: %s\n", error.c_str());
+        return -1;
+    }
+    if (o.supplySet < 0 || o.supplySet > static_cast<int>(w.SupplyDataBase.size())) {
+        std::fprintf(err, "simulate: supply set %d does not exist (1..%d)\n", o.supplySet,
+                     static_cast<int>(w.SupplyDataBase.size()));
+        return -1;
+    }
+    // Every profile must read before any game starts.
+    std::vector<std::string> names = o.profiles;
+    if (names.empty()) names.push_back(CIntelligence::ProfileForLevel(Cfg().COM_LEVEL));
+    for (const std::string& name : names) {
+        CIntelligence::Table table;
+        const std::string path = CIntelligence::ProfilePath(name);
+        if (CIntelligence::ReadProfileFile(path, &table, &error) != 0) {
+            std::fprintf(err, "simulate: profile %s: %s\n", name.c_str(), error.c_str());
+            return -1;
+        }
+        if (table.empty()) {
+            std::fprintf(err, "simulate: profile %s is empty (%s)\n", name.c_str(), path.c_str());
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// Drives one game from the lobby to the accession.
+class CSimGame {
+public:
+    CSimGame(const SimulationOptions& o, net::CLobby& lobby, int seed) : o_(o), lobby_(lobby), seed_(seed) {}
+
+    SimulatedGame Play() {
+        SimulatedGame g;
+        g.seed = seed_;
+        CWorld& w = World();
+        lobby_.SetSeedOverride(seed_ & 0xFFFF);
+        plat::EffectRandom().Seed(static_cast<std::uint32_t>(seed_));   // the first player
+        const long long sentBefore = lobby_.Counters().sent;
+        Queues().Post(kCreateLobby, net::kLobbyLocalOnly, 0, 0);
+        long long frames = 0;
+        for (; frames < kFrameCap; ++frames) {
+            if (!Advance(w)) break;
+            GameFrame();
+        }
+        CBattle* b = w.Battle.get();
+        g.frames = frames;
+        g.events = lobby_.Counters().sent - sentBefore;
+        if (b) {
+            g.rounds = b->RoundCounter;
+            g.turns = b->TurnCounter;
+            g.desyncs = b->DesyncCount;
+            g.winner = b->State == 2 ? b->FirstCrowned : 0;
+            g.stalled = b->State != 2;
+            g.checksum = w.Checksum();
+            for (int n = 1; n <= 4; ++n)
+                if (const CGamePlayer* p = w.FindPlayerD("RunSimulation", __LINE__, n, true)) g.points[n - 1] = p->Points;
+        } else {
+            g.stalled = true;
+        }
+        // Back to the title: leave the session, forget the game.
+        if (w.Network()) w.Network()->Close();
+        w.Reset();
+        for (int q = 0; q < 4; ++q) Queues().Clear(q);
+        return g;
+    }
+
+private:
+    // One step of the lobby and the game; false when the game is over.
+    bool Advance(CWorld& w) {
+        switch (stage_) {
+            case Stage::Open:
+                if (w.State != 1) return true;
+                if (o_.supplySet > 0) Queues().Post(kApplySupplySet, o_.supplySet, 0, 0);
+                Queues().Post(kTakeSeat, 1, 0, 0);
+                stage_ = Stage::Seat;
+                return true;
+            case Stage::Seat: {
+                const CGamePlayer* own = Own(w);
+                if (!own) return ++wait_ < 600;
+                if (!own->Ready) {
+                    if (!Queues().Contains(kReady) && (wait_++ % 30) == 0) Queues().Post(kReady, 1, 0, 0);
+                    return wait_ < 600;
+                }
+                w.PlayerCount = std::clamp(o_.players, 1, 4);
+                stage_ = Stage::Start;
+                wait_ = 0;
+                return true;
+            }
+            case Stage::Start:
+                if (w.State == 2 && w.Battle) {
+                    // The host's own seat is a computer player too.
+                    if (CGamePlayer* own = Own(w); own && !own->IsCPU) w.MakeCpu(own);
+                    stage_ = Stage::Play;
+                    return true;
+                }
+                if ((wait_++ % 30) == 0 && !Queues().Contains(kStart)) Queues().Post(kStart, 1, 0, 0);
+                return wait_ < 1200;
+            case Stage::Play: {
+                CBattle* b = w.Battle.get();
+                if (!b) return false;
+                if (b->State == 2) return false;
+                return b->RoundCounter <= o_.roundCap;
+            }
+        }
+        return false;
+    }
+
+    CGamePlayer* Own(CWorld& w) const {
+        const int own = lobby_.OwnPlayerNumber();
+        return (own >= 1 && own <= 4) ? w.FindPlayerD("RunSimulation", __LINE__, own, true) : nullptr;
+    }
+
+    enum class Stage { Open, Seat, Start, Play };
+    const SimulationOptions& o_;
+    net::CLobby& lobby_;
+    int seed_;
+    Stage stage_ = Stage::Open;
+    int wait_ = 0;
+};
+
+}  // namespace
+
+double SimulationReport::RoundsAverage() const {
+    if (games.empty()) return 0;
+    double sum = 0;
+    for (const SimulatedGame& g : games) sum += g.rounds;
+    return sum / static_cast<double>(games.size());
+}
+
+double SimulationReport::GamesPerSecond() const {
+    return seconds > 0 ? static_cast<double>(games.size()) / seconds : 0;
+}
+
+double SimulationReport::MicrosPerPlayerTurn() const {
+    return turns > 0 ? seconds * 1e6 / static_cast<double>(turns) : 0;
+}
+
+std::vector<std::string> SplitProfileList(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        if (comma > start) out.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return out;
+}
+
+int RunSimulation(const SimulationOptions& options, SimulationReport* report, std::FILE* out, std::FILE* err) {
+    SimulationReport local;
+    SimulationReport& r = report ? *report : local;
+    r = SimulationReport{};
+    SimulationOptions o = options;
+    o.players = std::clamp(o.players, 1, 4);
+    CWorld& w = World();
+    w.Reset();
+    if (LoadData(o, err) != 0) return -1;
+
+    // Every seat is played by a computer player without pacing; no records,
+    // no message strip.
+    CIntelligence::SetPacingOverride(0, 0);
+    for (int n = 1; n <= 4; ++n)
+        CIntelligence::SetProfileOverride(n, o.profiles.empty() ? std::string()
+                                                                : o.profiles[static_cast<std::size_t>(n - 1) % o.profiles.size()]);
+    const bool recordWas = RecordEnabled();
+    const bool quietWas = ActionLog().Quiet();
+    SetRecordEnabled(false);
+    ActionLog().SetQuiet(true);
+    CSimRulesUi ui;
+    ui.frame = [] { GameFrame(); };
+    SetRulesUi(&ui);
+    auto owned = std::make_unique<net::CLobby>(w, Queues(), std::make_unique<CLoopbackTransport>());
+    net::CLobby& lobby = *owned;
+    w.SetNetwork(std::move(owned));
+    for (int q = 0; q < 4; ++q) Queues().Clear(q);
+
+    const long long start = plat::GetNowMicro();
+    for (int i = 0; i < o.games; ++i) {
+        CSimGame game(o, lobby, (o.seed + i) & 0xFFFF);
+        SimulatedGame g = game.Play();
+        r.games.push_back(g);
+        r.turns += g.turns;
+        r.frames += g.frames;
+        r.desyncs += g.desyncs;
+        if (g.stalled) ++r.stalled;
+        if (g.winner >= 1 && g.winner <= 4) ++r.wins[g.winner - 1];
+        if (out && o.printGames) {
+            std::fprintf(out, "game=%d seed=%d rounds=%d winner=%d points=", i + 1, g.seed, g.rounds, g.winner);
+            for (int n = 0; n < o.players; ++n) std::fprintf(out, n ? "/%d" : "%d", g.points[n]);
+            std::fprintf(out, " checksum=%08x%s\n", g.checksum, g.stalled ? " stalled" : "");
+        }
+    }
+    r.seconds = static_cast<double>(plat::GetNowMicro() - start) / 1e6;
+
+    w.SetNetwork(nullptr);
+    w.Reset();
+    for (int q = 0; q < 4; ++q) Queues().Clear(q);
+    SetRulesUi(nullptr);
+    SetRecordEnabled(recordWas);
+    ActionLog().SetQuiet(quietWas);
+    CIntelligence::ClearOverrides();
+
+    if (out) {
+        std::fprintf(out, "stalls=%d\n", r.stalled);
+        std::fprintf(out, "games=%d players=%d rounds_avg=%.1f wins=", o.games, o.players, r.RoundsAverage());
+        for (int n = 0; n < o.players; ++n) std::fprintf(out, n ? "/%d" : "%d", r.wins[n]);
+        std::fprintf(out, " desyncs=%d games_per_sec=%.1f us_per_player_turn=%.2f\n", r.desyncs, r.GamesPerSecond(),
+                     r.MicrosPerPlayerTurn());
+        std::fflush(out);
+    }
+    return 0;
+}
+
+int RunSimulationFromOptions(const AppOptions& options) {
+    SimulationOptions o;
+    o.games = options.simulate;
+    o.players = options.players > 0 ? options.players : 4;
+    o.seed = options.seed;
+    o.supplySet = options.supplySet;
+    o.profiles = SplitProfileList(options.profiles);
+    o.dataDir = options.simulateData;
+    SimulationReport report;
+    if (RunSimulation(o, &report, stdout, stderr) != 0) return -1;
+    return report.stalled == 0 ? 0 : -1;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// Headless simulations (--simulate N): complete offline games between
+// computer players through the same lobby, relay and engine as real games.
+// The local-only lobby's host connects to itself through an in-process
+// transport; every seat, the host's own included, is a computer player; the
+// frames are not paced and the computer players act without delays.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct SimulationOptions {
+    int games = 1;
+    int players = 4;                       // 1..4
+    int seed = 1;                          // game g is played with seed + g (16 bits)
+    int supplySet = 0;                     // 0: the lobby's default set
+    std::vector<std::string> profiles;     // per seat 1..4, repeated when shorter; empty: COM_LEVEL's
+    int roundCap = 150;                    // a game still running after this round is stalled
+    // Plain data folder (CardDataMaster.csv, SupplyDataBase.csv,
+    // AICharacters/*.csv); "" reads what the application loaded from the
+    // archives.
+    std::string dataDir;
+    bool printGames = true;                // one line per game
+};
+
+struct SimulatedGame {
+    int seed = 0;
+    int rounds = 0;
+    int turns = 0;                         // player turns taken
+    int winner = 0;                        // player number, 0 none
+    int points[4] = {};
+    std::uint32_t checksum = 0;
+    int desyncs = 0;
+    bool stalled = false;
+    long long frames = 0;
+    long long events = 0;                  // main-queue records taken
+};
+
+struct SimulationReport {
+    std::vector<SimulatedGame> games;
+    int wins[4] = {};
+    int stalled = 0;
+    int desyncs = 0;
+    double seconds = 0;
+    long long turns = 0;
+    long long frames = 0;
+    double RoundsAverage() const;
+    double GamesPerSecond() const;
+    double MicrosPerPlayerTurn() const;
+};
+
+// Runs the games. The world, the queues and the rules' screen interface are
+// left as a fresh process has them (no network, no players). 0; -1 with a
+// message on `err` when the set-up failed (data, profiles).
+int RunSimulation(const SimulationOptions& options, SimulationReport* report, std::FILE* out, std::FILE* err);
+
+// The command line's --simulate: the options of the run, the lines on
+// standard output, errors on standard error. 0, or -1 when it could not run
+// (or a game stalled).
+struct AppOptions;
+int RunSimulationFromOptions(const AppOptions& options);
+
+// Splits "A,B,C" into names (empty entries dropped).
+std::vector<std::string> SplitProfileList(const std::string& text);

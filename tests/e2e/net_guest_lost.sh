@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# A machine lost in the middle of a game: a host and two scripted guests on
+# 127.0.0.1, and once the first round runs the second guest is killed
+# (SIGKILL). The host and the other guest must see its seat taken over by a
+# computer player ("seat_lost player=N"), keep running without a desync and
+# either wait at the lost seat's turn (while computer players do not play) or
+# play on to the script's leave.
+set -euo pipefail
+bin="$1"
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for p in "${pids[@]}"; do
+    if kill -9 "$p" 2>/dev/null; then wait "$p" 2>/dev/null || true; fi
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+cat >"$work/play.txt" <<'EOF'
+use-all
+buy-best
+end-turn
+repeat
+leave-after-round 3
+EOF
+
+run() {  # name, options...: a machine in the background
+  local name="$1"; shift
+  "$bin" --headless --dir "$work/$name" --actions "$work/play.txt" "$@" >"$work/$name.txt" 2>"$work/$name.err" &
+  last=$!
+}
+fail() {
+  echo "FAIL: $*"
+  for n in host g1 g2; do
+    [ -f "$work/$n.txt" ] && { echo "--- $n stdout"; cat "$work/$n.txt"; echo "--- $n stderr"; head -40 "$work/$n.err"; }
+  done
+  exit 1
+}
+wait_for() {  # seconds, file, pattern
+  local deadline=$(( SECONDS + $1 ))
+  until grep -q "$3" "$2" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+for _ in 1 2 3 4 5; do
+  port=$(( 20000 + RANDOM % 20000 ))
+  run host --host --port "$port" --players 3
+  host=$last
+  sleep 0.5
+  if kill -0 "$host" 2>/dev/null; then break; fi
+done
+pids+=("$host")
+join() {
+  for _ in $(seq 1 40); do
+    run "$1" --join "127.0.0.1:$port"
+    sleep 0.3
+    if kill -0 "$last" 2>/dev/null; then pids+=("$last"); return 0; fi
+    sleep 0.2
+  done
+  fail "$1 could not join"
+}
+join g1; g1=$last
+join g2; g2=$last
+
+# Every machine has dealt: the first round runs.
+for n in host g1 g2; do
+  wait_for 20 "$work/$n.txt" '^round_start round=1$' || fail "$n did not start the first round"
+done
+lost=$(sed -n 's/^game_start players=3 local=\([123]\)$/\1/p' "$work/g2.txt")
+[ -n "$lost" ] || fail "the second guest holds no seat"
+# The scripts begin three seconds after their deal: let the first turns be played.
+sleep 3.5
+kill -0 "$g2" 2>/dev/null || fail "the second guest ended before it was killed"
+kill -9 "$g2"
+wait "$g2" 2>/dev/null || true
+
+for n in host g1; do
+  wait_for 20 "$work/$n.txt" "^seat_lost player=$lost " || fail "$n did not report the lost seat $lost"
+done
+
+# The game goes on with the computer player: both machines leave by
+# themselves after round 3 with the same state, or, while computer players
+# do not play yet, the game waits at the lost seat's turn with both machines
+# alive. Either way nobody crashes; a machine that makes no progress for
+# eight seconds is taken as waiting.
+progress() { cat "$work/host.txt" "$work/g1.txt" | md5sum; }
+last=$(progress); still=$SECONDS; deadline=$(( SECONDS + 40 ))
+while kill -0 "$host" 2>/dev/null || kill -0 "$g1" 2>/dev/null; do
+  now=$(progress)
+  if [ "$now" != "$last" ]; then last=$now; still=$SECONDS; fi
+  [ $(( SECONDS - still )) -lt 8 ] && [ $SECONDS -lt $deadline ] || break
+  sleep 0.2
+done
+outcome=""
+for p in "$host" "$g1"; do
+  if kill -0 "$p" 2>/dev/null; then
+    outcome+="waiting "
+  else
+    code=0; wait "$p" || code=$?
+    [ "$code" = 0 ] || fail "a remaining machine exited with $code"
+    outcome+="left "
+  fi
+done
+case "$outcome" in
+  "waiting waiting ") ;;
+  "left left ")
+    for n in host g1; do
+      grep -q '^game_state checksum=[0-9a-f]\{8\} rounds=4 desyncs=0$' "$work/$n.txt" || fail "$n: bad game_state line"
+    done
+    [ "$(grep '^game_state ' "$work/host.txt")" = "$(grep '^game_state ' "$work/g1.txt")" ] ||
+      fail "the remaining machines disagree on the game state" ;;
+  *) fail "one remaining machine left and the other did not ($outcome)" ;;
+esac
+for n in host g1; do
+  ! grep -q '^desync:' "$work/$n.err" || fail "$n reported a desync"
+  [ "$(grep -c '^seat_lost ' "$work/$n.txt")" = 1 ] || fail "$n reported another seat lost"
+done
+echo "ok seat $lost taken over ($(grep -h '^seat_lost ' "$work/host.txt")), remaining machines: $outcome"

@@ -1,0 +1,171 @@
+// The computer player's card choices: the events raised for small hands,
+// decks and markets, and the piles once they are applied.
+#include <array>
+#include <memory>
+
+#include "RulesTestFixture.h"
+#include "ai/Intelligence.h"
+#include "net/CpuReferee.h"
+#include "platform/Random.h"
+
+namespace {
+
+class AiEffect : public RulesFixture {
+protected:
+    void SetUp() override {
+        RulesFixture::SetUp();
+        Start(2);
+        CGamePlayer* p = P(1);
+        p->IsCPU = 1;
+        p->Intelligence = std::make_unique<CIntelligence>(p);
+        B().LocalTurn = 0;
+        likes_ = {{"Like_B08_CURSE", {-300, 0}}, {"Like_B04_MOPSY", {-50, 0}}, {"Like_B01_VILLAGE", {30, 0}},
+                  {"Like_B02_CITY", {90, 0}},    {"Like_C02_HORSE", {110, 0}}, {"Like_B07_DUKE", {300, 0}}};
+        Ai().UseProfile(likes_);
+    }
+
+    static CIntelligence& Ai() { return *P(1)->Intelligence; }
+    void Like(const char* key, int value) {
+        likes_[key] = {value, 0};
+        Ai().UseProfile(likes_);
+    }
+    // Uses a card from the CPU's Used pile and applies what it raised.
+    void Use(int id) {
+        Put(P(1)->Used, id);
+        Ai().EffectCard(P(1)->Used.back());
+    }
+    static std::vector<int> Kinds() {
+        std::vector<int> k;
+        for (const auto& r : Queues().Queue(kMainQueue)) k.push_back(r.Kind);
+        return k;
+    }
+
+    CIntelligence::Table likes_;
+};
+
+TEST_F(AiEffect, TradingShipTakesCoinsWithOneLinkLeft) {
+    B().Links = 1;
+    Use(CARDID::C06_TRADINGSHIP);
+    ASSERT_NE(Front(), nullptr);
+    EXPECT_EQ(Front()->Kind, EVKIND::COIN);
+    EXPECT_EQ(Front()->Value[1], 2);
+    Queues().Clear(kMainQueue);
+    B().Links = 2;
+    Use(CARDID::C06_TRADINGSHIP);
+    EXPECT_EQ(Front()->Kind, EVKIND::DRAW);
+}
+
+TEST_F(AiEffect, TallyPurgesTwoDislikedCardsOfDifferentIds) {
+    Put(P(1)->Hand, CARDID::B08_CURSE);
+    Put(P(1)->Hand, CARDID::B04_MOPSY);
+    Put(P(1)->Hand, CARDID::B01_VILLAGE);
+    Put(P(1)->Hand, CARDID::B04_MOPSY);
+    const int curse = P(1)->Hand[0]->Serial, lastMopsy = P(1)->Hand[3]->Serial;
+    Use(CARDID::C26_TALLY);
+    Drain();
+    EXPECT_EQ(Ids(P(1)->Hand), (std::vector<int>{CARDID::B04_MOPSY, CARDID::B01_VILLAGE}));
+    EXPECT_EQ(Serials(P(1)->Exiled), (std::vector<int>{curse, lastMopsy}));
+    // One id only: two cards are drawn instead.
+    P(1)->Hand.clear();
+    Put(P(1)->Hand, CARDID::B04_MOPSY, 3);
+    Use(CARDID::C26_TALLY);
+    EXPECT_EQ(Kinds(), (std::vector<int>{EVKIND::DRAW}));
+    EXPECT_EQ(Front()->Value[1], 2);
+}
+
+TEST_F(AiEffect, DonationWithOnlyLikedCardsDoesNothing) {
+    B().Coins = 2;
+    Put(P(1)->Hand, CARDID::B01_VILLAGE, 2);
+    Use(CARDID::C01_DONATION);
+    EXPECT_TRUE(Queues().Empty(kMainQueue));
+    Put(P(1)->Hand, CARDID::B08_CURSE);
+    Use(CARDID::C01_DONATION);
+    Drain();
+    EXPECT_EQ(Ids(P(1)->Exiled), (std::vector<int>{CARDID::B08_CURSE}));
+    EXPECT_EQ(B().Coins, 1);
+}
+
+TEST_F(AiEffect, VenturerPaysWhenNothingFitsAndNotWhenTheMarketIsEmpty) {
+    B().Coins = 3;
+    Put(P(1)->Hand, CARDID::B01_VILLAGE);   // cost 0: limit 2
+    Use(CARDID::C17_VENTURER);
+    Drain();
+    EXPECT_TRUE(P(1)->Hand.empty());         // purged although nothing can be gained
+    EXPECT_EQ(B().Coins, 3);                 // nothing left to pay for: the market is empty
+    Fill(SLOT::CITY, CARDID::B02_CITY, 3);   // cost 3: above the limit
+    Put(P(1)->Hand, CARDID::B01_VILLAGE);
+    Use(CARDID::C17_VENTURER);
+    Drain();
+    EXPECT_EQ(B().Coins, 2);
+    EXPECT_EQ(B().Supply[SLOT::CITY].Cards.size(), 3u);
+    Put(P(1)->Hand, CARDID::B02_CITY);       // cost 3: limit 5, the city fits
+    Use(CARDID::C17_VENTURER);
+    Drain();
+    EXPECT_EQ(B().Supply[SLOT::CITY].Cards.size(), 2u);
+    EXPECT_EQ(B().Coins, 1);
+}
+
+TEST_F(AiEffect, AstroReaderPutsTheMostLikedOnTop) {
+    Like("Like_C02_HORSE", 250);
+    Like("Like_B07_DUKE", 300);
+    // Deck from the bottom; the top is the back: 5th from the top first.
+    for (int id : {CARDID::B01_VILLAGE, CARDID::B07_DUKE, CARDID::B04_MOPSY, CARDID::C02_HORSE, CARDID::B01_VILLAGE,
+                   CARDID::B08_CURSE})
+        Put(P(1)->Deck, id);
+    Put(P(1)->Used, CARDID::C02_HORSE, 4);   // with the reader: five action cards used
+    Use(CARDID::C12_ASTROREADER);
+    Drain(8);
+    // The reader drew the duke; the horse lies on top now, the village at the bottom.
+    ASSERT_FALSE(P(1)->Hand.empty());
+    EXPECT_EQ(P(1)->Hand.back()->Id, CARDID::B07_DUKE);
+    EXPECT_EQ(Ids(P(1)->Deck), (std::vector<int>{CARDID::B01_VILLAGE, CARDID::C02_HORSE}));
+}
+
+TEST_F(AiEffect, MagikaKeepsTheSecondOnEqualLikes) {
+    Put(P(1)->Deck, CARDID::B02_CITY);
+    Put(P(1)->Deck, CARDID::B01_VILLAGE);   // top
+    Like("Like_B02_CITY", 30);              // equal likes
+    Use(CARDID::A09_MAGIKA);
+    Drain();
+    EXPECT_EQ(Ids(P(1)->Hand), (std::vector<int>{CARDID::B02_CITY}));
+    EXPECT_EQ(Ids(P(1)->Discard), (std::vector<int>{CARDID::B01_VILLAGE}));
+}
+
+// The fairies never take a counter below zero, whatever the draws.
+TEST_F(AiEffect, FairiesNeverEmptyACounterTooFar) {
+    Like("Like_Counter_Score", 100);
+    Like("Like_Counter_Debt", -100);
+    for (int seed = 0; seed < 40; ++seed) {
+        plat::SRand(static_cast<std::uint32_t>(seed));
+        P(1)->Counter[TOKEN::COIN] = 3;
+        P(1)->Counter[TOKEN::SCORE] = 1;
+        P(1)->Counter[TOKEN::DEBT] = seed % 3;
+        Use(CARDID::C19_FAIRIES);
+        Drain(8);
+        for (int k = 0; k < TOKEN::MAX; ++k) EXPECT_GE(P(1)->Counter[k], 0) << seed << " kind " << k;
+        EXPECT_EQ(reports, 0) << lastReport;
+    }
+}
+
+// The host's forced choice for a computer seat gives up the card its profile
+// likes least.
+TEST_F(AiEffect, RefereeForcedChoiceUsesTheProfile) {
+    struct Raised : net::IEventRaiser {
+        std::vector<std::array<int, 4>> events;
+        void RaiseEvent(int kind, int v0, int v1, int v2) override { events.push_back({kind, v0, v1, v2}); }
+    } out;
+    Like("Like_C02_HORSE", 500);
+    World().CardData[CARDID::C02_HORSE]->Cost = 5;
+    World().CardData[CARDID::B07_DUKE]->Cost = 8;
+    Put(P(1)->Hand, CARDID::C02_HORSE);
+    Put(P(1)->Hand, CARDID::B07_DUKE);   // liked less (300)
+    Put(P(1)->Hand, CARDID::B01_VILLAGE);
+    net::CDefaultCpuReferee referee;
+    referee.ForcedChoice(World(), *P(1), 2, out);
+    ASSERT_EQ(out.events.size(), 2u);
+    EXPECT_EQ(out.events[0][0], EVKIND::HAND_TO_DISCARD);
+    EXPECT_EQ(out.events[0][2], P(1)->Hand[1]->Serial);
+    EXPECT_EQ(out.events[1][0], EVKIND::FORCED_CHOICE_DONE);
+}
+
+}  // namespace
