@@ -96,8 +96,10 @@ void PrintLeave(const CScriptedSeat& seat, const AppOptions& opt, NetStats& stat
 }
 
 // Drives a game given on the command line: opens or joins the lobby, takes a
-// seat, gets ready, starts when everybody is there, and prints one line when
-// the game has ended.
+// seat, gets ready, starts when everybody is there, plays the local seat from
+// the action script when one is given, and prints a line at each of these
+// steps (lobby_open, lobby_seat, game_start, round_start, seat_lost, and
+// game_state at the script's leave or game_end when the game is over).
 class CCommandLineGame {
 public:
     CCommandLineGame(const AppOptions& o, std::shared_ptr<CScriptedSeat> seat, std::shared_ptr<NetStats> stats)
@@ -114,6 +116,8 @@ public:
             } else if (opt_.host) {
                 if (opt_.port > 0) Cfg().UsingPortNumber = opt_.port;
                 if (!session || session->CreateLobby(0, "", "") != 0) return Fail("the lobby could not be opened");
+                std::printf("lobby_open port=%d\n", Cfg().UsingPortNumber);
+                std::fflush(stdout);
             } else {
                 const auto colon = opt_.join.rfind(':');
                 const int port = colon == std::string::npos ? Cfg().UsingPortNumber : std::atoi(opt_.join.c_str() + colon + 1);
@@ -132,6 +136,12 @@ public:
             wait_ = 30;
             break;
         case Stage::Start:
+            if (!seated_ && world.Network() && world.Network()->OwnPlayerNumber() >= 1 &&
+                world.Network()->OwnPlayerNumber() <= 4) {
+                seated_ = true;
+                std::printf("lobby_seat local=%d\n", world.Network()->OwnPlayerNumber());
+                std::fflush(stdout);
+            }
             if (world.State == 2 && world.Battle) {
                 std::printf("game_start players=%d local=%d\n", static_cast<int>(world.Players.size()),
                             world.Network() ? world.Network()->OwnPlayerNumber() : 0);
@@ -211,6 +221,7 @@ private:
     int frame_ = 0;
     int wait_ = 0;
     int round_ = 0;
+    bool seated_ = false;
 };
 
 }  // namespace

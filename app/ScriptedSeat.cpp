@@ -1,6 +1,5 @@
 #include "app/ScriptedSeat.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -27,6 +26,22 @@ bool ParseNumber(const std::string& word, int* out) {
     return true;
 }
 
+enum class Word { UseAll, BuyBest, Buy, EndPhase, EndTurn, Repeat, LeaveAfterRound, StartDelay };
+
+struct WordInfo {
+    const char* name;
+    Word word;
+    bool takesNumber;
+};
+
+constexpr WordInfo kWords[] = {
+    {"use-all", Word::UseAll, false},     {"buy-best", Word::BuyBest, false},
+    {"buy", Word::Buy, true},             {"end-phase", Word::EndPhase, false},
+    {"end-turn", Word::EndTurn, false},   {"repeat", Word::Repeat, false},
+    {"leave-after-round", Word::LeaveAfterRound, true},
+    {"start-delay", Word::StartDelay, true},
+};
+
 }  // namespace
 
 int ParseActionScript(const std::string& text, const std::string& fileName, ActionScript* out, std::string* error) {
@@ -47,44 +62,43 @@ int ParseActionScript(const std::string& text, const std::string& fileName, Acti
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
         if (w.empty()) continue;
-        const std::string& name = w[0];
-        const std::size_t wanted = (name == "buy" || name == "leave-after-round" || name == "start-delay") ? 2 : 1;
-        if (name != "use-all" && name != "buy-best" && name != "buy" && name != "end-phase" && name != "end-turn" &&
-            name != "repeat" && name != "leave-after-round" && name != "start-delay")
-            return fail("unknown command \"" + name + "\"");
-        if (w.size() < wanted) return fail(name + " needs a number");
-        if (w.size() > wanted) return fail("unexpected \"" + w[wanted] + "\" after " + name);
+
+        const WordInfo* info = nullptr;
+        for (const WordInfo& k : kWords)
+            if (w[0] == k.name) info = &k;
+        if (!info) return fail("unknown command \"" + w[0] + "\"");
+        const std::size_t wanted = info->takesNumber ? 2 : 1;
+        if (w.size() < wanted) return fail(w[0] + " needs a number");
+        if (w.size() > wanted) return fail("unexpected \"" + w[wanted] + "\" after " + w[0]);
 
         Command c;
         c.line = lineNo;
-        if (name == "use-all") {
-            c.op = Op::UseAll;
-        } else if (name == "buy-best") {
-            c.op = Op::BuyBest;
-        } else if (name == "end-phase") {
-            c.op = Op::EndPhase;
-        } else if (name == "end-turn") {
-            c.op = Op::EndTurn;
-        } else if (name == "buy") {
-            if (!ParseNumber(w[1], &c.slot) || c.slot >= SLOT::COUNT)
-                return fail("buy needs a supply slot from 0 to " + std::to_string(SLOT::COUNT - 1) + ", not \"" +
-                            w[1] + "\"");
-            c.op = Op::Buy;
-        } else if (name == "repeat") {
-            result.repeat = true;
-            continue;
-        } else if (name == "start-delay") {
-            if (delaySeen) return fail("start-delay is given twice");
-            if (!ParseNumber(w[1], &result.startDelayMs))
-                return fail("start-delay needs a number of milliseconds, not \"" + w[1] + "\"");
-            delaySeen = true;
-            continue;
-        } else {  // leave-after-round
-            if (leaveSeen) return fail("leave-after-round is given twice");
-            if (!ParseNumber(w[1], &result.leaveAfterRound) || result.leaveAfterRound < 1)
-                return fail("leave-after-round needs a round number of 1 or more, not \"" + w[1] + "\"");
-            leaveSeen = true;
-            continue;
+        switch (info->word) {
+            case Word::UseAll: c.op = Op::UseAll; break;
+            case Word::BuyBest: c.op = Op::BuyBest; break;
+            case Word::EndPhase: c.op = Op::EndPhase; break;
+            case Word::EndTurn: c.op = Op::EndTurn; break;
+            case Word::Buy:
+                if (!ParseNumber(w[1], &c.slot) || c.slot >= SLOT::COUNT)
+                    return fail("buy needs a supply slot from 0 to " + std::to_string(SLOT::COUNT - 1) + ", not \"" +
+                                w[1] + "\"");
+                c.op = Op::Buy;
+                break;
+            case Word::Repeat:
+                result.repeat = true;
+                continue;
+            case Word::StartDelay:
+                if (delaySeen) return fail("start-delay is given twice");
+                if (!ParseNumber(w[1], &result.startDelayMs))
+                    return fail("start-delay needs a number of milliseconds, not \"" + w[1] + "\"");
+                delaySeen = true;
+                continue;
+            case Word::LeaveAfterRound:
+                if (leaveSeen) return fail("leave-after-round is given twice");
+                if (!ParseNumber(w[1], &result.leaveAfterRound) || result.leaveAfterRound < 1)
+                    return fail("leave-after-round needs a round number of 1 or more, not \"" + w[1] + "\"");
+                leaveSeen = true;
+                continue;
         }
         result.commands.push_back(c);
     }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A machine lost in the middle of a game: a host and two scripted guests on
-# 127.0.0.1, and once the first round runs the second guest is killed
+# 127.0.0.1, and once the first round runs the guest on seat 3 is killed
 # (SIGKILL). The host and the other guest must see its seat taken over by a
 # computer player ("seat_lost player=N"), keep running without a desync and
 # either wait at the lost seat's turn (while computer players do not play) or
@@ -29,6 +29,7 @@ run() {  # name, options...: a machine in the background
   local name="$1"; shift
   "$bin" --headless --dir "$work/$name" --actions "$work/play.txt" "$@" >"$work/$name.txt" 2>"$work/$name.err" &
   last=$!
+  pids+=("$last")
 }
 fail() {
   echo "FAIL: $*"
@@ -45,20 +46,29 @@ wait_for() {  # seconds, file, pattern
   done
 }
 
+# Waits until a machine prints a line; 1 when it ended first or took too long.
+wait_line() {  # seconds, name, pattern, pid
+  local deadline=$(( SECONDS + $1 ))
+  until grep -q "$3" "$work/$2.txt" 2>/dev/null; do
+    kill -0 "$4" 2>/dev/null && [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+# The host, on a random port (another one when that port is taken).
+host=""
 for _ in 1 2 3 4 5; do
   port=$(( 20000 + RANDOM % 20000 ))
   run host --host --port "$port" --players 3
-  host=$last
-  sleep 0.5
-  if kill -0 "$host" 2>/dev/null; then break; fi
+  if wait_line 20 host '^lobby_open ' "$last"; then host=$last; break; fi
+  kill -9 "$last" 2>/dev/null || true
 done
-pids+=("$host")
+[ -n "$host" ] || fail "the host could not open a lobby"
+# The guests one after the other, each seated before the next comes in.
 join() {
-  for _ in $(seq 1 40); do
+  for _ in 1 2 3; do
     run "$1" --join "127.0.0.1:$port"
-    sleep 0.3
-    if kill -0 "$last" 2>/dev/null; then pids+=("$last"); return 0; fi
-    sleep 0.2
+    if wait_line 20 "$1" '^lobby_seat local=' "$last"; then return 0; fi
+    kill -9 "$last" 2>/dev/null || true
   done
   fail "$1 could not join"
 }
@@ -69,15 +79,24 @@ join g2; g2=$last
 for n in host g1 g2; do
   wait_for 20 "$work/$n.txt" '^round_start round=1$' || fail "$n did not start the first round"
 done
-lost=$(sed -n 's/^game_start players=3 local=\([123]\)$/\1/p' "$work/g2.txt")
-[ -n "$lost" ] || fail "the second guest holds no seat"
+# The victim: the guest that took the last seat (3). The other guest was in
+# the lobby when that seat was taken, so both remaining machines know it as a
+# human seat. (A guest is told only the seats taken after it came in.)
+lost=3
+if grep -q '^game_start players=3 local=3$' "$work/g1.txt"; then
+  victim=$g1; victimName=g1; other=g2
+else
+  victim=$g2; victimName=g2; other=g1
+fi
+grep -q '^game_start players=3 local=3$' "$work/$victimName.txt" || fail "no guest holds seat 3"
 # The scripts begin three seconds after their deal: let the first turns be played.
 sleep 3.5
-kill -0 "$g2" 2>/dev/null || fail "the second guest ended before it was killed"
-kill -9 "$g2"
-wait "$g2" 2>/dev/null || true
+kill -0 "$victim" 2>/dev/null || fail "$victimName ended before it was killed"
+kill -9 "$victim"
+wait "$victim" 2>/dev/null || true
+remaining=$( [ "$other" = g1 ] && echo "$g1" || echo "$g2" )
 
-for n in host g1; do
+for n in host "$other"; do
   wait_for 20 "$work/$n.txt" "^seat_lost player=$lost " || fail "$n did not report the lost seat $lost"
 done
 
@@ -86,16 +105,16 @@ done
 # do not play yet, the game waits at the lost seat's turn with both machines
 # alive. Either way nobody crashes; a machine that makes no progress for
 # eight seconds is taken as waiting.
-progress() { cat "$work/host.txt" "$work/g1.txt" | md5sum; }
-last=$(progress); still=$SECONDS; deadline=$(( SECONDS + 40 ))
-while kill -0 "$host" 2>/dev/null || kill -0 "$g1" 2>/dev/null; do
+progress() { cat "$work/host.txt" "$work/$other.txt" | md5sum; }
+seen=$(progress); still=$SECONDS; deadline=$(( SECONDS + 40 ))
+while kill -0 "$host" 2>/dev/null || kill -0 "$remaining" 2>/dev/null; do
   now=$(progress)
-  if [ "$now" != "$last" ]; then last=$now; still=$SECONDS; fi
+  if [ "$now" != "$seen" ]; then seen=$now; still=$SECONDS; fi
   [ $(( SECONDS - still )) -lt 8 ] && [ $SECONDS -lt $deadline ] || break
   sleep 0.2
 done
 outcome=""
-for p in "$host" "$g1"; do
+for p in "$host" "$remaining"; do
   if kill -0 "$p" 2>/dev/null; then
     outcome+="waiting "
   else
@@ -107,14 +126,14 @@ done
 case "$outcome" in
   "waiting waiting ") ;;
   "left left ")
-    for n in host g1; do
+    for n in host "$other"; do
       grep -q '^game_state checksum=[0-9a-f]\{8\} rounds=4 desyncs=0$' "$work/$n.txt" || fail "$n: bad game_state line"
     done
-    [ "$(grep '^game_state ' "$work/host.txt")" = "$(grep '^game_state ' "$work/g1.txt")" ] ||
+    [ "$(grep '^game_state ' "$work/host.txt")" = "$(grep '^game_state ' "$work/$other.txt")" ] ||
       fail "the remaining machines disagree on the game state" ;;
   *) fail "one remaining machine left and the other did not ($outcome)" ;;
 esac
-for n in host g1; do
+for n in host "$other"; do
   ! grep -q '^desync:' "$work/$n.err" || fail "$n reported a desync"
   [ "$(grep -c '^seat_lost ' "$work/$n.txt")" = 1 ] || fail "$n reported another seat lost"
 done

@@ -29,6 +29,7 @@ run() {  # name, options...: a machine in the background
   local name="$1"; shift
   "$bin" --headless --dir "$work/$name" --actions "$work/play.txt" --stats "$@" >"$work/$name.txt" 2>"$work/$name.err" &
   last=$!
+  pids+=("$last")
 }
 # Waits until the given processes have exited (a hung one fails the test and
 # is killed on the way out); their exit codes go to $codes.
@@ -51,22 +52,29 @@ fail() {
   exit 1
 }
 
+# Waits until a machine prints a line; 1 when it ended first or took too long.
+wait_line() {  # seconds, name, pattern, pid
+  local deadline=$(( SECONDS + $1 ))
+  until grep -q "$3" "$work/$2.txt" 2>/dev/null; do
+    kill -0 "$4" 2>/dev/null && [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
 # The host, on a random port (another one when that port is taken).
+host=""
 for _ in 1 2 3 4 5; do
   port=$(( 20000 + RANDOM % 20000 ))
   run host --host --port "$port" --players 3
-  host=$last
-  sleep 0.5
-  if kill -0 "$host" 2>/dev/null; then break; fi
+  if wait_line 20 host '^lobby_open ' "$last"; then host=$last; break; fi
+  kill -9 "$last" 2>/dev/null || true
 done
-pids+=("$host")
-# Each guest retries until the host listens; the second joins after the first.
+[ -n "$host" ] || fail "the host could not open a lobby"
+# The guests one after the other, each seated before the next comes in.
 join() {
-  for _ in $(seq 1 40); do
+  for _ in 1 2 3; do
     run "$1" --join "127.0.0.1:$port"
-    sleep 0.3
-    if kill -0 "$last" 2>/dev/null; then pids+=("$last"); return 0; fi
-    sleep 0.2
+    if wait_line 20 "$1" '^lobby_seat local=' "$last"; then return 0; fi
+    kill -9 "$last" 2>/dev/null || true
   done
   fail "$1 could not join"
 }
