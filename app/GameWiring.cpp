@@ -266,6 +266,25 @@ void InstallGameSubsystems(const AppOptions& options) {
     if (!options.headless) {
         InstallScreenRulesUi(hooks);
     } else {
+        // Without a screen the waits of the rules (an attack waiting for the
+        // other machines' answers) still run whole frames of the game.
+        HeadlessRulesUi().OnFrame = [] {
+            static int depth = 0;
+            if (depth > 4) return false;
+            GameApp& app = App();
+            if (!app.BeginModalFrame()) return false;
+            const EvPack* front = Queues().Front(kMainQueue);
+            if (front && front->Kind == 7 && front->Value[0] != 0) {
+                Queues().Take(kMainQueue, 7, nullptr);
+                return false;
+            }
+            ++depth;
+            app.RunFrameStep();
+            app.Update();
+            app.Render();
+            --depth;
+            return true;
+        };
         // Without a screen nobody draws the view messages: they are dropped
         // each frame instead of piling up.
         auto update = hooks.worldUpdate;
