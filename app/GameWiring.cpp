@@ -181,11 +181,20 @@ public:
             break;
         case Stage::Linger:
             watch_.Check(world);
+            AfterNetwork();
             if (--wait_ <= 0) App().Shutdown(0);
             break;
         case Stage::Failed:
             break;
         }
+    }
+
+    // After every network service: a guest that lingers after the script's
+    // leave goes at once when the host has gone. Its battle would otherwise
+    // run on alone until the switch to the title, its computer seats deciding
+    // here with nobody to answer them.
+    void AfterNetwork() {
+        if (stage_ == Stage::Linger && left_ && !opt_.host && !World().NetworkActive()) App().Shutdown(0);
     }
 
 private:
@@ -203,6 +212,7 @@ private:
     // gone would wait through its resending.
     void LeaveNow() {
         PrintLeave(*seat_, opt_, *stats_);
+        left_ = true;
         stage_ = Stage::Linger;
         wait_ = opt_.host ? 45 : 150;
     }
@@ -222,6 +232,7 @@ private:
     int wait_ = 0;
     int round_ = 0;
     bool seated_ = false;
+    bool left_ = false;
 };
 
 }  // namespace
@@ -319,6 +330,11 @@ void InstallGameSubsystems(const AppOptions& options) {
     if (options.offlinePlayers > 0 || options.host || !options.join.empty()) {
         auto game = std::make_shared<CCommandLineGame>(options, seat, stats);
         hooks.commandLineGame = [game] { game->Step(); };
+        auto poll = hooks.networkPoll;
+        hooks.networkPoll = [game, poll] {
+            if (poll) poll();
+            game->AfterNetwork();
+        };
     } else if (seat) {
         // A game started from the title: the script plays the local seat and
         // leaves it as on the command line.

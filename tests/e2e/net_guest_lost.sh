@@ -103,14 +103,15 @@ done
 # The game goes on with the computer player: both machines leave by
 # themselves after round 3 with the same state, or, while computer players
 # do not play yet, the game waits at the lost seat's turn with both machines
-# alive. Either way nobody crashes; a machine that makes no progress for
-# eight seconds is taken as waiting.
+# alive. Either way nobody crashes; machines that make no progress for
+# fifteen seconds (longer than a round with a computer player's turn) are
+# taken as waiting.
 progress() { cat "$work/host.txt" "$work/$other.txt" | md5sum; }
-seen=$(progress); still=$SECONDS; deadline=$(( SECONDS + 40 ))
+seen=$(progress); still=$SECONDS; deadline=$(( SECONDS + 35 ))
 while kill -0 "$host" 2>/dev/null || kill -0 "$remaining" 2>/dev/null; do
   now=$(progress)
   if [ "$now" != "$seen" ]; then seen=$now; still=$SECONDS; fi
-  [ $(( SECONDS - still )) -lt 8 ] && [ $SECONDS -lt $deadline ] || break
+  [ $(( SECONDS - still )) -lt 15 ] && [ $SECONDS -lt $deadline ] || break
   sleep 0.2
 done
 outcome=""
