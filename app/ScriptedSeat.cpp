@@ -26,7 +26,7 @@ bool ParseNumber(const std::string& word, int* out) {
     return true;
 }
 
-enum class Word { UseAll, BuyBest, Buy, EndPhase, EndTurn, Repeat, LeaveAfterRound, StartDelay };
+enum class Word { UseAll, BuyBest, Buy, EndPhase, EndTurn, Repeat, LeaveAfterRound };
 
 struct WordInfo {
     const char* name;
@@ -39,7 +39,6 @@ constexpr WordInfo kWords[] = {
     {"buy", Word::Buy, true},             {"end-phase", Word::EndPhase, false},
     {"end-turn", Word::EndTurn, false},   {"repeat", Word::Repeat, false},
     {"leave-after-round", Word::LeaveAfterRound, true},
-    {"start-delay", Word::StartDelay, true},
 };
 
 }  // namespace
@@ -49,7 +48,7 @@ int ParseActionScript(const std::string& text, const std::string& fileName, Acti
     std::istringstream in(text);
     std::string raw;
     int lineNo = 0;
-    bool leaveSeen = false, delaySeen = false;
+    bool leaveSeen = false;
     auto fail = [&](const std::string& what) {
         if (error) *error = fileName + ":" + std::to_string(lineNo) + ": " + what;
         return -1;
@@ -86,12 +85,6 @@ int ParseActionScript(const std::string& text, const std::string& fileName, Acti
                 break;
             case Word::Repeat:
                 result.repeat = true;
-                continue;
-            case Word::StartDelay:
-                if (delaySeen) return fail("start-delay is given twice");
-                if (!ParseNumber(w[1], &result.startDelayMs))
-                    return fail("start-delay needs a number of milliseconds, not \"" + w[1] + "\"");
-                delaySeen = true;
                 continue;
             case Word::LeaveAfterRound:
                 if (leaveSeen) return fail("leave-after-round is given twice");
@@ -160,13 +153,11 @@ int CScriptedSeat::Act(int result) {
 
 int CScriptedSeat::Step(CBattle& battle) {
     const CGamePlayer* p = battle.CurrentPlayer;
-    if (!started_ && battle.State == 1) started_ = StartDelayOver();
     if (battle.State != 1 || !battle.LocalTurn || !p || p->IsCPU) {
         lastTurn_ = -1;
         lastPhase_ = PHASE::MAIN;
         return 0;
     }
-    if (!started_) return 0;
     if (battle.HandlingEvent || battle.Busy || EventsPending()) return 0;
 
     // A new turn: another turn number, or the phase went back (an extra turn).
@@ -205,15 +196,6 @@ int CScriptedSeat::Step(CBattle& battle) {
     }
     // The lines of this turn ran out: the rest of the turn is ended.
     return Act(battle.EndPhase());
-}
-
-bool CScriptedSeat::StartDelayOver() {
-    // Alone (offline, or the local-only lobby) nobody else has to deal.
-    const CWorld& world = World();
-    if (!world.NetworkActive() || world.Network()->LocalOnly() || script_.startDelayMs <= 0) return true;
-    const int now = plat::GetNowCount();
-    if (dealtAt_ == 0) dealtAt_ = now == 0 ? 1 : now;
-    return now - dealtAt_ >= script_.startDelayMs;
 }
 
 int CScriptedSeat::UseNext(CBattle& battle) {

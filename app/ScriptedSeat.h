@@ -16,12 +16,6 @@
 //   end-turn              end every remaining phase of the turn
 //   repeat                every turn starts from the first line again
 //   leave-after-round N   leave the game once the round counter exceeds N
-//   start-delay MS        in a game with other machines, milliseconds to wait
-//                         after the deal before the first action (default
-//                         3000: every machine deals the opening hands on its
-//                         own clock once the start arrives, after loading the
-//                         game scene, and one that has not dealt yet cannot
-//                         apply an action)
 // The commands run in order on each of the local seat's turns; a buy in the
 // main phase ends the main phase first. When the lines of a turn run out, the
 // rest of the turn is ended. Without `repeat`, the turns after the first one
@@ -46,8 +40,6 @@ struct ActionScript {
     std::vector<Command> commands;   // the per-turn commands, in order
     bool repeat = false;
     int leaveAfterRound = -1;        // -1: never leave
-    int startDelayMs = kDefaultStartDelayMs;
-    static constexpr int kDefaultStartDelayMs = 3000;
 };
 
 // Parses a script. fileName only names the file in the error, which reads
@@ -79,7 +71,6 @@ public:
     static bool EventsPending();
 
 private:
-    bool StartDelayOver();
     int UseNext(CBattle& battle);
     int BuyBest(CBattle& battle);
     int Buy(CBattle& battle, int slot);
@@ -95,7 +86,5 @@ private:
     int lastPhase_ = 0;
     int turns_ = 0;
     int turnActions_ = 0;
-    bool started_ = false;        // the start delay is over
-    int dealtAt_ = 0;             // millisecond clock when the deal was first seen (0 = not yet)
     long long actions_ = 0;
 };

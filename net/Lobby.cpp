@@ -99,7 +99,6 @@ void CLobby::Service() {
     if (inService_) return;  // a dialog's frames inside the service run no second service
     inService_ = true;
     if (conn_.Mode() == 2) {
-        UpdateLimits();
         if (conn_.IsHost()) {
             conn_.PumpServer();
             if (conn_.Mode() == 2) ServerDispatch();
@@ -285,13 +284,6 @@ void CLobby::AllConnectionsLost() {
     conn_.Reset();
 }
 
-void CLobby::UpdateLimits() {
-    RequestLimits l;
-    // Serials exist once the battle has created its cards (all at set-up).
-    if (world_.State == 2 && world_.Battle && world_.Battle->CardCounter > 0)
-        l.serialLimit = world_.Battle->CardCounter + 1;
-    conn_.SetRequestLimits(l);
-}
 
 CGamePlayer* CLobby::OwnRecord() {
     const int own = conn_.OwnPlayerNumber();

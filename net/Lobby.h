@@ -70,6 +70,7 @@ public:
     int OwnPlayerNumber() const override;
     bool RunsCpuPlayers() const override;
     int SendToHost(int relayCode, const EvPack& record) override;
+    void SendDealNotice() override;
     void LobbyIdle() override;
     void LobbyStep() override;
     void Service() override;
@@ -104,7 +105,6 @@ private:
     int SendEntryRequest(int matchingFlag, const std::string& password);
     void ResetLobbySettings();
     void ApplySupplySet(int setNumber);
-    void UpdateLimits();
 
     // Host: the server dispatcher (requests 1..72).
     void ServerDispatch();

@@ -269,6 +269,14 @@ void CLobby::VariantOrderCheck() {
     std::fill(std::begin(world_.VariantChoice), std::end(world_.VariantChoice), -1);
 }
 
+void CLobby::SendDealNotice() {
+    if (!conn_.IsHost() || conn_.Mode() != 2) return;
+    Packet n;
+    n.Kind = kind::kVariantOrder;
+    n.Sender = -1;
+    conn_.Broadcast(n, -1);
+}
+
 // --- The exchanges the host referees ---------------------------------------------------
 
 int CLobby::SendToSeat(int playerNumber, int kindToSend, int v0, int v1, int v2) {

@@ -142,6 +142,9 @@ void CBattle::StartHandling() {
                 req.Value[0] = std::clamp(choice, 0, 3);
                 w.Network()->SendToHost(8, req);
             }
+        } else if (w.NetworkActive()) {
+            // The host deals for everybody; guests wait for its notice.
+            if (w.Network()->IsHost()) w.Network()->SendDealNotice();
         } else {
             Queues().Post(EVKIND::DEAL, 0, 0, 0);
         }

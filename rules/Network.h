@@ -24,6 +24,11 @@ public:
     // record's Value[] and Text, the own player number as sender. 0 or -1.
     virtual int SendToHost(int relayCode, const EvPack& record) = 0;
 
+    // Host only: every machine deals from the host's notice (the variant
+    // order notice with all values 0 when the variant rule is off), so no
+    // machine can act before the others have their opening hands.
+    virtual void SendDealNotice() = 0;
+
     // World update, state 0: the lobby's idle work; state 1: the lobby.
     virtual void LobbyIdle() = 0;
     virtual void LobbyStep() = 0;

@@ -89,8 +89,8 @@ else
   victim=$g2; victimName=g2; other=g1
 fi
 grep -q '^game_start players=3 local=3$' "$work/$victimName.txt" || fail "no guest holds seat 3"
-# The scripts begin three seconds after their deal: let the first turns be played.
-sleep 3.5
+# Let the first turns be played.
+sleep 0.3
 kill -0 "$victim" 2>/dev/null || fail "$victimName ended before it was killed"
 kill -9 "$victim"
 wait "$victim" 2>/dev/null || true

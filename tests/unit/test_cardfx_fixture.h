@@ -47,6 +47,7 @@ public:
         if (code == 59 && answerCurse) Queues().Post(EVKIND::CURSE_ANSWER, rec.Value[0], curse[rec.Value[0] & 3], -1, kHeldLifetime);
         return 0;
     }
+    void SendDealNotice() override { Queues().Post(EVKIND::DEAL, 0, 0, 0); }
     void LobbyIdle() override {}
     void LobbyStep() override {}
     void Service() override {}

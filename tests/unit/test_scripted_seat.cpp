@@ -19,8 +19,7 @@ TEST(ActionScript, ParsesCommandsCommentsAndSettings) {
         "end-phase\n"
         "repeat\n"
         "end-turn\n"
-        "leave-after-round 3\n"
-        "start-delay 0\n";
+        "leave-after-round 3\n";
     script::ActionScript s;
     std::string error;
     ASSERT_EQ(script::ParseActionScript(text, "play.txt", &s, &error), 0) << error;
@@ -34,14 +33,12 @@ TEST(ActionScript, ParsesCommandsCommentsAndSettings) {
     EXPECT_EQ(s.commands[4].op, script::Op::EndTurn);
     EXPECT_TRUE(s.repeat);
     EXPECT_EQ(s.leaveAfterRound, 3);
-    EXPECT_EQ(s.startDelayMs, 0);
 
-    // Defaults: no repeat, no leave, the start delay.
+    // Defaults: no repeat, no leave.
     ASSERT_EQ(script::ParseActionScript("", "empty.txt", &s, &error), 0);
     EXPECT_TRUE(s.commands.empty());
     EXPECT_FALSE(s.repeat);
     EXPECT_EQ(s.leaveAfterRound, -1);
-    EXPECT_EQ(s.startDelayMs, script::ActionScript::kDefaultStartDelayMs);
 }
 
 TEST(ActionScript, BadLinesNameTheFileAndLine) {
@@ -59,8 +56,6 @@ TEST(ActionScript, BadLinesNameTheFileAndLine) {
         {"buy 3 4\n", "f.txt:1: unexpected \"4\" after buy"},
         {"leave-after-round 0\n", "f.txt:1: leave-after-round needs a round number of 1 or more, not \"0\""},
         {"leave-after-round 2\n\nleave-after-round 3\n", "f.txt:3: leave-after-round is given twice"},
-        {"start-delay soon\n", "f.txt:1: start-delay needs a number of milliseconds, not \"soon\""},
-        {"start-delay 1\nstart-delay 2\n", "f.txt:2: start-delay is given twice"},
         {"repeat 2\n", "f.txt:1: unexpected \"2\" after repeat"},
     };
     for (const Case& c : cases) {
