@@ -247,6 +247,22 @@ void CardBack(double w, double h) {
     Stroke(RoundRect(0.5, 0.5, w - 1, h - 1, r), 1, Solid(Hex(0x0A0E20)));
 }
 
+// Wraps text into at most maxLines lines of width w; a cut text ends in "…".
+std::vector<std::string> ClampLines(const std::string& text, int w, std::size_t maxLines, const TextStyle& st) {
+    std::vector<std::string> lines = Wrap(text, w, st);
+    if (lines.size() <= maxLines) return lines;
+    lines.resize(maxLines);
+    std::vector<std::string> ch = SplitChars(lines.back());
+    auto joined = [&ch] {
+        std::string s;
+        for (const std::string& c : ch) s += c;
+        return s + "…";
+    };
+    while (!ch.empty() && TextWidth(joined(), st) > w) ch.pop_back();
+    lines.back() = joined();
+    return lines;
+}
+
 void PaintCard(const CatalogItem& it, const PaintContext& ctx) {
     const std::string size = Arg(it, 0, "large");
     const double w = it.width, h = it.height;
@@ -280,29 +296,67 @@ void PaintCard(const CatalogItem& it, const PaintContext& ctx) {
         Text(w / 2, 2 + (10 - LineHeight(name)) / 2.0, shortName, name, kCenter);
         NoClip();
         if (c.cost >= 0 || !c.fromMaster) CostCoin(8, h - 8, 6.5, c.cost);
-        if (c.points) {
-            TextStyle pt;
-            pt.family = kGothic;
-            pt.bold = true;
-            pt.size = 10;
-            pt.color = pal::kGoldLight;
-            pt.edge = Hex(0x2A1048);
-            Text(w - 4, h - 13, std::to_string(c.points), pt, kRight);
+        // the fixed values as small coloured pills from the right edge:
+        // gold coins, blue draws, green links, purple succession points
+        struct Pill {
+            std::string text;
+            RGBA color;
+        };
+        std::vector<Pill> pills;
+        if (c.coins) pills.push_back({(c.coins > 0 ? "+" : "") + std::to_string(c.coins), Hex(0xB07810)});
+        if (c.draws) pills.push_back({"+" + std::to_string(c.draws), Hex(0x2E5AA0)});
+        if (c.links) pills.push_back({"+" + std::to_string(c.links), Hex(0x2A7A4A)});
+        if (c.points) pills.push_back({std::to_string(c.points), Hex(0x6A2A8A)});
+        TextStyle pt;
+        pt.family = kGothic;
+        pt.bold = true;
+        pt.size = 10;
+        pt.color = pal::kWhite;
+        auto pillsWidth = [&] {
+            double sum = 0;
+            for (const Pill& p : pills) sum += TextWidth(p.text, pt) + 4 + 1;
+            return sum;
+        };
+        // Side by side when they fit right of the cost coin, else stacked up
+        // the right edge; the text stays at 10 pixels either way.
+        const bool stacked = pillsWidth() > w - 17;
+        double right = w - 2, bottom = h - 2;
+        for (auto k = pills.rbegin(); k != pills.rend(); ++k) {
+            const double pw = TextWidth(k->text, pt) + 4, ph = 11;
+            const double top = bottom - ph;
+            Fill(RoundRect(right - pw, top, pw, ph, 3), Vertical(top, Lighten(k->color, 0.2), bottom, Darken(k->color, 0.15)));
+            Stroke(RoundRect(right - pw, top, pw, ph, 3), 1, Solid(WithAlpha(Darken(k->color, 0.5), 200)));
+            pt.edge = Darken(k->color, 0.55);
+            Text(right - pw / 2, top + (ph - LineHeight(pt)) / 2.0, k->text, pt, kCenter);
+            if (stacked) bottom -= ph + 1;
+            else right -= pw + 1;
         }
         return;
     }
 
     if (size == "medium") {
         CardFrame(w, h, 7, cl);
-        // name plate
+        // name plate; the name fills the plate right of the cost coin
         Fill(RoundRect(4, 3, w - 8, 17, 4), Vertical(3, Hex(0xFBF4E2), 20, Hex(0xE6D6AE)));
         Stroke(RoundRect(4, 3, w - 8, 17, 4), 1, Solid(Darken(cl.dark, 0.2)));
+        double nameLeft = 21, nameRight = w - 5;
         name.size = 12;
-        name.size = FitSize(c.name, name, int(w - 30), 7);
-        Text(w / 2 + 7, 3 + (17 - LineHeight(name)) / 2.0, c.name, name, kCenter);
+        name.size = FitSize(c.name, name, int(nameRight - nameLeft), 7);
+        // A long name takes the whole plate; the cost coin then moves down
+        // onto the corner of the picture.
+        const bool longName = name.size < 9 || TextWidth(c.name, name) > nameRight - nameLeft;
+        if (longName) {
+            nameLeft = 6;
+            name.size = 12;
+            name.size = FitSize(c.name, name, int(nameRight - nameLeft), 7);
+        }
+        Clip(int(nameLeft), 3, int(nameRight), 20);
+        Text((nameLeft + nameRight) / 2, 3 + (17 - LineHeight(name)) / 2.0, c.name, name, kCenter);
+        NoClip();
         ArtWindow(5, 22, w - 10, 54, 4, cl);
         DrawMotif(motif, c, w / 2, 49, 56);
-        CostCoin(11, 12, 9, c.cost);
+        if (longName) CostCoin(12, 32, 8.5, c.cost);
+        else CostCoin(11, 12, 9, c.cost);
         // class band and values
         Fill(RectPath(5, 78, w - 10, 11), Solid(WithAlpha(Darken(cl.dark, 0.3), 220)), 1, false);
         TextStyle tl;
@@ -310,23 +364,39 @@ void PaintCard(const CatalogItem& it, const PaintContext& ctx) {
         tl.color = pal::kWhite;
         tl.size = FitSize(TypeLine(c), tl, int(w - 12), 6);
         Text(w / 2, 78 + (11 - LineHeight(tl)) / 2.0, TypeLine(c), tl, kCenter);
-        Fill(RoundRect(5, 90, w - 10, h - 95, 4), Vertical(90, Hex(0xFBF4E2), h, Hex(0xE6D6AE)));
+        const double boxY = 90, boxH = h - 95;
+        Fill(RoundRect(5, boxY, w - 10, boxH, 4), Vertical(boxY, Hex(0xFBF4E2), h, Hex(0xE6D6AE)));
         std::vector<ValueChip> chips = ValueChips(c, false);
         TextStyle vs;
         vs.bold = true;
-        vs.size = 10;
+        vs.size = 11;
         if (chips.empty()) {
-            vs.color = Hex(0x5A4A3A);
+            // No fixed values: the opening of the rules text, two lines at most.
+            vs.bold = false;
+            vs.color = Hex(0x4A3A2A);
             vs.size = 9;
-            TextBox(7, 91, w - 14, h - 97, c.fromMaster ? TypeLine(c) : "No." + std::to_string(c.id), vs, kCenter, true, 7);
+            const std::string text = !c.rules.empty() ? c.rules : c.fromMaster ? TypeLine(c) : "No." + std::to_string(c.id);
+            std::vector<std::string> lines = ClampLines(text, int(w - 14), 2, vs);
+            const double lh = LineHeight(vs);
+            double y = boxY + (boxH - lh * double(lines.size())) / 2;
+            for (const std::string& l : lines) {
+                Text(w / 2, y, l, vs, kCenter);
+                y += lh;
+            }
         } else {
-            const double rowH = (h - 96) / std::max<std::size_t>(1, (chips.size() + 1) / 2);
+            // One value: one large line; two: one line each; more: two columns.
+            const std::size_t cols = chips.size() > 2 ? 2 : 1;
+            const std::size_t rows = (chips.size() + cols - 1) / cols;
+            const double rowH = (boxH - 1) / double(rows);
+            if (rows > 1) vs.size = 10;
             for (std::size_t k = 0; k < chips.size(); ++k) {
-                double col = chips.size() == 1 ? 0.5 : (k % 2 ? 0.75 : 0.25);
-                double y = 91 + rowH * double(k / 2);
-                vs.color = chips[k].color;
-                vs.size = FitSize(chips[k].text, vs, int((w - 12) / (chips.size() == 1 ? 1 : 2)), 7);
-                Text(5 + (w - 10) * col, y + (rowH - LineHeight(vs)) / 2, chips[k].text, vs, kCenter);
+                const double colW = (w - 12) / double(cols);
+                const double cx = 6 + colW * (double(k % cols) + 0.5);
+                const double y = boxY + 0.5 + rowH * double(k / cols);
+                TextStyle one = vs;
+                one.color = chips[k].color;
+                one.size = FitSize(chips[k].text, one, int(colW - 2), 7);
+                Text(cx, y + (rowH - LineHeight(one)) / 2, chips[k].text, one, kCenter);
             }
         }
         return;

@@ -608,7 +608,20 @@ void PaintOppPlate(const CatalogItem& it, const PaintContext&) {
     Matte(it, pal::kGold);
     Scheme s = SchemeByName("navy");
     if (current) s.top = Hex(0x4A3C8A, 240), s.bottom = Hex(0x1E1848, 240);
+    // The column 60 pixels wide left of the deck column (centre - 27) is a
+    // window: the small princess picture drawn under the plate shows through
+    // it, framed by battle image 43, with the Dependency cards over its top.
+    const int winL = int(w / 2 - 27 - 29), winR = int(w / 2 - 27 + 29);
+    Scheme glass = s;
+    glass.top = WithAlpha(s.top, 90);
+    glass.bottom = WithAlpha(s.bottom, 40);
+    Clip(0, 0, winL, int(h));
     Panel(2, 2, w - 5, h - 6, 16, s, true);
+    Clip(winR, 0, int(w), int(h));
+    Panel(2, 2, w - 5, h - 6, 16, s, true);
+    Clip(winL, 0, winR, int(h));
+    Panel(2, 2, w - 5, h - 6, 16, glass, false);
+    NoClip();
     if (current) {
         Stroke(RoundRect(3, 3, w - 7, h - 8, 15), 3, Solid(RGBA{255, 226, 120, 230}));
     }
@@ -618,7 +631,6 @@ void PaintOppPlate(const CatalogItem& it, const PaintContext&) {
         Fill(RoundRect(cx - 24, cy + dy - 30, 48, 60, 5), Solid(RGBA{0, 0, 0, 110}));
         Stroke(RoundRect(cx - 23.5, cy + dy - 29.5, 47, 59, 5), 1, Solid(WithAlpha(pal::kGold, 150)));
     }
-    Line(cx - 34, 12, cx - 34, h - 14, 1, WithAlpha(pal::kGold, 120));
 }
 
 void PaintHandBar(const CatalogItem& it, const PaintContext&) {
