@@ -156,7 +156,8 @@ void PaintPanel(const CatalogItem& it, const PaintContext&) {
         TextStyle st = LabelStyle(int(std::clamp(h * 0.16, 12.0, 26.0)), light ? pal::kInk : pal::kGoldLight,
                                   light ? RGBA{255, 250, 235, 200} : Hex(0x0A1028));
         if (!light) st.bottom = pal::kGold;
-        if (h < 120) {
+        if (Arg(it, 1, "") == "small") st.size = 13;   // a small caption over the top of a large panel
+        else if (h < 120) {
             st.size = int(std::min(h * 0.36, 26.0));
             TextBox(10, 4, w - 20, h - 12, it.label, st, kCenter, true, 8);
             return;
@@ -452,9 +453,11 @@ void PaintTab(const CatalogItem& it, const PaintContext&) {
     const double w = it.width, h = it.height;
     Matte(it, pal::kGold);
     Panel(1, 1, w - 3, h - 4, 10, SchemeByName("navy"), true);
+    // The caption stands in a column left of the cards the tab shows, which
+    // begin 38 pixels from its left end.
     TextStyle st = LabelStyle(12, pal::kGoldLight, Hex(0x0A1028), true);
-    VerticalLabel(16, 4, h - 10, it.label, st);
-    Line(30, 8, 30, h - 12, 1, WithAlpha(pal::kGold, 160));
+    TextBox(3, 4, 32, h - 10, it.label, st, kCenter, true, 9);
+    Line(36, 8, 36, h - 12, 1, WithAlpha(pal::kGold, 160));
 }
 
 void PaintViewer(const CatalogItem& it, const PaintContext&) {
@@ -466,7 +469,8 @@ void PaintViewer(const CatalogItem& it, const PaintContext&) {
     Fill(RoundRect(4, 6, 34, h - 12, 8), Vertical(6, Hex(0x3A5298), h - 6, Hex(0x1A2858)));
     Stroke(RoundRect(4.5, 6.5, 33, h - 13, 8), 1.2, Solid(pal::kGold));
     TextStyle st = LabelStyle(15, pal::kWhite, Hex(0x0A1028), true);
-    VerticalLabel(21, 8, h - 16, it.label, st);
+    if (it.label.empty()) Jewel(21, h / 2, 9, pal::kSky);   // a picture drawn mirrored as well: no text
+    else VerticalLabel(21, 8, h - 16, it.label, st);
 }
 
 void PaintSlot(const CatalogItem& it, const PaintContext&) {
