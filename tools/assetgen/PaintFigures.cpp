@@ -381,7 +381,9 @@ void PaintCharacter(const CatalogItem& it, const PaintContext&) {
     }
     // campaign characters: the head centre is 140 px above the picture centre
     const double r = standalone ? w * 0.17 : 42;
-    const double hy = standalone ? h * 0.2 : h / 2 - 140;
+    // (the tutorial guide leaves room above her head for the exclamation
+    // mark drawn at its top left)
+    const double hy = standalone ? h * 0.3 : h / 2 - 140;
     Figure(w / 2, hy, r, h - 4, l, standalone, standalone ? 1 : 0);
     if (n == 6 && !standalone) {
         // the twin stands slightly behind

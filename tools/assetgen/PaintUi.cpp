@@ -428,8 +428,9 @@ void PaintSheet(const CatalogItem& it, const PaintContext&) {
 void PaintStrip(const CatalogItem& it, const PaintContext&) {
     const double w = it.width, h = it.height;
     Matte(it, pal::kNavy);
-    Quad({0, 0}, {w, 0}, {w, h / 2}, {0, h / 2}, Hex(0x24346A, 215), Hex(0x24346A, 215), Hex(0x121A3C, 215), Hex(0x121A3C, 215));
-    Quad({0, h / 2}, {w, h / 2}, {w, h}, {0, h}, Hex(0x121A3C, 215), Hex(0x121A3C, 215), Hex(0x0A1028, 215), Hex(0x0A1028, 215));
+    // nearly opaque: the strip slides over the resource panel and its caption
+    Quad({0, 0}, {w, 0}, {w, h / 2}, {0, h / 2}, Hex(0x24346A, 240), Hex(0x24346A, 240), Hex(0x121A3C, 240), Hex(0x121A3C, 240));
+    Quad({0, h / 2}, {w, h / 2}, {w, h}, {0, h}, Hex(0x121A3C, 240), Hex(0x121A3C, 240), Hex(0x0A1028, 240), Hex(0x0A1028, 240));
     Line(0, 1.5, w, 1.5, 2, pal::kGold);
     Line(0, h - 1.5, w, h - 1.5, 2, pal::kGoldDark);
     Line(0, 5, w, 5, 1, WithAlpha(pal::kGoldLight, 80));
@@ -443,7 +444,8 @@ void PaintStripCap(const CatalogItem& it, const PaintContext&) {
     const double x0 = right ? -r : 0;
     Path p = RoundRect(x0, 0, w + r, h, r);
     Clip(0, 0, int(w), int(h));
-    Fill(p, Vertical(0, Hex(0x24346A, 230), h, Hex(0x0A1028, 230)));
+    // the same shading as the strip it closes
+    Fill(p, VerticalStops(0, h, {{0, Hex(0x24346A, 240)}, {0.5, Hex(0x121A3C, 240)}, {1, Hex(0x0A1028, 240)}}), 3);
     Stroke(RoundRect(x0 + 1, 1, w + r - 2, h - 2, r), 2, Vertical(0, pal::kGold, h, pal::kGoldDark));
     NoClip();
     if (w >= 30) Jewel(r * 0.8, h / 2, std::min(10.0, r * 0.35), pal::kSky);
