@@ -457,9 +457,16 @@ void PaintTab(const CatalogItem& it, const PaintContext&) {
     Panel(1, 1, w - 3, h - 4, 10, SchemeByName("navy"), true);
     // The caption stands in a column left of the cards the tab shows, which
     // begin 38 pixels from its left end.
-    TextStyle st = LabelStyle(12, pal::kGoldLight, Hex(0x0A1028), true);
-    TextBox(3, 4, 32, h - 10, it.label, st, kCenter, true, 9);
-    Line(36, 8, 36, h - 12, 1, WithAlpha(pal::kGold, 160));
+    TextStyle st = LabelStyle(11, pal::kGoldLight, Hex(0x0A1028), true);
+    std::vector<std::string> lines = SplitOn(it.label, '\n');
+    for (const std::string& l : lines) st.size = std::min(st.size, FitSize(l, st, 31, 8));
+    const double lh = LineHeight(st);
+    double y = (h - 3 - lh * double(lines.size())) / 2;
+    for (const std::string& l : lines) {
+        Text(20, y, l, st, kCenter);
+        y += lh;
+    }
+    Line(37, 8, 37, h - 12, 1, WithAlpha(pal::kGold, 160));
 }
 
 void PaintViewer(const CatalogItem& it, const PaintContext&) {
