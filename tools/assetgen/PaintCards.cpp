@@ -113,17 +113,9 @@ void MiniFigure(double cx, double cy, double s, RGBA hair, RGBA dress, bool crow
 }
 
 void DrawMotif(Motif m, const CardInfo& c, double cx, double cy, double s) {
-    static const std::uint32_t kHair[8] = {0x303040, 0xF4D060, 0xC8C0E0, 0xF49AC0, 0x5AB070, 0x2A2438, 0xF4F0F8, 0xC83A2A};
-    static const std::uint32_t kDress[8] = {0x303040, 0xC8283A, 0x2E4AA0, 0xF0A030, 0x2E7A48, 0x6A3C9A, 0xE07FA8, 0x2A1A3A};
     switch (m) {
     case Motif::kPrincess: {
-        const int n = PrincessNumberOf(c.identifier);
-        if (n == 6) {
-            MiniFigure(cx - s * 0.18, cy, s * 0.85, Hex(kHair[6]), Hex(kDress[6]), true);
-            MiniFigure(cx + s * 0.18, cy + s * 0.03, s * 0.85, Hex(0x2A3A7A), Hex(0x6AB0E8), true);
-        } else {
-            MiniFigure(cx, cy, s, Hex(kHair[n]), Hex(kDress[n]), true);
-        }
+        PrincessBust(cx, cy, s, PrincessNumberOf(c.identifier));
         break;
     }
     case Motif::kMaid: MiniFigure(cx, cy, s, Hex(0x8A5A3A), Hex(0x2A2A34), false); Fill(RoundRect(cx - s * 0.12, cy + s * 0.05, s * 0.24, s * 0.4, 3), Solid(pal::kWhite)); break;

@@ -72,6 +72,15 @@ Look CharacterLook(int n) {
 // Eyes, brows and mouth. expression: 0 calm, 1 happy, 2 troubled.
 void Face(double cx, double cy, double r, const Look& l, int expression) {
     const double ex = r * 0.36, ey = cy + r * 0.12, ew = r * 0.2, eh = r * 0.26;
+    if (r < 8) {
+        // too small for eyes with whites and lashes: two dark eyes and blush
+        for (int side = -1; side <= 1; side += 2) {
+            const double x = cx + side * ex;
+            Fill(Ellipse(x, ey + eh * 0.1, ew * 0.55, eh * 0.7), Solid(Darken(l.eyes, 0.55)));
+            Fill(Ellipse(x + side * r * 0.12, ey + eh * 1.1, ew * 0.8, eh * 0.3), Solid(RGBA{255, 120, 140, 70}));
+        }
+        return;
+    }
     for (int side = -1; side <= 1; side += 2) {
         const double x = cx + side * ex;
         if (expression == 1) {
@@ -400,6 +409,20 @@ void PaintFace(const CatalogItem& it, const PaintContext&) {
 }
 
 }  // namespace
+
+void PrincessBust(double cx, double cy, double s, int n) {
+    n = std::clamp(n, 1, 7);
+    Clip(int(cx - s / 2), int(cy - s / 2), int(cx + s / 2 + 1), int(cy + s / 2 + 1));
+    const double bottom = cy + s * 0.6;
+    if (n == 6) {
+        const double r = s * 0.13;
+        Figure(cx + s * 0.19, cy - s * 0.13, r, bottom, TwinLook(), true, 0);
+        Figure(cx - s * 0.19, cy - s * 0.15, r, bottom, PrincessLook(6), true, 1);
+    } else {
+        Figure(cx, cy - s * 0.12, s * 0.17, bottom, PrincessLook(n), true, 0);
+    }
+    NoClip();
+}
 
 void RegisterFigurePainters(PainterTable& t) {
     t["portrait"] = PaintPortrait;
