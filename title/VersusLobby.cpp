@@ -161,7 +161,7 @@ void OVersusLobby::UpdateSupplyName() {
 void OVersusLobby::SetGuide(const char* text) {
     if (text == guideText_) return;
     guideText_ = text;
-    guide_ = text ? std::make_unique<CGradText>(22, text, Images().TitleFont16, 0, 506, 420) : nullptr;
+    guide_ = text ? std::make_unique<CGradText>(22, text, Images().TitleFont16, 0, 506, 440) : nullptr;
 }
 
 int OVersusLobby::Move() {
@@ -412,7 +412,7 @@ int OVersusLobby::Draw() {
         const int port = session ? const_cast<net::INetSession*>(session)->Connection().Port() : 0;
         DrawRowText(90, 566, plat::GetColor(85, 152, 207), FormatText256("部屋のIPアドレス：%s", AddressLine(port).c_str()));
     }
-    if (guide_) guide_->Draw(plat::GetColor(85, 152, 207), grad::kNone, 255);
+    if (guide_) guide_->Draw(grad::kWhite, grad::kNone, 255);
 
     if (listState_ == 1) DrawList();
     if (pickerCounter_ > 0) DrawPicker();

@@ -191,7 +191,21 @@ void scTitle::MenuInput() {
         HostJoinInput();
         return;
     }
-    if (HostJoin == 3 || MatchKind != 0) return;  // waiting for the lobby
+    if (HostJoin == 3 || MatchKind != 0) {
+        // Waiting for the lobby. Its answer comes behind the requests posted
+        // with it; should it be lost, the world's state decides.
+        ++lobbyWait_;
+        const bool answerDue = Queues().Contains(TITLE::MSG_LOBBY_CREATED) || Queues().Contains(TITLE::MSG_CREATE_LOBBY);
+        if (!answerDue && World().State == 1) {
+            HostJoin = MatchKind = 0;
+            EnterLobby();
+        } else if (!answerDue && lobbyWait_ > 180) {
+            HostJoin = MatchKind = 0;
+            Root->HideTag(TITLE::TAG_LOBBY);
+        }
+        return;
+    }
+    lobbyWait_ = 0;
 
     // 1. The cursor: keys with repeat, or the mouse on the menu's half.
     const int first = FirstRow(Page);
@@ -379,8 +393,9 @@ void scTitle::LobbyInput() {
     // The lobby went away under the screen (the host closed, a refusal).
     const bool gone = World().State == 0;
     if (!(escape || leave || gone) || Page < 0) return;
-    // Once the game is starting the lobby is no longer left from here.
-    if (World().State == 2) return;
+    // Once the game is starting the lobby is no longer left from here (the
+    // host's start countdown runs out by itself when the start is refused).
+    if (World().State == 2 || (World().State == 1 && World().StartCountdown > 0)) return;
     LeaveLobby();
 }
 

@@ -149,4 +149,5 @@ private:
     int busy_ = 0;                  // a modal loop of this scene runs (fades, inputs)
     int noticeFrames_ = 0;          // frames the notice still shows
     int noticeDepth_ = 0;
+    int lobbyWait_ = 0;             // frames spent waiting for the lobby's answer
 };
