@@ -168,20 +168,7 @@ int OVersusLobby::Move() {
     ++Frame;
     const CWorld& w = World();
 
-    // 1. A change of the lobby restarts the settle counter.
-    unsigned sig = static_cast<unsigned>(w.Players.size()) * 131u + static_cast<unsigned>(w.PlayerCount) * 7u +
-                   static_cast<unsigned>(w.SupplySetNumber) * 17u + static_cast<unsigned>(w.VariantRule);
-    for (const auto& p : w.Players)
-        if (p) sig = sig * 31u + static_cast<unsigned>(p->PlayerNumber * 2 + (p->Ready ? 1 : 0));
-    for (int id : w.MarketIds) sig = sig * 61u + static_cast<unsigned>(id);
-    if (sig != lobbySignature_) {
-        lobbySignature_ = sig;
-        settledFrames_ = 0;
-    } else if (Frame > 35) {
-        ++settledFrames_;
-    }
-
-    // 2. The supply as the lobby holds it, while no game starts.
+    // The supply as the lobby holds it, while no game starts.
     if (w.State == 1 && !std::equal(std::begin(market_), std::end(market_), std::begin(w.MarketIds))) {
         std::copy(std::begin(w.MarketIds), std::end(w.MarketIds), std::begin(market_));
         popFrame_ = 0;
@@ -189,7 +176,7 @@ int OVersusLobby::Move() {
     ++popFrame_;
     UpdateSupplyName();
 
-    // 3 to 6: the list, the picker, or the slots and buttons.
+    // The list, the picker, or the slots and buttons.
     zoomCard_ = 0;
     if (listState_ == 2) listState_ = 0;
     if (listState_ == 1) {
@@ -205,7 +192,7 @@ int OVersusLobby::Move() {
     if (zoomCard_ != 0) zoomFrames_ = std::min(zoomFrames_ + 1, kZoomFrames);
     else zoomFrames_ = 0;
 
-    // 7. The guide line.
+    // The guide line.
     const bool host = IsHost();
     if (!host) SetGuide("ロビーの設定は部屋作成者のみ変えられます...");
     else if (!w.LocalOnly && w.Players.size() <= 1 && Session() && Session()->Connection().Peers().size() <= 1)
@@ -408,8 +395,8 @@ int OVersusLobby::Draw() {
     // The host of a network room tells its address (the text the lobby put
     // on the clipboard).
     if (host && !w.LocalOnly) {
-        const net::INetSession* session = Session();
-        const int port = session ? const_cast<net::INetSession*>(session)->Connection().Port() : 0;
+        net::INetSession* session = Session();
+        const int port = session ? session->Connection().Port() : 0;
         DrawRowText(90, 566, plat::GetColor(85, 152, 207), FormatText256("部屋のIPアドレス：%s", AddressLine(port).c_str()));
     }
     if (guide_) guide_->Draw(grad::kWhite, grad::kNone, 255);

@@ -91,8 +91,6 @@ private:
     int zoomCard_ = 0;               // card shown large while the secondary button is held
     int zoomFrames_ = 0;             // 0..14
     int zoomX_ = 230;
-    int settledFrames_ = 0;          // frames since the lobby last changed
-    unsigned lobbySignature_ = 0;
     std::unique_ptr<CGradText> guide_;
     const char* guideText_ = nullptr;
     std::string address_;            // the host's address line
