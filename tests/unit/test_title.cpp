@@ -4,7 +4,9 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -514,6 +516,73 @@ TEST_F(TitleTest, GuestClickingASupplySlotOrTheNameGetsNoPicker) {
         EXPECT_NE(r.Kind, 95);
     }
     World().State = 0;
+}
+
+// Random clicks, keys and wheel turns at any time (during fades, pop-ups,
+// the lobby's connection, the start) never break the title: no internal
+// error is reported and the title's states stay consistent with the world's.
+TEST_F(TitleTest, RandomInputNeverBreaksTheTitle) {
+    plat::Random rng(20261213u);
+    App().QuitLock = 1 << 30;   // the quit item is chosen too
+    const int keys[] = {plat::key::Z,     plat::key::X,    plat::key::Escape, plat::key::Return, plat::key::Up,
+                        plat::key::Down,  plat::key::A,    plat::key::S,      plat::key::N,      plat::key::V,
+                        plat::key::Left,  plat::key::Right};
+    // Spots worth hitting: the menu rows, the pop-up, the lobby's controls.
+    const int spots[][2] = {{780, 121}, {780, 213}, {780, 305}, {780, 397}, {780, 489}, {800, 180}, {800, 220},
+                            {249, 498}, {336, 498}, {200, 460}, {915, 500}, {36, 517},  {237, 163}, {900, 95},
+                            {545, 220}, {745, 345}, {150, 80},  {900, 200}, {300, 300}};
+    int games = 0;
+    int inState[6] = {};
+    for (int step = 0; step < 1500; ++step) {
+        const int what = rng.Uniform(9);
+        if (what <= 3) {
+            const auto& p = spots[rng.Uniform(static_cast<int>(std::size(spots)) - 1)];
+            mouseX_ = p[0];
+            mouseY_ = p[1];
+            plat::InjectMouse(mouseX_, mouseY_, plat::kMouseLeft);
+        } else if (what == 4) {
+            mouseX_ = rng.Uniform(1023);
+            mouseY_ = rng.Uniform(599);
+            plat::InjectMouse(mouseX_, mouseY_, rng.Uniform(1) ? plat::kMouseRight : 0);
+        } else if (what == 5) {
+            plat::InjectMouseWheel(rng.Uniform(1) ? 120 : -120);
+        } else if (what <= 7) {
+            const int key = keys[rng.Uniform(static_cast<int>(std::size(keys)) - 1)];
+            held_.push_back(key);
+            plat::InjectKey(key, true);
+        }
+        Frames(1);
+        plat::InjectMouse(mouseX_, mouseY_, 0);
+        for (int key : keys) plat::InjectKey(key, false);
+        Frames(1 + rng.Uniform(3));
+        plat::SleepMs(rng.Uniform(2));
+
+        const scTitle& t = Title();
+        ++inState[std::clamp(t.TitleState, 0, 5)];
+        ASSERT_GE(t.TitleState, 0);
+        ASSERT_LE(t.TitleState, 5);
+        if (t.TitleState == TITLE::STATE_MENU && t.HostJoin == 0) {
+            ASSERT_GE(t.Cursor, scTitle::FirstRow(t.Page));
+            ASSERT_LE(t.Cursor, scTitle::LastRow);
+            ASSERT_EQ(t.Choice, t.Page == 2 ? t.Cursor + 5 : t.Cursor);
+        }
+        if (World().State == 2) {
+            // A game started: back to a fresh title, as the end of a game does.
+            ++games;
+            World().Network()->Close();
+            World().Reset();
+            for (int q = 0; q < 4; ++q) Queues().Clear(q);
+            Scenes().Scene.reset();
+            Scenes().Scene = std::make_unique<scTitle>();
+            Scenes().Scene->Initialize();
+        }
+    }
+    for (const std::string& box : g_boxes) EXPECT_EQ(box.find("モプシー"), std::string::npos) << box;
+    App().QuitLock = 0;
+    Queues().Clear(kMainQueue);
+    // The run went through the menu into the lobby screen.
+    EXPECT_GT(inState[TITLE::STATE_MENU], 0);
+    EXPECT_GT(inState[TITLE::STATE_LOBBY], 0) << games << " games";
 }
 
 // ---------------------------------------------------------------------------
