@@ -10,6 +10,7 @@
 #include "app/Sound2.h"
 #include "display/GradText.h"
 #include "display/Indicators.h"
+#include "display/StdBox.h"
 #include "net/NetSession.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
@@ -76,7 +77,7 @@ OVersusLobby::OVersusLobby(scTitle* owner)
     Message(0, 0, 0);
 }
 
-OVersusLobby::~OVersusLobby() = default;
+OVersusLobby::~OVersusLobby() { HideDetail(); }
 
 int OVersusLobby::Show() {
     Frame = 0;
@@ -97,7 +98,13 @@ int OVersusLobby::Message(int, int, int) {
     return 0;
 }
 
+void OVersusLobby::HideDetail() {
+    if (detailCard_ != 0) US::HideCardDetail();
+    detailCard_ = 0;
+}
+
 void OVersusLobby::ResetSelection() {
+    HideDetail();
     listState_ = 0;
     listRow_ = -1;
     pickerSlot_ = -1;
@@ -188,6 +195,7 @@ int OVersusLobby::Move() {
         MoveSlots();
         MoveButtons();
     }
+    if (detailCard_ != 0 && (Input().SecondaryHold == 0 || pickerSlot_ < 0)) HideDetail();
     pickerCounter_ = pickerSlot_ >= 0 ? std::min(pickerCounter_ + 1, kZoomFrames) : std::max(pickerCounter_ - 2, 0);
     if (zoomCard_ != 0) zoomFrames_ = std::min(zoomFrames_ + 1, kZoomFrames);
     else zoomFrames_ = 0;
@@ -261,6 +269,8 @@ void OVersusLobby::MovePicker() {
     if (in.SecondaryHold > 0 && card != 0) {
         zoomCard_ = card;
         zoomX_ = 700;
+        // The card detail view follows the card under the held button.
+        if (detailCard_ != card && US::ShowCardDetail(card) == 0) detailCard_ = card;
     }
     if (in.PrimaryClick && !in.Consumed) {
         if (card != 0) {

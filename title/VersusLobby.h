@@ -70,6 +70,7 @@ private:
     void DrawPicker() const;
     void DrawZoom() const;
     void SetGuide(const char* text);
+    void HideDetail();
     std::string AddressLine(int port);
 
     scTitle* owner_;
@@ -91,6 +92,7 @@ private:
     int zoomCard_ = 0;               // card shown large while the secondary button is held
     int zoomFrames_ = 0;             // 0..14
     int zoomX_ = 230;
+    int detailCard_ = 0;             // card shown in the card detail view, 0 none
     std::unique_ptr<CGradText> guide_;
     const char* guideText_ = nullptr;
     std::string address_;            // the host's address line
