@@ -158,7 +158,17 @@ bool OVersusLobby::Starting() const { return World().State != 1 || World().Start
 
 void OVersusLobby::UpdateSupplyName() {
     const CWorld& w = World();
-    const std::string name(w.SupplySetName, strnlen(w.SupplySetName, sizeof w.SupplySetName));
+    std::string name(w.SupplySetName, strnlen(w.SupplySetName, sizeof w.SupplySetName));
+    // A hand-edited supply counts as set 1 but is not set 1: it is not
+    // shown under set 1's name.
+    if (w.SupplySetNumber == 1 && !w.SupplyDataBase.empty()) {
+        const SupplySet& first = w.SupplyDataBase.front();
+        for (int i = 0; i < 10; ++i)
+            if (first.Card[i] != w.MarketIds[i]) {
+                name = "カスタム";
+                break;
+            }
+    }
     if (name.empty() || (nameKnown_ && name == supplyNameText_)) return;
     nameKnown_ = true;
     supplyNameText_ = name;

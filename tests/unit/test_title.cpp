@@ -444,6 +444,8 @@ TEST_F(TitleTest, CardPickerPlacesACardAndSwapsADuplicate) {
     EXPECT_EQ(Lobby().PickerSlot(), -1);
     EXPECT_EQ(w.MarketIds[0], 19);
     EXPECT_EQ(w.MarketIds[1], 18);
+    Frames(1);
+    EXPECT_EQ(Lobby().SupplyNameShown(), "カスタム");
     // Slot 2 takes card 40, which is nowhere yet; the set becomes the edited set 1.
     Click(745, 220);
     ASSERT_EQ(Lobby().PickerSlot(), 2);
