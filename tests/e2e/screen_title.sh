@@ -24,17 +24,17 @@ grep -q "bad.txt:2: unknown command \"clik\"" "$work/bad.err" || { echo "no clea
 
 # Rows of the menu lie at y 121 + 92 r right of x 555.
 cat >"$work/input.txt" <<'EOF'
-50  key sysrq          # 000: the title picture
-70  click 512 300      # leave the picture (decide after 30 frames)
-130 key sysrq          # 001: the main menu
-140 click 780 213      # row 1: versus page
-180 click 780 397      # row 3: CPU game -> the lobby screen
-240 key sysrq          # 002: the lobby, four seats
-250 click 249 498      # players - : 3
-260 click 249 498      # players - : 2
-290 key sysrq          # 003: the lobby, two seats
-300 click 915 500      # start
-400 key sysrq          # 004: the game scene
+20  key sysrq          # 000: the title picture
+40  click 512 300      # leave the picture (decide after 30 frames)
+75  key sysrq          # 001: the main menu
+80  click 780 213      # row 1: versus page
+95  click 780 397      # row 3: CPU game -> the lobby screen
+140 key sysrq          # 002: the lobby, four seats
+145 click 249 498      # players - : 3
+150 click 249 498      # players - : 2
+165 key sysrq          # 003: the lobby, two seats
+170 click 915 500      # start
+260 key sysrq          # 004: the game scene
 EOF
 printf 'leave-after-round 1\n' >"$work/actions.txt"
 
@@ -62,15 +62,14 @@ shots=("$work"/game/ScreenShot/ScreenShot*.png)
 region() { "$check" "$work/game/ScreenShot/ScreenShot$1.png" "$2" "$3" "$4" "$5"; }
 fail() { echo "$1"; exit 1; }
 
-# The menu's page header (650..930 x 15..55): absent on the picture, lit on the menu.
-read -r r g b n < <(region 000 650 15 280 40)
-[ $((r + g + b)) -lt 120 ] || fail "000: the menu header shows over the title picture ($r $g $b)"
-read -r r g b n < <(region 001 650 15 280 40)
-[ $((r + g + b)) -ge 150 ] && [ "$n" -ge 100 ] || fail "001: no menu header ($r $g $b, $n colours)"
-# The highlighted row (campaign, row 2) glows brighter than the picture there.
-read -r r0 g0 b0 n < <(region 000 600 280 300 40)
-read -r r1 g1 b1 n < <(region 001 600 280 300 40)
-[ $((r1 + g1 + b1)) -gt $((r0 + g0 + b0 + 60)) ] || fail "001: the highlighted menu row is not lit"
+# The menu's page header plate (700..880 x 25..45): absent on the picture,
+# lit on the menu; the labels of the rows (row 3 at 640..840 x 380..410).
+read -r r g b n < <(region 000 700 25 180 20)
+[ $((r + g + b)) -lt 150 ] || fail "000: the menu header shows over the title picture ($r $g $b)"
+read -r r g b n < <(region 001 700 25 180 20)
+[ $((r + g + b)) -ge 200 ] || fail "001: no menu header ($r $g $b)"
+read -r r g b n < <(region 001 640 380 200 30)
+[ "$n" -ge 300 ] || fail "001: no menu labels ($n colours)"
 
 # The lobby: the gold start button (855..975 x 463..540).
 for s in 002 003; do
