@@ -228,6 +228,10 @@ int GameApp::FrameService() {
     FrameStart = plat::GetNowCount();
     FrameStats::Instance().BeginFrame();
     if (!Options.presses.empty()) FeedScriptedPresses(Options.presses, g_FrameCounter);
+    if (!Options.input.lines.empty()) {
+        if (!inputPlayer_) inputPlayer_ = std::make_unique<CInputScriptPlayer>(Options.input);
+        inputPlayer_->Feed(g_FrameCounter, WindowScale);
+    }
     Input().ReadInput();
     if (Options.screenshotAt >= 0 && g_FrameCounter == Options.screenshotAt) {
         Input().ScreenshotRequest = true;

@@ -57,6 +57,7 @@ struct AppOptions {
     long long screenshotAt = -1; // take a screenshot at this frame
     bool stats = false;          // print frame statistics at exit
     std::vector<ScriptedPress> presses;  // scripted key presses
+    InputScript input;           // --input FILE: scripted keys, mouse and wheel
     // Games started from the command line (headless runs, tests, benchmarks).
     int offlinePlayers = 0;      // --offline P: local-only game with P - 1 computer seats
     bool host = false;           // --host: host a lobby and start when --players are ready
@@ -112,6 +113,7 @@ public:
 
 private:
     FramePacer pacer_;
+    std::unique_ptr<CInputScriptPlayer> inputPlayer_;
     int FrameService();          // steps 2 to 6 of a frame; 1 on an accepted quit
     int FrameTail();             // frame pacing
     bool HandleHotkeys();

@@ -19,6 +19,8 @@ void PrintHelp() {
         "  --frames N         exit with code 0 after N frames\n"
         "  --screenshot-at N  take a screenshot at frame N\n"
         "  --press F:KEYS     press keys at frame F through the input layer, e.g. 60:ctrl+pgup, 90:sysrq\n"
+        "  --input FILE       play an input script: keys, mouse moves, clicks and the wheel at given frames\n"
+        "                     (see README: input scripts)\n"
         "  --offline P        play a local-only game: the local player and P - 1 computer seats\n"
         "  --host             host a lobby on UsingPortNumber (or --port N); start when --players P are ready\n"
         "  --join ADDR:PORT   join a hosted lobby\n"
@@ -82,6 +84,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
             opt.presses.push_back(press);
+        } else if (a == "--input") {
+            // Read here so that a bad line stops the run before the window opens.
+            if (!opt.input.lines.empty() || !opt.input.name.empty()) {
+                std::fprintf(stderr, "vellmora: --input can be given once\n");
+                return 2;
+            }
+            std::string error;
+            if (!LoadInputScript(need("a file"), &opt.input, &error)) {
+                std::fprintf(stderr, "vellmora: --input: %s\n", error.c_str());
+                return 2;
+            }
         } else if (a == "--offline" || a == "--players" || a == "--port") {
             long long n = 0;
             if (!ParseCount(need("a number"), &n)) {
