@@ -456,3 +456,93 @@ TEST_F(ScreenDialogTest, RevealRowTakesAtMost32CardsAndFindsTheCardUnderTheMouse
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The screen's rules interface in a forced choice of the rules
+
+#include "RulesTestFixture.h"
+#include "screen/ScreenRulesUi.h"
+
+namespace {
+
+class ScreenVictimTest : public RulesFixture {
+protected:
+    void SetUp() override {
+        RulesFixture::SetUp();
+        EnsureHeadlessLibrary();
+        CSceneManager& sm = Scenes();
+        savedOverlay_ = sm.Overlay;
+        savedScene_ = std::move(sm.Scene);
+        savedHasScene_ = sm.HasScene;
+        sm.Overlay = std::make_shared<CDisplayObject>();
+        sm.Scene = std::make_unique<EmptyScene>();
+        sm.HasScene = true;
+        App().Options = AppOptions{};
+        App().Options.headless = true;
+        App().Mode = 0;
+        Input().Reset();
+        SetRulesUi(&screen_);
+        Hooks().battleReadInput = [this] {
+            screen_.FillInput();
+            auto it = script_.find(g_FrameCounter - start_);
+            if (it != script_.end()) it->second();
+        };
+        start_ = g_FrameCounter;
+    }
+    void TearDown() override {
+        Hooks().battleReadInput = nullptr;
+        SetRulesUi(nullptr);
+        plat::InjectKey(plat::key::Right, false);
+        plat::InjectKey(plat::key::Z, false);
+        CSceneManager& sm = Scenes();
+        sm.Overlay = savedOverlay_;
+        sm.Scene = std::move(savedScene_);
+        sm.HasScene = savedHasScene_;
+        RulesFixture::TearDown();
+    }
+    void Tap(int frame, int key) {
+        script_[frame] = [key] { plat::InjectKey(key, true); };
+        script_[frame + 1] = [key] { plat::InjectKey(key, false); };
+    }
+    CScreenRulesUi screen_;
+    std::map<int, std::function<void()>> script_;
+    int start_ = 0;
+    std::shared_ptr<CDisplayObject> savedOverlay_;
+    std::unique_ptr<IView> savedScene_;
+    bool savedHasScene_ = false;
+};
+
+TEST_F(ScreenVictimTest, ForcedDiscardTakesThePickOrTheFirstFittingCardWhenTimeRunsOut) {
+    CBattle& b = Start(2);
+    b.LocalPlayer = P(1);
+    b.LocalPlayerNumber = 1;
+    Fill(SLOT::DUKE, 14, 8);
+    Card(25, CARDTYPE::ACTION, 5);
+    CGamePlayer* me = P(1);
+    Put(me->Hand, 8);
+    Put(me->Hand, 25, 2);
+    const int first = me->Hand[1]->Serial, second = me->Hand[2]->Serial;
+    for (int i = 0; i < 3; ++i) me->Hand[i]->X = table::HandX(i, 3), me->Hand[i]->Y = table::kHandY;
+
+    // The cursor starts on the first fitting card; Right and Z give up the second.
+    Tap(2, plat::key::Right);
+    Tap(4, plat::key::Z);
+    Queues().Post(EVKIND::FORCED_CHOICE_REQUEST, FORCED::COST5, 1, 0);
+    CCardEffect::Update();
+    for (int i = 0; i < 8; ++i) B().sub_GeneralEvents();
+    ASSERT_EQ(me->Discard.size(), 1u);
+    EXPECT_EQ(me->Discard[0]->Serial, second);
+
+    // Nobody answers: after the victim's time the first fitting card goes.
+    Put(me->Hand, 25);
+    script_.clear();
+    start_ = g_FrameCounter;
+    Queues().Post(EVKIND::FORCED_CHOICE_REQUEST, FORCED::COST5, 1, 0);
+    CCardEffect::Update();
+    EXPECT_EQ(g_FrameCounter - start_, dlg::kVictimFrames);
+    for (int i = 0; i < 8; ++i) B().sub_GeneralEvents();
+    ASSERT_EQ(me->Discard.size(), 2u);
+    EXPECT_EQ(me->Discard[1]->Serial, first);
+}
+
+}  // namespace
