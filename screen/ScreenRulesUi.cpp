@@ -336,7 +336,7 @@ int CScreenRulesUi::LeagueChoice() {
     RowChoice c;
     c.Count = 5;
     c.At = [](int mx, int my) { return my >= 193 && my <= 460 ? LeagueOptionAt(mx) : -1; };
-    c.Box[0] = 200;
+    c.Box[0] = 285;
     c.Box[2] = 745;
     return RunRow(US::ShowCardDialog(std::make_shared<DLeague>(), false), c);
 }

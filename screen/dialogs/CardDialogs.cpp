@@ -27,15 +27,21 @@ int ImageOfId(int id) {
 void DrawGlow(int x, int y, double scale, int alpha) {
     const int glow = Images().Dialog[17];
     if (!glow) return;
-    plat::SetDrawBlendMode(plat::kBlendAdd, std::clamp(alpha, 0, 255));
+    plat::SetDrawBlendMode(plat::kBlendAdd, std::clamp(alpha * 2 / 5, 0, 255));
     plat::DrawRotaGraph(x, y, scale, 0.0, glow, true);
     plat::SetDrawBlendMode(plat::kBlendNone, 0);
 }
 
-void DrawLabel(int x, int y, const std::string& text, bool lit, bool enabled, int alpha) {
+// An option plate w x 36 centred on (x, y) with its label.
+void DrawLabel(int x, int y, const std::string& text, bool lit, bool enabled, int alpha, int w = 190) {
     if (text.empty() || alpha <= 0) return;
-    plat::SetDrawBlendMode(plat::kBlendAlpha, std::clamp(alpha, 0, 255));
-    DrawTextAligned(x, y - 8, enabled ? (lit ? kPaper : kInk) : kDim, enabled && lit ? kInk : kPaper,
+    const int h = w / 2;
+    alpha = std::clamp(alpha, 0, 255);
+    plat::SetDrawBlendMode(plat::kBlendAlpha, lit ? alpha * 4 / 5 : alpha * 2 / 5);
+    plat::DrawBox(x - h, y - 18, x + h, y + 18, lit ? plat::GetColor(255, 236, 170) : plat::GetColor(214, 206, 190), true);
+    plat::SetDrawBlendMode(plat::kBlendAlpha, alpha);
+    if (lit) plat::DrawBox(x - h, y - 18, x + h, y + 18, plat::GetColor(190, 140, 40), false);
+    DrawTextAligned(x, y - 8, enabled ? (lit ? kInk : plat::GetColor(90, 84, 120)) : kDim, kPaper,
                     Images().FontDialog, 2, "%s", text.c_str());
     plat::SetDrawBlendMode(plat::kBlendNone, 0);
 }
@@ -63,10 +69,10 @@ int DPanelChoice::DrawBack() {
     for (int i = 0; i < static_cast<int>(Options.size()); ++i) {
         const DialogOption& o = Options[i];
         const bool on = i == lit && o.Enabled;
-        if (on) DrawGlow(o.X, o.Y, o.Image >= 0 ? 0.7 : 0.6, alpha);
+        if (on && (o.Image >= 0 || o.Label.empty())) DrawGlow(o.X, o.Y, 0.7, alpha);
         if (o.Image >= 0) dlg::DrawCard(dlg::kMedium, o.Image, o.X, o.Y - (o.Label.empty() ? 0 : 14), 0.8,
                                        !o.Enabled ? 90 : on ? 255 : 160, alpha);
-        DrawLabel(o.X, o.Image >= 0 ? o.Y + 40 : o.Y, o.Label, on, o.Enabled, alpha);
+        DrawLabel(o.X, o.Image >= 0 ? o.Y + 40 : o.Y, o.Label, on, o.Enabled, alpha, o.Width);
     }
     return 0;
 }
@@ -101,21 +107,21 @@ DTreasure::DTreasure(int image)
 
 DCityDevelop::DCityDevelop(bool villageOffered, bool cityOffered)
     : DPanelChoice("都市開発", "効果を選んでください...(右CLICK: 効果終了)\n\n\n",
-                   {{"手札の農村を都市にする", ImageOfId(CARDID::B01_VILLAGE), 427, 326, villageOffered},
-                    {"手札の都市を大都市にする", ImageOfId(CARDID::B02_CITY), 597, 326, cityOffered}}) {}
+                   {{"手札の農村を都市にする", ImageOfId(CARDID::B01_VILLAGE), 412, 326, villageOffered},
+                    {"手札の都市を大都市にする", ImageOfId(CARDID::B02_CITY), 612, 326, cityOffered}}) {}
 
 DFairy::DFairy(bool increaseOffered)
     : DPanelChoice("お金好きの妖精", "効果を選んでください...\n\n\n",
-                   {{"コインカウンターを得る", -1, 427, 326, true},
-                    {"カウンターを増やす", -1, 597, 326, increaseOffered}}) {}
+                   {{"コインカウンターを得る", -1, 412, 326, true},
+                    {"カウンターを増やす", -1, 612, 326, increaseOffered}}) {}
 
 DPigeon::DPigeon(bool pickOffered)
     : DPanelChoice("伝書鳩", "効果を選んでください...\n\n\n",
-                   {{"カードを引く", -1, 427, 326, true}, {"捨て札からカードを拾う", -1, 597, 326, pickOffered}}) {}
+                   {{"カードを引く", -1, 412, 326, true}, {"捨て札からカードを拾う", -1, 612, 326, pickOffered}}) {}
 
 DTally::DTally()
     : DPanelChoice("割り符", "効果を選んでください...\n\n\n",
-                   {{"カードを2枚引く", -1, 427, 326, true}, {"カードを2枚追放する", -1, 597, 326, true}}) {}
+                   {{"カードを2枚引く", -1, 412, 326, true}, {"カードを2枚追放する", -1, 612, 326, true}}) {}
 
 DBroker::DBroker()
     : DPanelChoice("御用商人", "山札の下に置きますか？\n\n\n　置く　　　　　　捨て札へ",
@@ -138,14 +144,14 @@ DMagika::DMagika(int topImage, int secondImage)
 const char* const kLeagueLabels[5] = {"侍女", "兵力", "商人", "魔法", "計略"};
 
 int LeagueOptionAt(int mx) {
-    if (mx < 200 || mx >= 200 + 80 * 5) return -1;
-    return (mx - 200) / 80;
+    if (mx < kLeagueLeft || mx >= kLeagueLeft + 80 * 5) return -1;
+    return (mx - kLeagueLeft) / 80;
 }
 
 namespace {
 std::vector<DialogOption> LeagueOptions() {
     std::vector<DialogOption> v;
-    for (int i = 0; i < 5; ++i) v.push_back({kLeagueLabels[i], -1, 240 + 80 * i, 326, true});
+    for (int i = 0; i < 5; ++i) v.push_back({kLeagueLabels[i], -1, kLeagueLeft + 40 + 80 * i, 326, true, 72});
     return v;
 }
 }  // namespace
@@ -188,8 +194,10 @@ int DFairy2::DrawBack() {
         plat::SetDrawBlendMode(plat::kBlendAlpha, alpha);
         if (im.CounterIcon[k]) plat::DrawRotaGraph(x, y, 0.8, 0.0, im.CounterIcon[k], true);
         DrawNumber(DIGITS::WHITESMALL, Counts[k], x + 14, y + 12, 0);
-        plat::SetDrawBlendMode(plat::kBlendNone, 0);
         plat::SetDrawBright(255, 255, 255);
+        static const char* const kNames[6] = {"継承点", "鉱山", "コイン", "借金", "双子", "皇室領"};
+        DrawTextAligned(x, y + 16, Counts[k] > 0 ? kInk : kDim, kPaper, im.FontMessage, 2, "%s", kNames[k]);
+        plat::SetDrawBlendMode(plat::kBlendNone, 0);
     }
     return 0;
 }

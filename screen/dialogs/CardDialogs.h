@@ -20,6 +20,7 @@ struct DialogOption {
     int Image = -1;          // card image index, -1 none
     int X = 0, Y = 0;
     bool Enabled = true;
+    int Width = 190;         // the label plate's width
 };
 
 // Options side by side; the highlighted one is lit, a disabled one dimmed.
@@ -52,7 +53,9 @@ class DMagika : public DPanelChoice { public: DMagika(int topImage, int secondIm
 class DLeague : public DPanelChoice { public: DLeague(); };
 // The five sub-types of the league, in dialog order.
 extern const char* const kLeagueLabels[5];
-// The league option under the mouse x (80 pixels per option from x 200), or -1.
+// The league option under the mouse x (80 pixels per option, the row centred
+// on the dialog from x 312), or -1.
+constexpr int kLeagueLeft = 312;
 int LeagueOptionAt(int mx);
 
 // The guardsman: n revealed cards, the first centred at 512 - (n - 1) x 40, 80 apart.

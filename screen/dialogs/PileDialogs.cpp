@@ -34,7 +34,7 @@ CarouselPlace Place(int i, int n, double rotation) {
     p.X = 512.0 + Radius(n) * std::sin(a);
     p.Y = CentreY(n) + VerticalRadius(n) * std::cos(a);
     p.Depth = (std::cos(a) + 1.0) / 2.0;
-    p.Scale = 0.55 + 0.45 * p.Depth;
+    p.Scale = 0.45 + 0.4 * p.Depth;
     return p;
 }
 
