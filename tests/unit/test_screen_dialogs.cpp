@@ -27,6 +27,7 @@
 #include "screen/dialogs/GameEndPanels.h"
 #include "screen/dialogs/PileDialogs.h"
 #include "screen/dialogs/TableChoices.h"
+#include "screen/ScreenRulesUi.h"
 
 namespace {
 
@@ -424,6 +425,83 @@ TEST_F(ScreenDialogTest, MarketPairTakesASlotTwiceOnlyWhenItMayAndEscapeClears) 
     EXPECT_EQ(table::PickMarketPair(req, twice, slots), 2);
     EXPECT_EQ(slots[0], 4);
     EXPECT_EQ(slots[1], 4);
+}
+
+// ---------------------------------------------------------------------------
+// Dialogs with their own loops, through the screen's rules interface
+
+TEST_F(ScreenDialogTest, RowDialogsStartWrapRefuseAndCancelAsTheirEffectsNeed) {
+    CScreenRulesUi screen;
+    const int duchessCounts[3] = {2, 0, 1};
+    auto card = [](int id) {
+        auto c = std::make_shared<CCard>();
+        c->Id = id;
+        return c;
+    };
+    const CardPtr a = card(18), b = card(19), c = card(20);
+    struct Case {
+        const char* name;
+        std::function<void(ScreenDialogTest&)> script;
+        std::function<int()> run;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {"duchess starts on the dukes and refuses an empty kind",
+         [](ScreenDialogTest& t) { t.Tap(2, plat::key::Left); t.Tap(4, plat::key::Z); t.Tap(6, plat::key::Left); t.Tap(8, plat::key::Z); },
+         [&] { return screen.DuchessChoice("P2", duchessCounts); }, 0},
+        {"duchess wraps from the maids to the dukes",
+         [](ScreenDialogTest& t) { t.Tap(2, plat::key::Right); t.Tap(4, plat::key::Z); },
+         [&] { return screen.DuchessChoice("P2", duchessCounts); }, 0},
+        {"league by keys", [](ScreenDialogTest& t) { t.Tap(2, plat::key::Right); t.Tap(4, plat::key::Right); t.Tap(6, plat::key::Z); },
+         [&] { return screen.LeagueChoice(); }, 2},
+        {"league by the mouse", [](ScreenDialogTest& t) { t.Click(2, kLeagueLeft + 80 * 4 + 10, 326); },
+         [&] { return screen.LeagueChoice(); }, 4},
+        {"lead maid: a right click takes none", [](ScreenDialogTest& t) { t.Tap(2, plat::key::Right); t.Click(4, 512, 330, plat::kMouseRight); },
+         [&] { return screen.LeadMaidChoice(); }, 0},
+        {"lead maid: three", [](ScreenDialogTest& t) { t.Tap(2, plat::key::Right); t.Tap(4, plat::key::Right); t.Tap(6, plat::key::Z); },
+         [&] { return screen.LeadMaidChoice(); }, 3},
+        {"guardsman wraps to the last card",
+         [](ScreenDialogTest& t) { t.Tap(2, plat::key::Left); t.Tap(4, plat::key::X); t.Tap(6, plat::key::Return); },
+         [&] { return screen.GuardsmanChoice("P3", {a.get(), b.get(), c.get()}); }, 2},
+        {"the city offer alone: X ends", [](ScreenDialogTest& t) { t.Tap(2, plat::key::Left); t.Tap(4, plat::key::X); },
+         [&] { return screen.CityDevelopChoice(false, true); }, -1},
+        {"the city offer alone: Left stays on it", [](ScreenDialogTest& t) { t.Tap(2, plat::key::Left); t.Tap(4, plat::key::Z); },
+         [&] { return screen.CityDevelopChoice(false, true); }, 1},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Restart();
+        plat::InjectMouse(1000, 10, 0);
+        k.script(*this);
+        EXPECT_EQ(k.run(), k.expected);
+    }
+}
+
+TEST_F(ScreenDialogTest, RamMovesEachColumnAndSkipsOpponentsWithoutKeptCards) {
+    CScreenRulesUi screen;
+    std::vector<CardPtr> cards;
+    auto kept = [&](int id) {
+        cards.push_back(std::make_shared<CCard>());
+        cards.back()->Id = id;
+        return cards.back().get();
+    };
+    RamColumn cols[3];
+    cols[0].PlayerNumber = 2;
+    cols[0].Positions = {0, 2};
+    cols[0].Kept = {kept(30), kept(31)};
+    cols[1].PlayerNumber = 3;           // no kept card: skipped
+    cols[2].PlayerNumber = 4;
+    cols[2].Positions = {1, 3, 4};
+    cols[2].Kept = {kept(32), kept(33), kept(34)};
+    int chosen[3] = {-1, -1, -1};
+    Tap(2, plat::key::Down);            // column 0: 0 -> 1
+    Tap(4, plat::key::Right);           // focus skips column 1
+    Tap(6, plat::key::Up);              // column 2: 0 -> 2 (wraps)
+    Tap(8, plat::key::Z);
+    EXPECT_EQ(screen.RamChoice(cols, chosen), 0);
+    EXPECT_EQ(chosen[0], 1);
+    EXPECT_EQ(chosen[1], 0);
+    EXPECT_EQ(chosen[2], 2);
 }
 
 // ---------------------------------------------------------------------------
