@@ -229,6 +229,8 @@ int CScreenRulesUi::PickFromPile(const PilePickRequest& req) {
 }
 
 int CScreenRulesUi::PickMultiple(const MultiPickRequest& req, std::vector<int>& indices) {
+    indices.clear();
+    if (req.Cards.empty()) return 0;   // nothing to choose: no dialog
     std::vector<int> images;
     for (const CCard* c : req.Cards) images.push_back(c ? c->Image() : 0);
     return RunMultiPick(req.Prompt, images, req.Most, indices);

@@ -62,7 +62,7 @@ struct CursorGuard {
     ~CursorGuard() {
         if (!B) return;
         B->SelectArea = SavedArea;
-        B->Cursor = SavedArea == 0 ? 0 : SavedCursor;
+        B->Cursor = SavedCursor;
     }
     int& Index() { return B ? B->Cursor : Own; }
     int& Area() { return B ? B->SelectArea : OwnArea; }
@@ -78,9 +78,13 @@ double HandX(int i, int n) {
 }
 
 int HandCardAt(const Pile& hand, int mx, int my) {
-    for (int i = static_cast<int>(hand.size()) - 1; i >= 0; --i) {
+    const int n = static_cast<int>(hand.size());
+    for (int i = n - 1; i >= 0; --i) {
         const CCard& c = *hand[i];
-        if (std::abs(mx - c.X) <= 42 && std::abs(my - c.Y) <= 58) return i;
+        // A card that has never been placed on the table stands at its row place.
+        const double x = c.X > -500.0 ? c.X : HandX(i, n);
+        const double y = c.Y > -500.0 ? c.Y : kHandY;
+        if (std::abs(mx - x) <= 42 && std::abs(my - y) <= 58) return i;
     }
     return -1;
 }
