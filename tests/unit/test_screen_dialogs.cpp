@@ -570,8 +570,7 @@ protected:
     void TearDown() override {
         Hooks().battleReadInput = nullptr;
         SetRulesUi(nullptr);
-        plat::InjectKey(plat::key::Right, false);
-        plat::InjectKey(plat::key::Z, false);
+        for (int key : {plat::key::Right, plat::key::Z, plat::key::Up, plat::key::X}) plat::InjectKey(key, false);
         CSceneManager& sm = Scenes();
         sm.Overlay = savedOverlay_;
         sm.Scene = std::move(savedScene_);
@@ -621,6 +620,48 @@ TEST_F(ScreenVictimTest, ForcedDiscardTakesThePickOrTheFirstFittingCardWhenTimeR
     for (int i = 0; i < 8; ++i) B().sub_GeneralEvents();
     ASSERT_EQ(me->Discard.size(), 2u);
     EXPECT_EQ(me->Discard[1]->Serial, first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScreenVictimTest, DefenceSelectionTogglesHandAndKeptDefenceCardsUntilX) {
+    CBattle& b = Start(2);
+    b.LocalPlayer = P(1);
+    b.LocalPlayerNumber = 1;
+    CGamePlayer* me = P(1);
+    Put(me->Hand, 19);
+    Put(me->Hand, 8);
+    CardPtr dep = Make(46);
+    CardPtr kept = Make(19);
+    kept->Status |= CARDSTATUS::KEPT;
+    dep->Keep = kept.get();
+    me->Dependency.push_back(dep);
+    me->Exiled.push_back(kept);
+    kept->X = kept->TargetX = 136;
+    kept->Y = kept->TargetY = 276;
+    DefenceSelectRequest req;
+    req.Prompt = "発動する防衛カードを選んでください...";
+    req.Hand = &me->Hand;
+    req.Eligible = {1, 0};
+    req.Kept = {kept.get()};
+    b.VictimTime = dlg::kVictimFrames;   // as the defender's side sets it
+    double keptRaised = 0;
+    Tap(2, plat::key::Z);               // the hand's defence card
+    Tap(4, plat::key::Right);
+    Tap(6, plat::key::Z);               // not a defence card: refused
+    Tap(8, plat::key::Up);              // to the Dependency row
+    Tap(10, plat::key::Z);              // the kept card
+    script_[12] = [&] { keptRaised = kept->TargetY; };
+    Tap(13, plat::key::X);
+    std::vector<int> serials;
+    EXPECT_EQ(screen_.SelectDefence(req, serials), 0);
+    EXPECT_EQ(serials, (std::vector<int>{me->Hand[0]->Serial, kept->Serial}));
+    EXPECT_EQ(keptRaised, 276 - table::kRaise);
+    EXPECT_EQ(kept->TargetY, 276);
+    EXPECT_EQ(me->Hand[0]->TargetY, table::kHandY);
+    EXPECT_EQ(b.SelectArea, 0);
 }
 
 }  // namespace
