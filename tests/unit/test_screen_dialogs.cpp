@@ -665,3 +665,31 @@ TEST_F(ScreenVictimTest, DefenceSelectionTogglesHandAndKeptDefenceCardsUntilX) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScreenVictimTest, DetailCardFollowsTheTableGeometryAndTheMask) {
+    CBattle& b = Start(2);
+    b.LocalPlayer = P(1);
+    CGamePlayer* me = P(1);
+    Put(me->Hand, 8, 3);
+    Fill(4, 9, 2);
+    struct Case {
+        int x, y, mask, kind, select;
+    };
+    for (const Case& c : {Case{static_cast<int>(table::HandX(1, 3)), 540, 0, DETAIL::HAND, 1},
+                          Case{static_cast<int>(table::HandX(1, 3)), 540, 0x1, DETAIL::NONE, 0},
+                          Case{table::kPilePos[4][0], table::kPilePos[4][1], 0, DETAIL::SUPPLY, 4},
+                          Case{table::kPilePos[4][0], table::kPilePos[4][1], 0x2, DETAIL::NONE, 0},
+                          Case{600, 300, 0, DETAIL::NONE, 0}}) {
+        SCOPED_TRACE(c.x * 1000 + c.y);
+        Input().MouseX = c.x;
+        Input().MouseY = c.y;
+        b.DetailMask = c.mask;
+        screen_.FillDetailCard();
+        EXPECT_EQ(World().DetailCard.Kind, c.kind);
+        EXPECT_EQ(World().DetailCard.Select, c.select);
+    }
+}
+
+}  // namespace
