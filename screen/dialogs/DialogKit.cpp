@@ -37,6 +37,13 @@ bool RunChoiceLoop(const std::function<bool(const CInputState&)>& step) {
 
 bool Repeating(int hold) { return hold == 1 || hold > 20; }
 
+void ShowHint(const std::string& text) {
+    // The hint strip lives on the overlay root; one is added the first time a hint is needed.
+    if (CDisplayObject* overlay = Scenes().Overlay.get())
+        if (!overlay->ExistChild(kHintDepth)) overlay->Add<UHint>(kHintDepth);
+    UHint::Set(text);
+}
+
 void CursorSound() { Sounds().Play(SE::SELECTA); }
 void RefuseSound() { Sounds().Play(SE::BEEP); }
 
@@ -94,7 +101,7 @@ int RunTwoWay(int depth, int disabled, const std::string& reason, bool cancel, d
         }
         if (in.MouseUsedLast && inBox) {
             const int pointed = in.MouseX > 512 ? 1 : 0;
-            if (pointed == disabled) UHint::Set(reason);
+            if (pointed == disabled) ShowHint(reason);
             else next = pointed;
         }
         if (next != index) {

@@ -27,6 +27,9 @@ void ConsumeInput();
 // more than 20 (the key repeats).
 bool Repeating(int hold);
 
+// The hint drawn at the mouse in this frame.
+void ShowHint(const std::string& text);
+
 // Sounds of choosing.
 void CursorSound();    // the highlight moved
 void RefuseSound();    // a choice that cannot be taken

@@ -117,7 +117,7 @@ int RunPrincessSelect() {
             dlg::CursorSound();
         }
         const bool onButton = DPrincessSelect::OnBackButton(in.MouseX, in.MouseY);
-        if (onButton && b->BuyState == 2) UHint::Set("カードを購入したターンは擁立できません");
+        if (onButton && b->BuyState == 2) dlg::ShowHint("カードを購入したターンは擁立できません");
         const bool decide = in.PrimaryClick ? (onButton || pointed >= 0) : in.DecidePressed();
         if (decide && n > 0) {
             if (mayBack()) {
