@@ -216,11 +216,11 @@ void CScreenRulesUi::ShowArcherReveal(const EvPack& ev) {
 // Choices of card effects
 
 int CScreenRulesUi::SelectHand(const HandSelectRequest& req, std::vector<int>& positions) {
-    return table::SelectHand(req, positions);
+    return tablepick::SelectHand(req, positions);
 }
 
 int CScreenRulesUi::SelectDefence(const DefenceSelectRequest& req, std::vector<int>& serials) {
-    return table::SelectDefence(req, serials);
+    return tablepick::SelectDefence(req, serials);
 }
 
 int CScreenRulesUi::PickFromPile(const PilePickRequest& req) {
@@ -238,10 +238,10 @@ int CScreenRulesUi::PickMultiple(const MultiPickRequest& req, std::vector<int>& 
     return RunMultiPick(req.Prompt, images, req.Most, indices);
 }
 
-int CScreenRulesUi::PickMarket(const MarketPickRequest& req) { return table::PickMarket(req); }
+int CScreenRulesUi::PickMarket(const MarketPickRequest& req) { return tablepick::PickMarket(req); }
 
 int CScreenRulesUi::PickMarketPair(const MarketPickRequest& req, const std::uint8_t twice[kPickSlots], int slots[2]) {
-    return table::PickMarketPair(req, twice, slots);
+    return tablepick::PickMarketPair(req, twice, slots);
 }
 
 int CScreenRulesUi::TradingShipChoice() { return TwoWay(std::make_shared<DTradingShip>(), -1, "", false); }
@@ -428,57 +428,6 @@ bool CScreenRulesUi::ChoiceFrame() {
     app.Update();
     app.Render();
     return true;
-}
-
-// The engine's input step: what the mouse is over on the table, by the
-// table's geometry (the hand row, the supply piles, the Dependency row, the
-// princess), each area skipped while its bit of the detail mask is set.
-void CScreenRulesUi::FillDetailCard() {
-    CWorld& w = World();
-    const CBattle* b = w.Battle.get();
-    DetailCardInfo& d = w.DetailCard;
-    d = DetailCardInfo{};
-    if (!b || !b->LocalPlayer) return;
-    const CGamePlayer& me = *b->LocalPlayer;
-    const int mx = ::Input().MouseX, my = ::Input().MouseY;
-    const int mask = b->DetailMask;
-    auto take = [&](int kind, int select, const CCard* card, int x, int y) {
-        d.Presence = 0;
-        d.Kind = kind;
-        d.Select = select;
-        d.Image = card ? card->Image() : 0;
-        d.X = x;
-        d.Y = y;
-    };
-    if (!(mask & 0x1)) {
-        const int i = table::HandCardAt(me.Hand, mx, my);
-        if (i >= 0 && table::InHandArea(mx, my)) {
-            const CCard& c = *me.Hand[i];
-            take(DETAIL::HAND, i, &c, static_cast<int>(c.X), static_cast<int>(c.Y));
-            return;
-        }
-    }
-    if (!(mask & 0x2)) {
-        for (int s = 0; s < 14; ++s) {
-            const int x = table::kPilePos[s][0], y = table::kPilePos[s][1];
-            if (std::abs(mx - x) > 22 || std::abs(my - y) > 29) continue;
-            const CCard* top = s == 13 ? b->CursePile.Top() : b->Supply[s].Top();   // 13: the curse pile
-            take(DETAIL::SUPPLY, s, top, x, y);
-            return;
-        }
-    }
-    const int n = static_cast<int>(me.Dependency.size());
-    if (!(mask & 0x4) && me.Princess) {
-        const int step = 120 / (n >= 4 ? n - 1 : 2);
-        for (int j = n - 1; j >= 0; --j) {
-            const int x = 118, y = 276 + j * step;
-            if (std::abs(mx - x) > 22 || std::abs(my - y) > 29) continue;
-            take(DETAIL::DEPENDENCY, j, me.Dependency[j].get(), x, y);
-            return;
-        }
-    }
-    if (!(mask & 0x8) && me.Princess && std::abs(mx - 48) <= 42 && std::abs(my - 365) <= 58)
-        take(DETAIL::PRINCESS, 0, me.Princess.get(), 48, 365);
 }
 
 bool CScreenRulesUi::InGameScene() { return App().Mode == 100; }

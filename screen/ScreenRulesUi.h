@@ -69,7 +69,7 @@ public:
     void LeaveGame() override;
     void Shutdown() override;
     void LoadTutorial() override {}
-    void FillDetailCard() override;
+    void FillDetailCard() override {}   // the game scene fills it (its table views know the geometry)
     void RefreshViews() override;
 
     // Copies the frame's input state into In (and the rules' suppress flag back).

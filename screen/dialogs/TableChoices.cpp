@@ -14,7 +14,7 @@
 #include "rules/World.h"
 #include "screen/dialogs/DialogKit.h"
 
-namespace table {
+namespace tablepick {
 
 namespace {
 
@@ -425,4 +425,4 @@ int PickMarketPair(const MarketPickRequest& req, const std::uint8_t twice[kPickS
     return finished ? n : -1;
 }
 
-}  // namespace table
+}  // namespace tablepick

@@ -13,7 +13,7 @@
 
 class CBattle;
 
-namespace table {
+namespace tablepick {
 
 // Hand row geometry: card i of n lies at (263 + s i, 537), s = 100 below 7
 // cards, else 600 / n; a selected card 15 pixels higher.
@@ -46,4 +46,4 @@ int SelectDefence(const DefenceSelectRequest& req, std::vector<int>& serials);
 int PickMarket(const MarketPickRequest& req);
 int PickMarketPair(const MarketPickRequest& req, const std::uint8_t twice[kPickSlots], int slots[2]);
 
-}  // namespace table
+}  // namespace tablepick

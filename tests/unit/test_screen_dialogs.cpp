@@ -281,8 +281,8 @@ protected:
             auto c = std::make_shared<CCard>();
             c->Id = ids[i];
             c->Serial = 100 + i;
-            c->X = c->TargetX = table::HandX(i, n);
-            c->Y = c->TargetY = table::kHandY;
+            c->X = c->TargetX = tablepick::HandX(i, n);
+            c->Y = c->TargetY = tablepick::kHandY;
             hand_.push_back(c);
         }
     }
@@ -307,7 +307,7 @@ TEST_F(HandSelectionTest, ToggleModeRaisesSelectedCardsAndXEnds) {
     At(8, [&] { raised = {hand_[0]->TargetY, hand_[1]->TargetY, hand_[2]->TargetY}; });
     Tap(8, plat::key::Z);               // card 1 off again
     Tap(10, plat::key::X);
-    EXPECT_EQ(table::SelectHand(Request(HandSelectRequest::TOGGLE, {1, 1, 1, 1}), pos), 0);
+    EXPECT_EQ(tablepick::SelectHand(Request(HandSelectRequest::TOGGLE, {1, 1, 1, 1}), pos), 0);
     EXPECT_EQ(pos, (std::vector<int>{0}));
     EXPECT_EQ(raised, (std::vector<double>{522, 522, 537}));
     for (const auto& c : hand_) EXPECT_EQ(c->TargetY, 537);   // laid back on the row
@@ -324,7 +324,7 @@ TEST_F(HandSelectionTest, TwoDifferentNamesRefusesTheSameNameAndEndsOnlyWithTwo)
     Tap(14, plat::key::Right);
     Tap(16, plat::key::Z);              // a third: refused
     Tap(18, plat::key::X);
-    EXPECT_EQ(table::SelectHand(Request(HandSelectRequest::TWO_NAMES, {1, 1, 1, 1}), pos), 0);
+    EXPECT_EQ(tablepick::SelectHand(Request(HandSelectRequest::TWO_NAMES, {1, 1, 1, 1}), pos), 0);
     EXPECT_EQ(pos, (std::vector<int>{0, 2}));
     EXPECT_EQ(FramesRun(), 19);
 
@@ -332,7 +332,7 @@ TEST_F(HandSelectionTest, TwoDifferentNamesRefusesTheSameNameAndEndsOnlyWithTwo)
     Restart();
     Tap(2, plat::key::Z);
     Tap(4, plat::key::X);
-    EXPECT_EQ(table::SelectHand(Request(HandSelectRequest::TWO_NAMES, {1, 1, 1, 1}, true), pos), 0);
+    EXPECT_EQ(tablepick::SelectHand(Request(HandSelectRequest::TWO_NAMES, {1, 1, 1, 1}, true), pos), 0);
     EXPECT_EQ(pos, (std::vector<int>{0}));
 }
 
@@ -341,21 +341,21 @@ TEST_F(HandSelectionTest, SinglePickConfirmsOnlyAFittingCard) {
     // The cursor starts on the first fitting card; Left leaves it, Z there is refused.
     Tap(2, plat::key::Left);
     Tap(4, plat::key::Z);
-    Click(6, static_cast<int>(table::HandX(3, 4)), 540);   // not fitting: refused
-    Click(9, static_cast<int>(table::HandX(2, 4)), 540);
-    EXPECT_EQ(table::SelectHand(Request(HandSelectRequest::ONE, {0, 0, 1, 0}), pos), 0);
+    Click(6, static_cast<int>(tablepick::HandX(3, 4)), 540);   // not fitting: refused
+    Click(9, static_cast<int>(tablepick::HandX(2, 4)), 540);
+    EXPECT_EQ(tablepick::SelectHand(Request(HandSelectRequest::ONE, {0, 0, 1, 0}), pos), 0);
     EXPECT_EQ(pos, (std::vector<int>{2}));
     EXPECT_EQ(FramesRun(), 11);
 
     // X cancels only where the effect allows it.
     Restart();
     Tap(2, plat::key::X);
-    EXPECT_EQ(table::SelectHand(Request(HandSelectRequest::ONE, {1, 1, 1, 1}, true), pos), -1);
+    EXPECT_EQ(tablepick::SelectHand(Request(HandSelectRequest::ONE, {1, 1, 1, 1}, true), pos), -1);
     EXPECT_TRUE(pos.empty());
     Restart();
     Tap(2, plat::key::X);
     Tap(4, plat::key::Z);
-    EXPECT_EQ(table::SelectHand(Request(HandSelectRequest::ONE, {0, 1, 1, 1}), pos), 0);
+    EXPECT_EQ(tablepick::SelectHand(Request(HandSelectRequest::ONE, {0, 1, 1, 1}), pos), 0);
     EXPECT_EQ(pos, (std::vector<int>{1}));
 }
 
@@ -364,7 +364,7 @@ TEST_F(HandSelectionTest, VictimChoiceEndsWhenTheTimeRunsOut) {
     HandSelectRequest req = Request(HandSelectRequest::ONE, {0, 1, 1, 0});
     req.VictimTime = true;
     Tap(2, plat::key::Left);            // away from the fitting cards
-    EXPECT_EQ(table::SelectHand(req, pos), 1);
+    EXPECT_EQ(tablepick::SelectHand(req, pos), 1);
     EXPECT_TRUE(pos.empty());           // the effect then takes the first fitting card
     EXPECT_EQ(FramesRun(), dlg::kVictimFrames);
 }
@@ -373,7 +373,7 @@ TEST_F(HandSelectionTest, AbortEndsTheSelectionAsCancelled) {
     std::vector<int> pos;
     Tap(2, plat::key::Z);
     At(4, [] { Queues().Post(7, -1, 0, 0); });
-    EXPECT_EQ(table::SelectHand(Request(HandSelectRequest::TOGGLE, {1, 1, 1, 1}), pos), -1);
+    EXPECT_EQ(tablepick::SelectHand(Request(HandSelectRequest::TOGGLE, {1, 1, 1, 1}), pos), -1);
     EXPECT_TRUE(pos.empty());
     EXPECT_EQ(hand_[0]->TargetY, 537);
 }
@@ -388,25 +388,25 @@ TEST_F(ScreenDialogTest, MarketPickOffersOnlyEligibleSlotsAndClearsItsMarks) {
     req.Cancel = true;
     bool marked = false, unmarked = true;
     At(2, [&] {
-        marked = table::Selectable(2) && table::Selectable(9);
-        unmarked = table::Selectable(0);
+        marked = tablepick::Selectable(2) && tablepick::Selectable(9);
+        unmarked = tablepick::Selectable(0);
     });
-    Click(3, table::kPilePos[0][0], table::kPilePos[0][1]);   // not offered: refused
-    Click(6, table::kPilePos[9][0], table::kPilePos[9][1]);
-    EXPECT_EQ(table::PickMarket(req), 9);
+    Click(3, tablepick::kPilePos[0][0], tablepick::kPilePos[0][1]);   // not offered: refused
+    Click(6, tablepick::kPilePos[9][0], tablepick::kPilePos[9][1]);
+    EXPECT_EQ(tablepick::PickMarket(req), 9);
     EXPECT_TRUE(marked);
     EXPECT_FALSE(unmarked);
-    EXPECT_FALSE(table::Selectable(9));
+    EXPECT_FALSE(tablepick::Selectable(9));
     EXPECT_EQ(FramesRun(), 8);
 
     // Keys: the cursor starts on the first offered slot; X cancels when allowed.
     Restart();
     plat::InjectMouse(1000, 10, 0);
     Tap(2, plat::key::Z);
-    EXPECT_EQ(table::PickMarket(req), 2);
+    EXPECT_EQ(tablepick::PickMarket(req), 2);
     Restart();
     Tap(2, plat::key::X);
-    EXPECT_EQ(table::PickMarket(req), -1);
+    EXPECT_EQ(tablepick::PickMarket(req), -1);
 }
 
 TEST_F(ScreenDialogTest, MarketPairTakesASlotTwiceOnlyWhenItMayAndEscapeClears) {
@@ -418,11 +418,11 @@ TEST_F(ScreenDialogTest, MarketPairTakesASlotTwiceOnlyWhenItMayAndEscapeClears) 
     Tap(2, plat::key::Z);               // slot 1
     Tap(4, plat::key::Z);               // slot 1 again: refused
     Tap(6, plat::key::Escape);          // clears
-    Click(8, table::kPilePos[4][0], table::kPilePos[4][1]);
-    Click(11, table::kPilePos[4][0], table::kPilePos[4][1]);
-    Click(14, table::kPilePos[1][0], table::kPilePos[1][1]);   // a third: refused
+    Click(8, tablepick::kPilePos[4][0], tablepick::kPilePos[4][1]);
+    Click(11, tablepick::kPilePos[4][0], tablepick::kPilePos[4][1]);
+    Click(14, tablepick::kPilePos[1][0], tablepick::kPilePos[1][1]);   // a third: refused
     Tap(17, plat::key::X);
-    EXPECT_EQ(table::PickMarketPair(req, twice, slots), 2);
+    EXPECT_EQ(tablepick::PickMarketPair(req, twice, slots), 2);
     EXPECT_EQ(slots[0], 4);
     EXPECT_EQ(slots[1], 4);
 }
@@ -599,7 +599,7 @@ TEST_F(ScreenVictimTest, ForcedDiscardTakesThePickOrTheFirstFittingCardWhenTimeR
     Put(me->Hand, 8);
     Put(me->Hand, 25, 2);
     const int first = me->Hand[1]->Serial, second = me->Hand[2]->Serial;
-    for (int i = 0; i < 3; ++i) me->Hand[i]->X = table::HandX(i, 3), me->Hand[i]->Y = table::kHandY;
+    for (int i = 0; i < 3; ++i) me->Hand[i]->X = tablepick::HandX(i, 3), me->Hand[i]->Y = tablepick::kHandY;
 
     // The cursor starts on the first fitting card; Right and Z give up the second.
     Tap(2, plat::key::Right);
@@ -658,38 +658,11 @@ TEST_F(ScreenVictimTest, DefenceSelectionTogglesHandAndKeptDefenceCardsUntilX) {
     std::vector<int> serials;
     EXPECT_EQ(screen_.SelectDefence(req, serials), 0);
     EXPECT_EQ(serials, (std::vector<int>{me->Hand[0]->Serial, kept->Serial}));
-    EXPECT_EQ(keptRaised, 276 - table::kRaise);
+    EXPECT_EQ(keptRaised, 276 - tablepick::kRaise);
     EXPECT_EQ(kept->TargetY, 276);
-    EXPECT_EQ(me->Hand[0]->TargetY, table::kHandY);
+    EXPECT_EQ(me->Hand[0]->TargetY, tablepick::kHandY);
     EXPECT_EQ(b.SelectArea, 0);
 }
 
 }  // namespace
 
-namespace {
-
-TEST_F(ScreenVictimTest, DetailCardFollowsTheTableGeometryAndTheMask) {
-    CBattle& b = Start(2);
-    b.LocalPlayer = P(1);
-    CGamePlayer* me = P(1);
-    Put(me->Hand, 8, 3);
-    Fill(4, 9, 2);
-    struct Case {
-        int x, y, mask, kind, select;
-    };
-    for (const Case& c : {Case{static_cast<int>(table::HandX(1, 3)), 540, 0, DETAIL::HAND, 1},
-                          Case{static_cast<int>(table::HandX(1, 3)), 540, 0x1, DETAIL::NONE, 0},
-                          Case{table::kPilePos[4][0], table::kPilePos[4][1], 0, DETAIL::SUPPLY, 4},
-                          Case{table::kPilePos[4][0], table::kPilePos[4][1], 0x2, DETAIL::NONE, 0},
-                          Case{600, 300, 0, DETAIL::NONE, 0}}) {
-        SCOPED_TRACE(c.x * 1000 + c.y);
-        Input().MouseX = c.x;
-        Input().MouseY = c.y;
-        b.DetailMask = c.mask;
-        screen_.FillDetailCard();
-        EXPECT_EQ(World().DetailCard.Kind, c.kind);
-        EXPECT_EQ(World().DetailCard.Select, c.select);
-    }
-}
-
-}  // namespace
