@@ -249,7 +249,7 @@ int CWorld::StartGame(const EvPack& record) {
     IRulesUi& ui = RulesUi();
     ui.StopMusic(BGM::MENU);
     Save().ResetResultRecords();
-    ui.LoadTutorial();
+    LoadTutorial(Tutorial);
 
     const StartRecord sr = StartRecord::FromText(record.Text);
     for (int id : sr.Market) {
