@@ -137,6 +137,10 @@ int UBattleLog::Move() {
     CloseButton.Update(overClose);
 
     if (!in.Consumed) {
+        // The scene's B key cannot see the keyboard while the log holds it, so
+        // the log asks for its own toggle; Esc closes it the same way.
+        if ((in.KeyHold[plat::key::B] == 1 || in.KeyHold[plat::key::Escape] == 1) && !Queues().Contains(kLogToggle))
+            Queues().Post(kLogToggle, -1, -1, -1, 30);
         if (in.PrimaryHold > 1 && CloseButton.PressCount == 0) Speed = in.MouseY - prevMouseY_;
         if (in.Wheel != 0) Speed = static_cast<double>(kWheelStep) * in.Wheel;
         if (in.KeyHold[plat::key::Up] > 0) Speed = kKeyStep;

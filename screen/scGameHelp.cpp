@@ -142,7 +142,8 @@ int OTutorial::Move() {
     if (BackButton.Update(overBack)) PostPage(kTutorialBack);
     if (NextButton.Update(overNext)) PostPage(kTutorialNext);
     onControl = overBack || overNext;
-    if (!onControl && in.PrimaryClick && near(page->BalloonX, page->BalloonY, 200, 90)) {
+    const bool click = in.PrimaryClick && !in.Consumed;
+    if (!onControl && click && near(page->BalloonX, page->BalloonY, 200, 90)) {
         PostPage(kTutorialNext);
         onControl = true;
     }
@@ -165,7 +166,7 @@ int OTutorial::Move() {
             // Next on the last page ends the tutorial; it opens again where it stands.
             Close();
         }
-    } else if (in.PrimaryClick && !onControl) {
+    } else if (click && !onControl) {
         Close();
     }
     BuildTextsUpTo(CurrentHelp);

@@ -561,6 +561,16 @@ TEST_F(ScreenPanels, BattleLogCloseButtonPostsTheToggle) {
     EXPECT_TRUE(Queues().Contains(113));
     EXPECT_TRUE(log.Open) << "the scene toggles it on 113";
 
+    // B (which the scene cannot read while the log holds the keyboard) and Esc ask for the toggle too.
+    for (int key : {plat::key::B, plat::key::Escape}) {
+        Queues().Clear(kMainQueue);
+        Mouse(500, 300);
+        Input().KeyHold[key] = 1;
+        log.Move();
+        Input().KeyHold[key] = 0;
+        EXPECT_TRUE(Queues().Contains(113)) << key;
+    }
+
     // A press elsewhere released on the button does nothing.
     Queues().Clear(kMainQueue);
     Mouse(500, 300, 1);
