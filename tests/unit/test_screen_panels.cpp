@@ -238,6 +238,13 @@ TEST_F(ScreenPanels, ShippedTutorialLoadsAndFitsTheBalloon) {
     s.searchDirs = {VM_BINARY_DIR};
     plat::SetArchiveSettings(s);
     const bool haveFont = plat::AddFontFile("Baggage/Font/yasashisa.ttf", "07やさしさゴシック") == 0;
+    if (haveFont) {
+        // The world's load at game start finds the same pages in the archive.
+        std::vector<TutorialPage> packed;
+        EXPECT_EQ(LoadTutorial(packed), 0);
+        EXPECT_EQ(packed.size(), pages.size());
+        EXPECT_TRUE(g_boxes.empty());
+    }
     plat::SetArchiveSettings(saved);
     if (!haveFont) GTEST_SKIP() << "the archives with the tutorial font were not built";
     const int font = plat::CreateFontHandle("07やさしさゴシック", 16, 4, plat::kFontAntialiasEdge);
