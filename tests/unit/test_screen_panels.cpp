@@ -483,6 +483,7 @@ TEST_F(ScreenPanels, PanelCollectsRevealedCardsForItsOwnSeatOnly) {
 // Battle log view
 
 TEST_F(ScreenPanels, BattleLogOpensClosesAndScrollsWithinItsLimits) {
+    World().State = 2;  // a game is running
     UBattleLog log;
     log.Message(1, 0, 0);
     EXPECT_TRUE(log.Open);
@@ -555,9 +556,17 @@ TEST_F(ScreenPanels, BattleLogOpensClosesAndScrollsWithinItsLimits) {
     Mouse(300, 260, 2);
     log.Move();
     EXPECT_DOUBLE_EQ(log.ScrollY, UBattleLog::kTop - 40);
+
+    // Back at the title the log closes by itself and gives the input back.
+    World().State = 0;
+    Mouse(300, 300);
+    log.Move();
+    EXPECT_FALSE(log.Open);
+    EXPECT_FALSE(Input().Consumed);
 }
 
 TEST_F(ScreenPanels, BattleLogCloseButtonPostsTheToggle) {
+    World().State = 2;
     UBattleLog log;
     log.Message(1, 0, 0);
     Mouse(1000, 20, 1);
