@@ -479,6 +479,122 @@ TEST_F(ScreenPanels, PanelCollectsRevealedCardsForItsOwnSeatOnly) {
     EXPECT_EQ(panel.Revealed.Counter, 20);
 }
 
+// Every view of this file over a full table, moved and drawn for many frames
+// while the mouse sweeps the panels, clicks, holds the secondary button and
+// scrolls: the game state is exactly what it was, and the only commands they
+// post are their own.
+TEST_F(ScreenPanels, ViewsNeverChangeTheGame) {
+    CWorld& w = World();
+    w.CardData.clear();
+    for (int id = 1; id < CARDID::MAX; ++id) {
+        auto d = std::make_shared<CCardData>();
+        d->Id = id;
+        d->Name = "card" + std::to_string(id);
+        d->Type = id <= 7 || id == 48 ? CARDTYPE::PRINCESS : CARDTYPE::ACTION;
+        d->Image = id - 1;
+        w.CardData[id] = d;
+    }
+    CBattle& b = StartGame(4, {18, 19, 20, 21, 22, 23, 24, 25, 26, CARDID::A02_BUYOUT});
+    for (int n = 1; n <= 4; ++n) {
+        CGamePlayer* p = w.FindPlayerD("test", __LINE__, n);
+        for (int k = 0; k < 4 + n; ++k) p->Hand.push_back(b.CreateCard(18 + k));
+        for (int k = 0; k < 7; ++k) {
+            p->Deck.push_back(b.CreateCard(20 + k));
+            if (k % 2) p->Deck.back()->Status |= CARDSTATUS::KNOWN;
+        }
+        for (int k = 0; k < 3 * n; ++k) p->Discard.push_back(b.CreateCard(30 + k));
+        if (n >= 2) {
+            p->Princess = b.CreateCard(n == 3 ? CARDID::P06_NELLANDVANE : CARDID::P01_SELVETTA);
+            p->Dependency.push_back(b.CreateCard(CARDID::S01_ROYALCOLONY));
+            p->Dependency.back()->Counter = 9;
+            p->Dependency.push_back(b.CreateCard(CARDID::B02_CITY));
+            CardPtr kept = b.CreateCard(CARDID::D01_CASTLEWALL);
+            p->Dependency.back()->Keep = kept.get();
+            kept->Status |= CARDSTATUS::KEPT;
+            p->Exiled.push_back(kept);
+            p->Domain.push_back(b.CreateCard(CARDID::B06_COUNCILOR));
+            p->Counter[TOKEN::SCORE] = 8;
+            p->Counter[TOKEN::TWINS] = 3;
+            p->Counter[TOKEN::COIN] = 2;
+            p->CounterKinds = 3;
+            p->Points = n == 4 ? -4 : 23;
+        }
+    }
+    w.FindPlayerD("test", __LINE__, 1)->Ability |= ABILITY::BUYOUT;
+    b.CurrentPlayerNumber = 3;
+    b.CurrentPlayer = w.FindPlayerD("test", __LINE__, 3);
+    b.Coins = 7;
+    w.Tutorial = {Page("一%二", 0), Page("三", 1), Page("四", 0)};
+    w.Tutorial[0].Guide = 2;
+    w.Tutorial[0].Marker = 3;
+    w.Tutorial[0].Arrow = 1;
+    w.Tutorial[0].Picture = 14;
+    for (int i = 0; i < 60; ++i) {
+        GameRecordEntry e;
+        e.Code = i % 4 == 0 ? gamerecord::kCodeTurnStart : -1;
+        e.CardId = i % 4 == 0 ? (i % 16 == 0 ? gamerecord::kNewRoundMark : 0) : 18 + i % 10;
+        sjis::ToField("カードを手札から使用しました。", e.Text, sizeof e.Text);
+        Save().Record.Entries.push_back(e);
+    }
+    const std::uint32_t before = w.Checksum();
+    std::vector<std::size_t> sizes;
+    for (const PlayerPtr& p : w.Players)
+        for (int code : {0, 1, 2, 3, 4, 5, 6}) sizes.push_back(p->PileOf(code).size());
+
+    CDisplayObject root;
+    for (int i = 0; i < 3; ++i) root.AddChild(std::make_shared<OPlayerS>(i + 1, i + 2, 1152, 97 + 140 * i), 601 + i);
+    root.AddChild(std::make_shared<OChatWindow>(), 1000);
+    root.AddChild(std::make_shared<OTutorial>(), 1100);
+    root.ShowTag(2);
+    UBattleLog log;
+    bool peeked = false, stripped = false, revealed = false, tutorial = false, scrolled = false, armed = false;
+    for (int f = 0; f < 900; ++f) {
+        Mouse(700 + (f * 7) % 324, 20 + (f * 13) % 440, f % 9 == 3 ? 1 : 0, f % 9 == 4);
+        Input().SecondaryHold = f % 5 == 0 ? 1 : 0;
+        Input().Wheel = f % 31 == 0 ? -1 : 0;
+        if (f == 50) Queues().Post(108);
+        if (f == 120 || f == 480) log.Message(2, 0, 0);
+        if (f % 97 == 0) {
+            EvPack ev;
+            ev.Kind = EVKIND::VIEW_ACTION_WINDOW;
+            ev.Value[0] = 2 + f % 3;
+            ev.Value[1] = 20;
+            sjis::ToField("山札の上を公開しました", ev.Text, sizeof ev.Text);
+            Queues().PostRecord(kViewQueue, ev);
+        }
+        log.Move();
+        root.MoveTree();
+        root.DrawTree();
+        log.Draw();
+        // Commands the views may post; anything else would be a game change.
+        while (const EvPack* front = Queues().Front(kMainQueue)) {
+            EXPECT_TRUE(front->Kind == 110 || front->Kind == 111 || front->Kind == 112 || front->Kind == 113 ||
+                        front->Kind == 108)
+                << front->Kind;
+            Queues().Take(kMainQueue, front->Kind, nullptr);
+        }
+        if (Queues().Front(kViewQueue) && f % 97 == 96) Queues().Clear(kViewQueue);
+        for (int d = 601; d <= 603; ++d) {
+            const auto* panel = dynamic_cast<const OPlayerS*>(root.FindChild(d));
+            ASSERT_NE(panel, nullptr);
+            peeked |= panel->PeekOpen[0] || panel->PeekOpen[1] || panel->PeekOpen[2];
+            stripped |= panel->StripOpen;
+            revealed |= panel->Revealed.Open;
+            armed |= panel->TargetCounter == 20;
+        }
+        tutorial |= dynamic_cast<const OTutorial*>(root.FindChild(1100))->Visible != 0;
+        scrolled |= log.ScrollY < UBattleLog::kTop;
+    }
+    EXPECT_TRUE(peeked && stripped && revealed && tutorial && scrolled && armed)
+        << peeked << stripped << revealed << tutorial << scrolled << armed;
+    EXPECT_EQ(w.Checksum(), before);
+    std::vector<std::size_t> after;
+    for (const PlayerPtr& p : w.Players)
+        for (int code : {0, 1, 2, 3, 4, 5, 6}) after.push_back(p->PileOf(code).size());
+    EXPECT_EQ(after, sizes);
+    EXPECT_TRUE(g_boxes.empty()) << g_boxes.front();
+}
+
 // ---------------------------------------------------------------------------
 // Battle log view
 
