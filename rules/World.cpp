@@ -249,7 +249,9 @@ int CWorld::StartGame(const EvPack& record) {
     IRulesUi& ui = RulesUi();
     ui.StopMusic(BGM::MENU);
     Save().ResetResultRecords();
-    LoadTutorial(Tutorial);
+    // The tutorial pages of the game screen; a run without a screen
+    // (simulations, headless games) has nobody to show them to.
+    if (!dynamic_cast<CHeadlessRulesUi*>(&ui)) ::LoadTutorial(Tutorial);
 
     const StartRecord sr = StartRecord::FromText(record.Text);
     for (int id : sr.Market) {
