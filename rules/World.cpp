@@ -249,9 +249,9 @@ int CWorld::StartGame(const EvPack& record) {
     IRulesUi& ui = RulesUi();
     ui.StopMusic(BGM::MENU);
     Save().ResetResultRecords();
-    // The tutorial pages of the game screen; a run without a screen
-    // (simulations, headless games) has nobody to show them to.
-    if (!dynamic_cast<CHeadlessRulesUi*>(&ui)) ::LoadTutorial(Tutorial);
+    // The tutorial pages of the game screen; a simulation (its action log is
+    // quiet) has nobody to show them to.
+    if (!ActionLog().Quiet()) ::LoadTutorial(Tutorial);
 
     const StartRecord sr = StartRecord::FromText(record.Text);
     for (int id : sr.Market) {
