@@ -105,6 +105,7 @@ public:
     int Deadline = 0;               // millisecond clock; 0 = not set
     int Flags = 0;                  // BATTLEFLAG
     int CardCounter = 0;
+    bool SupplyBuilt = false;       // BuildSupply ran
     BattleResult Results[4];
     int SelectArea = 0;             // 0 hand, 1 supply, 2 Dependency
     int BuyState = 0;               // 0 nothing, 1 a card used in the buy phase, 2 bought
@@ -201,6 +202,8 @@ public:
 
 private:
     void StartHandling();
+    // The basic, curse and princess piles and the first market (once).
+    void BuildSupply();
     void CleanupPhase();
     void EndOfTurnPhase();
     void MainPhaseKeys();
