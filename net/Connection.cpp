@@ -70,7 +70,6 @@ void CConnection::Reset(const std::string& ownName) {
     ownHandleOnHost_ = 0;
     outbox_.clear();
     clientLost_ = false;
-    holdClient_ = false;
     warnedBadPacket_ = false;
     reportedHostKind_ = false;
     if (!ownName.empty())
@@ -123,7 +122,6 @@ void CConnection::Close() {
     if (connectionHandle_ > 0) transport_->Close(connectionHandle_);
     connectionHandle_ = 0;
     outbox_.clear();
-    holdClient_ = false;
     mode_ = 0;
 }
 
@@ -164,11 +162,13 @@ int CConnection::Waiting(int handle) const {
     return it == outbox_.end() ? 0 : static_cast<int>(it->second.packets.size());
 }
 
-// Whether a lost handle may still come back: a seated peer of a running game
-// on the host, or the guest's connection while it tries to reconnect.
+// Whether a lost handle may still come back in a running game: a peer of the
+// host, or a guest's connection to the host (the guest tries to reconnect, or
+// leaves the game and everything waiting goes with the connection).
 bool CConnection::MayReturn(int handle) const {
-    if (!isHost_) return holdClient_ && handle == connectionHandle_;
-    if (ctx_ == nullptr || !ctx_->GameRunning() || timing_.hostReconnectWindowMs <= 0) return false;
+    if (ctx_ == nullptr || !ctx_->GameRunning()) return false;
+    if (!isHost_) return handle == connectionHandle_;
+    if (timing_.hostReconnectWindowMs <= 0) return false;
     for (std::size_t i = 1; i < peers_.size(); ++i)
         if (peers_[i].handle == handle) return !peers_[i].Kicked();
     return false;
@@ -497,13 +497,6 @@ bool CConnection::TakeClientLost() {
     return lost;
 }
 
-void CConnection::HoldClientSends() {
-    if (isHost_ || connectionHandle_ <= 0) return;
-    holdClient_ = true;
-    auto it = outbox_.find(connectionHandle_);
-    if (it != outbox_.end()) it->second.held = true;
-}
-
 int CConnection::ReconnectClient() {
     const int old = connectionHandle_;
     if (old > 0) ReadHandle(old, false);  // what the host sent before the break
@@ -511,7 +504,6 @@ int CConnection::ReconnectClient() {
     if (h <= 0) return -1;
     if (old > 0) transport_->Close(old);
     connectionHandle_ = h;
-    holdClient_ = false;
     MoveOutbox(old, h);
     FlushOutboxes();
     return 0;

@@ -179,9 +179,6 @@ public:
     PacketQueue& ClientQueue() { return clientQueue_; }
     // The client connection was lost (taken by the guest-side check).
     bool TakeClientLost();
-    // Guest: what is sent to the host from now on waits for a reconnection
-    // instead of being given up.
-    void HoldClientSends();
     // Reconnects the client connection to the host address at once (the
     // caller keeps the delay); what the host sent before the break is read
     // first and what waited goes out on the new connection. 0 / -1.
@@ -231,7 +228,6 @@ private:
     int ownPlayerNumber_ = kNoSeat;
     std::map<int, Outbox> outbox_;
     bool clientLost_ = false;
-    bool holdClient_ = false;
     bool warnedBadPacket_ = false;
     bool reportedHostKind_ = false;
 };

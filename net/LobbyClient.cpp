@@ -264,7 +264,6 @@ void CLobby::GuestLostHost() {
     if (!conn_.IsHost() && others && GameRunning()) {
         // One more try after the delay; the frames go on meanwhile and what
         // this machine sends waits for the new connection.
-        conn_.HoldClientSends();
         reconnectAtMs_ = plat::GetNowCount() + std::max(conn_.Timing().guestReconnectDelayMs, 0);
         if (reconnectAtMs_ == 0) reconnectAtMs_ = 1;
         plat::LogPrintf("net: the host is gone; trying again in %d ms\n", conn_.Timing().guestReconnectDelayMs);

@@ -18,6 +18,7 @@
 #include "app/MessageQueue.h"
 #include "app/SaveData.h"
 #include "platform/FileReader.h"
+#include "RulesTestFixture.h"
 #include "net/Connection.h"
 #include "net/Lobby.h"
 #include "net/Packet.h"
@@ -787,13 +788,15 @@ TEST_F(NetLobby, ReconnectWithinTheWindowKeepsTheSeat) {
     ASSERT_EQ(b.lobby.SendToHost(10, use), 0);
     ASSERT_TRUE(Pump({&host, &b}, [&] { return host.Has(25); }, 1000));
     EXPECT_EQ(host.lobby.Connection().Waiting(oldHandle), 1);  // player 2's copy waits for it
-    // Player 2 comes back and gets what it missed, then plays on.
-    ASSERT_EQ(ac.ReconnectClient(), 0);
-    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return a.Has(25); }));
-    EXPECT_FALSE(host.lobby.Connection().Peers()[1].AwaitingReturn());
+    // Player 2 plays while it is cut off: its action waits for the new connection.
     use.Value[0] = 2;
     ASSERT_EQ(a.lobby.SendToHost(10, use), 0);
-    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return b.Has(25); }));
+    EXPECT_EQ(ac.Waiting(ac.ConnectionHandle()), 1);
+    // Player 2 comes back: it gets what it missed and its action goes out.
+    ASSERT_EQ(ac.ReconnectClient(), 0);
+    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return a.Has(25) && b.Has(25); }));
+    EXPECT_FALSE(host.lobby.Connection().Peers()[1].AwaitingReturn());
+    EXPECT_EQ(b.Find(25)->Value[0], 2);
     EXPECT_EQ(host.lobby.Connection().Peers().size(), 3u);
     EXPECT_EQ(host.lobby.Connection().Peers()[1].playerNumber, 2);
     for (Machine* m : {&host, &b}) {
@@ -912,6 +915,82 @@ TEST_F(NetLobby, GameIdAndResultNoticesReachTheGuests) {
     EXPECT_EQ(b.Find(EVKIND::RESULT_NOTICE)->Value[0], -1);
     EXPECT_FALSE(host.Has(EVKIND::RESULT_NOTICE));
     EXPECT_EQ(a.lobby.SendResultNotice(3, 1, 1, 1), -1);  // only the host tells results
+}
+
+// The rules' side of the result notices: once the service answered the
+// host's report, every other human seat hears of its result (its own rank and
+// rate when it has an account), and of no result when the service failed.
+class RecordingHost : public INetwork {
+public:
+    struct Notice {
+        int player, numerator, denominator, rank;
+        bool operator==(const Notice&) const = default;
+    };
+    std::vector<Notice> notices;
+    bool Active() const override { return true; }
+    bool IsHost() const override { return true; }
+    bool LocalOnly() const override { return false; }
+    int OwnPlayerNumber() const override { return 1; }
+    bool RunsCpuPlayers() const override { return true; }
+    int SendToHost(int, const EvPack&) override { return 0; }
+    void SendDealNotice() override {}
+    void LobbyIdle() override {}
+    void LobbyStep() override {}
+    void Service() override {}
+    void DisconnectPlayer(int) override {}
+    void Close() override {}
+    int SendResultNotice(int player, int numerator, int denominator, int rank) override {
+        notices.push_back({player, numerator, denominator, rank});
+        return 0;
+    }
+};
+
+class AnsweringService : public CNoMatchService {
+public:
+    int status = 503;
+    std::string ranks;
+    int ResultStatus(std::string* usersRanks) override {
+        if (usersRanks) *usersRanks = ranks;
+        return status;
+    }
+};
+
+using NetGameEnd = RulesFixture;
+
+TEST_F(NetGameEnd, HostTellsEveryHumanSeatItsResult) {
+    struct Case {
+        const char* what;
+        int status;
+        const char* ranks;
+        std::vector<RecordingHost::Notice> expected;
+    };
+    const Case cases[] = {
+        {"ranked", 200, "9,2,1510,10,9,1,1620,10,9,3,1480,10,9,4,1000,10", {{2, 1620, 10, 1}}},
+        {"service down", 503, "", {{2, -1, 0, 0}, {3, -1, 0, 0}}},
+        {"empty list", 200, "", {{2, -1, 0, 0}, {3, -1, 0, 0}}},
+    };
+    const ProgressValues savedProgress = Save().Progress;
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        CBattle& b = Start(4);
+        RecordingHost host;
+        b.Network = &host;
+        CWorld& w = World();
+        w.MatchingRoom = 1;
+        w.FindPlayerD("test", __LINE__, 2)->UserId = 77;  // seat 3 plays without an account
+        w.MakeCpu(w.FindPlayerD("test", __LINE__, 4));
+        auto service = std::make_unique<AnsweringService>();
+        service->status = c.status;
+        service->ranks = c.ranks;
+        w.SetMatchService(std::move(service));
+        b.State = 2;
+        b.sub_ResultGame();
+        EXPECT_EQ(host.notices, c.expected) << c.what;
+        EXPECT_TRUE(b.Flags & BATTLEFLAG::RESULTS_FINISHED) << c.what;
+        b.Network = nullptr;
+    }
+    Save().Progress = savedProgress;
 }
 
 // The host answers for computer seats.
