@@ -855,6 +855,33 @@ TEST_F(NetLobby, GuestLeavesTheGameWhenTheHostIsGone) {
     EXPECT_EQ(kinds, (std::vector<int>{EVKIND::ABORT, EVKIND::ABORT, EVKIND::ABORT, 2}));
 }
 
+// A kick leaves the kicked machine the kick wait to read its notice without
+// holding the host's frames; then the seat goes to a computer player.
+TEST_F(NetLobby, KickedGuestIsToldAndReplaced) {
+    Machine host, a, b;
+    SeatThreeAndStart(*this, host, a, b);
+    ASSERT_FALSE(HasFatalFailure());
+    net::NetTiming kick = FastTiming();
+    kick.kickWaitMs = 300;
+    host.lobby.Connection().SetTiming(kick);
+    host.lobby.DisconnectPlayer(3);
+    host.lobby.DisconnectPlayer(3);  // asked again while the first kick runs: one notice
+    EXPECT_EQ(host.lobby.Connection().Peers().size(), 3u);
+    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return !b.lobby.LastRefusal().empty(); }));
+    EXPECT_EQ(b.lobby.LastRefusal(), "ホストから切断されました。");
+    EXPECT_FALSE(b.lobby.Active());
+    EXPECT_TRUE(b.Has(2));
+    EXPECT_EQ(host.world.FindPlayerD("test", __LINE__, 3, true)->IsCPU, 0);  // still within the wait
+    ASSERT_TRUE(Pump({&host, &a}, [&] {
+        const CGamePlayer* onA = a.world.FindPlayerD("test", __LINE__, 3, true);
+        return host.lobby.Connection().Peers().size() == 2 && onA && onA->IsCPU;
+    }));
+    EXPECT_EQ(host.world.FindPlayerD("test", __LINE__, 3, true)->IsCPU, 1);
+    int notices = 0;
+    for (const std::string& text : g_boxes) notices += text == "ホストから切断されました。";
+    EXPECT_EQ(notices, 1);
+}
+
 // The result report waits for every guest's acknowledgement.
 class CountingService : public CNoMatchService {
 public:
