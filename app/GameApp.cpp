@@ -383,14 +383,18 @@ int GameApp::FrameTail() {
         return 0;
     }
     const int now = plat::GetNowCount();
+    // --speed: headless tests may run the frames of a network game faster;
+    // every wait counted in frames keeps its proportions.
+    const int speed = Options.headless ? std::clamp(Options.speed, 1, 100) : 1;
+    const double period = 1000.0 / speed;
     int wait;
     if (pacer_.FrameIndex != 0) {
-        wait = static_cast<int>(pacer_.FrameIndex * 16.666666666666668 + pacer_.PeriodStart) - now;
+        wait = static_cast<int>(pacer_.FrameIndex * period / 60.0 + pacer_.PeriodStart) - now;
     } else {
         const int previous = pacer_.PeriodStart;
         pacer_.PeriodStart = now;
         if (now != previous) pacer_.MeasuredFps = 60.0 / (now - previous) * 1000.0;
-        wait = previous + 1000 - now;
+        wait = static_cast<int>(previous + period) - now;
     }
     if (wait > 0) plat::SleepMs(wait);
     pacer_.FrameIndex = (pacer_.FrameIndex + 1) % 60;

@@ -64,6 +64,8 @@ struct AppOptions {
     int players = 0;             // --players P
     std::string join;            // --join ADDR:PORT
     std::string actions;         // --actions FILE: a script plays the local seat
+    bool autoplay = false;       // --autoplay: a computer player plays the local seat
+    int speed = 1;               // --speed N: headless network games run N times 60 frames a second
     // --simulate N: N headless games between computer players (--players,
     // --seed S, --set K, --profiles A,B,...), then exit.
     int simulate = 0;

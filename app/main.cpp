@@ -23,6 +23,8 @@ void PrintHelp() {
         "  --host             host a lobby on UsingPortNumber (or --port N); start when --players P are ready\n"
         "  --join ADDR:PORT   join a hosted lobby\n"
         "  --actions FILE     a script plays the local seat (see README: action scripts)\n"
+        "  --autoplay         a computer player plays the local seat (on screen or headless)\n"
+        "  --speed N          headless network games: run N times 60 frames a second (1..100, default 1)\n"
         "  --simulate N       play N headless games between computer players and print one line per game and a\n"
         "                     summary; with --players P (default 4), --seed S, --set K (supply set) and\n"
         "                     --profiles A,B,... (computer-player profiles per seat, repeated); --data DIR reads\n"
@@ -112,9 +114,14 @@ int main(int argc, char** argv) {
             const auto absolute = std::filesystem::absolute(given, ec);
             opt.actions = ec ? given : absolute.string();
         } else if (a == "--autoplay") {
-            // The computer players that play a local seat are not part of this build yet.
-            std::fprintf(stderr, "vellmora: %s is not available yet\n", a.c_str());
-            return 2;
+            opt.autoplay = true;
+        } else if (a == "--speed") {
+            long long n = 0;
+            if (!ParseCount(need("a number"), &n) || n < 1 || n > 100) {
+                std::fprintf(stderr, "vellmora: --speed needs a number from 1 to 100\n");
+                return 2;
+            }
+            opt.speed = static_cast<int>(n);
         } else if (a == "--simulate" || a == "--seed" || a == "--set") {
             long long n = 0;
             if (!ParseCount(need("a number"), &n) || n > 0x7fffffff || (a == "--simulate" && n < 1)) {
@@ -135,6 +142,10 @@ int main(int argc, char** argv) {
     }
 
     const int modes = (opt.offlinePlayers > 0) + opt.host + !opt.join.empty();
+    if (opt.autoplay && !opt.actions.empty()) {
+        std::fprintf(stderr, "vellmora: choose one of --actions and --autoplay\n");
+        return 2;
+    }
     if (modes > 1) {
         std::fprintf(stderr, "vellmora: choose one of --offline, --host and --join\n");
         return 2;

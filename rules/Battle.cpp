@@ -109,39 +109,34 @@ void CBattle::RefillMarket() {
     }
 }
 
-void CBattle::BuildSupply() {
-    CWorld& w = World();
-    if (SupplyBuilt) return;
-    SupplyBuilt = true;
-    for (const auto& b : kBasicPiles) {
-        SupplyPile& pile = Supply[b.slot];
-        pile.CardId = b.id;
-        pile.Fixed = 1;
-        pile.Taxed = 0;
-        pile.Cards.clear();
-        for (int i = 0; i < b.count; ++i) pile.Cards.push_back(CreateCard(b.id));
-    }
-    CursePile.CardId = CARDID::B08_CURSE;
-    CursePile.Fixed = 1;
-    CursePile.Cards.clear();
-    for (int i = 0; i < 4 * w.PlayerCount; ++i) CursePile.Cards.push_back(CreateCard(CARDID::B08_CURSE));
-    for (int i = 0; i < PRINCESS_MAXSIZE; ++i) {
-        SupplyPile& pile = Supply[SLOT::PRINCESS_FIRST + i];
-        pile.CardId = kPrincessIds[i];
-        pile.Fixed = 1;
-        pile.Taxed = 0;
-        pile.Cards.clear();
-        pile.Cards.push_back(CreateCard(kPrincessIds[i]));
-    }
-    RefillMarket();
-}
-
 void CBattle::StartHandling() {
     CWorld& w = World();
     EvPack ev;
-    if (Queues().Take(kMainQueue, EVKIND::GAME_START_DELAYED, &ev)) {
-        if (SupplyBuilt) return;  // the host's deal came first and built it
-        BuildSupply();
+    // The set-up comes back from the delayed queue on this machine's own
+    // clock; the host's deal may already wait in front of it.
+    if (!PilesReady && Queues().TakeFirst(kMainQueue, EVKIND::GAME_START_DELAYED, &ev)) {
+        for (const auto& b : kBasicPiles) {
+            SupplyPile& pile = Supply[b.slot];
+            pile.CardId = b.id;
+            pile.Fixed = 1;
+            pile.Taxed = 0;
+            pile.Cards.clear();
+            for (int i = 0; i < b.count; ++i) pile.Cards.push_back(CreateCard(b.id));
+        }
+        CursePile.CardId = CARDID::B08_CURSE;
+        CursePile.Fixed = 1;
+        CursePile.Cards.clear();
+        for (int i = 0; i < 4 * w.PlayerCount; ++i) CursePile.Cards.push_back(CreateCard(CARDID::B08_CURSE));
+        for (int i = 0; i < PRINCESS_MAXSIZE; ++i) {
+            SupplyPile& pile = Supply[SLOT::PRINCESS_FIRST + i];
+            pile.CardId = kPrincessIds[i];
+            pile.Fixed = 1;
+            pile.Taxed = 0;
+            pile.Cards.clear();
+            pile.Cards.push_back(CreateCard(kPrincessIds[i]));
+        }
+        RefillMarket();
+        PilesReady = 1;
         if (w.VariantRule && w.NetworkActive()) {
             if (LocalPlayerNumber != 9) {
                 const int choice = RulesUi().VariantOrderChoice();
@@ -158,11 +153,9 @@ void CBattle::StartHandling() {
         }
         return;
     }
-    if (Queues().Take(kMainQueue, EVKIND::DEAL, &ev)) {
-        // A guest that started a little after the host may get the host's
-        // deal before its own delayed start: the supply is built first on
-        // every machine, so the cards are numbered alike.
-        BuildSupply();
+    // The host's deal may arrive before this machine has built its piles: it
+    // waits in the queue, so every machine creates its cards in one order.
+    if (PilesReady && Queues().Take(kMainQueue, EVKIND::DEAL, &ev)) {
         State = 1;
         w.InitAllPlayer(&ev.Value[0], &ev.Value[4]);
         if (w.VariantRule) {
@@ -195,9 +188,7 @@ int CBattle::Step() {
                 StartHandling();
                 break;
             case 1:
-                // A delayed start behind the host's deal has nothing left to do.
-                Queues().Take(kMainQueue, EVKIND::GAME_START_DELAYED, nullptr);
-                if (LocalTurn && CurrentPlayer && !CurrentPlayer->IsCPU) {
+                if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) {
                     switch (Phase) {
                         case PHASE::MAIN: MainPhaseKeys(); break;
                         case PHASE::BUY: BuyPhaseKeys(); break;
@@ -211,7 +202,7 @@ int CBattle::Step() {
                         case PHASE::END: EndOfTurnPhase(); break;
                         default: break;
                     }
-                } else if (CurrentPlayer && CurrentPlayer->IsCPU && CurrentPlayer->Intelligence && World().RunsCpuPlayers()) {
+                } else if (CurrentPlayer && World().DecidesFor(*CurrentPlayer)) {
                     CurrentPlayer->Intelligence->Step();
                 }
                 break;
@@ -520,7 +511,7 @@ void CBattle::sub_TimeCount() {
         Network->DisconnectPlayer(CurrentPlayerNumber);
     }
     if (TurnTime > 0) --TurnTime;
-    if (LocalTurn && CurrentPlayer && !CurrentPlayer->IsCPU) {
+    if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) {
         if (IdleTime > 0) --IdleTime;
         if (ui.Input().Activity) IdleTime = kIdleTime;
         if (IdleTime <= 1) {

@@ -88,6 +88,7 @@ public:
     CGamePlayer* LocalPlayer = nullptr;
     CGamePlayer* CurrentPlayer = nullptr;
     int State = 0;                  // 0 waiting to start, 1 playing, 2 finished
+    int PilesReady = 0;             // the supply piles exist (the deal waits for them)
     int UiLock = 0;                 // UILOCK bits
     int DetailMask = 0;
     int Phase = 0;                  // PHASE
@@ -105,7 +106,6 @@ public:
     int Deadline = 0;               // millisecond clock; 0 = not set
     int Flags = 0;                  // BATTLEFLAG
     int CardCounter = 0;
-    bool SupplyBuilt = false;       // BuildSupply ran
     BattleResult Results[4];
     int SelectArea = 0;             // 0 hand, 1 supply, 2 Dependency
     int BuyState = 0;               // 0 nothing, 1 a card used in the buy phase, 2 bought
@@ -202,8 +202,6 @@ public:
 
 private:
     void StartHandling();
-    // The basic, curse and princess piles and the first market (once).
-    void BuildSupply();
     void CleanupPhase();
     void EndOfTurnPhase();
     void MainPhaseKeys();

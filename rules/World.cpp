@@ -201,6 +201,18 @@ void CWorld::MakeCpu(CGamePlayer* player) {
     SetUpIntelligence(player, Battle.get());
 }
 
+void CWorld::MakeAutoplay(CGamePlayer* player) {
+    if (!player || player->IsCPU || player->Autoplay) return;
+    player->Autoplay = 1;
+    player->Intelligence = std::make_unique<CIntelligence>(player);
+    SetUpIntelligence(player, Battle.get());
+}
+
+bool CWorld::DecidesFor(const CGamePlayer& p) const {
+    if (!p.Intelligence) return false;
+    return p.IsCPU ? RunsCpuPlayers() : p.Autoplay != 0;
+}
+
 void CWorld::InitAllPlayer(const int openingHands[4], const int orders[4]) {
     CBattle* battle = Battle.get();
     if (!battle) return;

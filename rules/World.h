@@ -114,6 +114,11 @@ public:
     void RemovePlayer(int playerNumber);
     // Makes a player a computer player (substitution) and sets it up for the running battle.
     void MakeCpu(CGamePlayer* player);
+    // Lets a computer player play the local human seat on this machine only.
+    void MakeAutoplay(CGamePlayer* player);
+    // This machine runs the computer player that decides for p: the host (or
+    // an offline game) for computer seats, the seat's own machine when autoplayed.
+    bool DecidesFor(const CGamePlayer& p) const;
 
     // --- card master ---
     CCardData* CardDataOf(int id) const { return FindCardData(CardData, id); }

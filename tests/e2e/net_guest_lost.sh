@@ -70,6 +70,7 @@ names=()
 open_host --players 2
 join guest; guest=$last
 wait_for 20 "$work/guest.txt" '^round_start round=1$' || fail "guest did not start the first round"
+kill -0 "$host" 2>/dev/null || fail "the host ended before it was killed"
 kill -9 "$host"
 wait "$host" 2>/dev/null || true
 # The guest tries the host once more after a second, then leaves.

@@ -6,16 +6,19 @@
 # A fresh work folder, removed with every machine still running on exit.
 e2e_init() {
   work=$(mktemp -d)
-  pids=()
   names=()
   run_args=()
   trap e2e_cleanup EXIT
 }
 
+# Only the machines this shell still knows as running are killed: the number
+# of one that ended may already belong to another process (tests run side by
+# side, and process numbers come round again quickly).
 e2e_cleanup() {
   local p
-  for p in "${pids[@]}"; do
-    if kill -9 "$p" 2>/dev/null; then wait "$p" 2>/dev/null || true; fi
+  for p in $(jobs -pr); do
+    kill -9 "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
   done
   rm -rf "$work"
 }
@@ -26,7 +29,6 @@ run() {  # name, options...
   local name="$1"; shift
   "$bin" --headless --dir "$work/$name" "${run_args[@]}" "$@" >"$work/$name.txt" 2>"$work/$name.err" &
   last=$!
-  pids+=("$last")
   case " ${names[*]} " in *" $name "*) ;; *) names+=("$name") ;; esac
 }
 
