@@ -261,7 +261,9 @@ int CWorld::StartGame(const EvPack& record) {
     IRulesUi& ui = RulesUi();
     ui.StopMusic(BGM::MENU);
     Save().ResetResultRecords();
-    ui.LoadTutorial();
+    // The tutorial pages of the game screen; a simulation (its action log is
+    // quiet) has nobody to show them to.
+    if (!ActionLog().Quiet()) ::LoadTutorial(Tutorial);
 
     const StartRecord sr = StartRecord::FromText(record.Text);
     for (int id : sr.Market) {

@@ -10,6 +10,7 @@
 #include "app/EvPack.h"
 #include "rules/CardData.h"
 #include "rules/GamePlayer.h"
+#include "rules/Tutorial.h"
 
 class CBattle;
 class INetwork;
@@ -89,7 +90,7 @@ public:
     int PrincessBusy = 0;            // CCardEffect::Princess's busy flag
     int CardsFlyingToDiscard = 0;    // display counter counted down by the table views
     DetailCardInfo DetailCard;
-    std::vector<std::string> Tutorial;
+    std::vector<TutorialPage> Tutorial;   // the tutorial pages, loaded at game start
 
     // --- connection and matching service ---
     INetwork* Network() const { return network_.get(); }
