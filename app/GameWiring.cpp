@@ -192,9 +192,19 @@ public:
     // After every network service: a guest that lingers after the script's
     // leave goes at once when the host has gone. Its battle would otherwise
     // run on alone until the switch to the title, its computer seats deciding
-    // here with nobody to answer them.
+    // here with nobody to answer them. A guest that loses the host in the
+    // middle of the game leaves it the same way, with a line that says so
+    // ("host_lost round=N"), where the screen would go back to the title.
     void AfterNetwork() {
-        if (stage_ == Stage::Linger && left_ && !opt_.host && !World().NetworkActive()) App().Shutdown(0);
+        if (opt_.host || stage_ == Stage::Failed) return;
+        if (stage_ == Stage::Linger && left_ && !World().NetworkActive()) App().Shutdown(0);
+        net::INetSession* session = Session();
+        if (stage_ == Stage::Play && session && session->HostLost()) {
+            std::printf("host_lost round=%d\n", World().Battle ? World().Battle->RoundCounter : round_);
+            std::fflush(stdout);
+            stage_ = Stage::Failed;
+            App().Shutdown(0);
+        }
     }
 
 private:
@@ -266,7 +276,6 @@ void InstallGameSubsystems(const AppOptions& options) {
     net::LobbyHooks& lh = lobby->Hooks();
     lh.keyHold = [](int scan) { return scan >= 0 && scan < 256 ? Input().KeyHold[scan] : 0; };
     lh.keyPressed = [](int scan) { return Input().Pressed(scan); };
-    lh.pumpWindow = [] { plat::ProcessMessage(); };
     World().SetNetwork(std::move(lobby));
     hooks.networkPoll = [] { World().NetworkService(); };
     hooks.leaveNetworkGame = [] {

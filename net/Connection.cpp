@@ -68,6 +68,7 @@ void CConnection::Reset(const std::string& ownName) {
     ownPlayerNumber_ = kNoSeat;
     connectionHandle_ = 0;
     ownHandleOnHost_ = 0;
+    outbox_.clear();
     clientLost_ = false;
     warnedBadPacket_ = false;
     reportedHostKind_ = false;
@@ -120,6 +121,7 @@ void CConnection::Close() {
     }
     if (connectionHandle_ > 0) transport_->Close(connectionHandle_);
     connectionHandle_ = 0;
+    outbox_.clear();
     mode_ = 0;
 }
 
@@ -127,17 +129,107 @@ void CConnection::Close() {
 
 int CConnection::SendPacket(int handle, Packet p) {
     Seal(&p);
-    for (int attempt = 1; attempt <= kSendAttempts; ++attempt) {
-        if (transport_->Send(handle, &p, kPacketSize) == 0) {
-            ++counters_.sent;
+    auto waiting = outbox_.find(handle);
+    if (waiting != outbox_.end()) {  // behind what already waits for this handle
+        waiting->second.packets.push_back(p);
+        return 0;
+    }
+    if (transport_->Send(handle, &p, kPacketSize) == 0) {
+        ++counters_.sent;
+        return 0;
+    }
+    if (transport_->Gone(handle)) {
+        if (MayReturn(handle)) {
+            Outbox& o = outbox_[handle];
+            o.held = true;
+            o.packets.push_back(p);
             return 0;
         }
-        plat::LogPrintf("Network-send error. Try Resending...\n");
-        if (attempt == kSendAttempts - 1 && timing_.sendRetryWaitMs > 0) Wait(timing_.sendRetryWaitMs);
+        ++counters_.sendFailures;
+        plat::LogPrintf("net: connection %d is gone; kind %d not sent\n", handle, p.Kind);
+        return -1;
     }
-    ++counters_.sendFailures;
-    WarnBox("通信が正常に送信されませんでした。\nホストとの通信が切断されている可能性があります。");
-    return -1;
+    plat::LogPrintf("Network-send error. Try Resending...\n");
+    Outbox& o = outbox_[handle];
+    o.packets.push_back(p);
+    o.failures = 1;
+    o.nextTryMs = plat::GetNowCount();
+    return 0;
+}
+
+int CConnection::Waiting(int handle) const {
+    auto it = outbox_.find(handle);
+    return it == outbox_.end() ? 0 : static_cast<int>(it->second.packets.size());
+}
+
+// Whether a lost handle may still come back in a running game: a peer of the
+// host, or a guest's connection to the host (the guest tries to reconnect, or
+// leaves the game and everything waiting goes with the connection).
+bool CConnection::MayReturn(int handle) const {
+    if (ctx_ == nullptr || !ctx_->GameRunning()) return false;
+    if (!isHost_) return handle == connectionHandle_;
+    if (timing_.hostReconnectWindowMs <= 0) return false;
+    for (std::size_t i = 1; i < peers_.size(); ++i)
+        if (peers_[i].handle == handle) return !peers_[i].Kicked();
+    return false;
+}
+
+void CConnection::FlushOutboxes() {
+    const int now = plat::GetNowCount();
+    for (auto it = outbox_.begin(); it != outbox_.end();) {
+        const int handle = it->first;
+        Outbox& o = it->second;
+        // One attempt per pump (frame) for a packet that failed; the rest
+        // follows it.
+        while (!o.held && !o.packets.empty() && now - o.nextTryMs >= 0) {
+            if (transport_->Send(handle, &o.packets.front(), kPacketSize) == 0) {
+                ++counters_.sent;
+                o.packets.pop_front();
+                o.failures = 0;
+                continue;
+            }
+            if (transport_->Gone(handle)) {
+                if (MayReturn(handle)) {
+                    o.held = true;
+                    break;
+                }
+                counters_.sendFailures += static_cast<long long>(o.packets.size());
+                plat::LogPrintf("net: connection %d is gone; %d packets not sent\n", handle,
+                                static_cast<int>(o.packets.size()));
+                o.packets.clear();
+                break;
+            }
+            plat::LogPrintf("Network-send error. Try Resending...\n");
+            if (++o.failures >= kSendAttempts) {
+                ++counters_.sendFailures;
+                WarnBox("通信が正常に送信されませんでした。\nホストとの通信が切断されている可能性があります。");
+                o.packets.pop_front();
+                o.failures = 0;
+                o.nextTryMs = now;  // the next packet in the next pump
+                break;
+            }
+            o.nextTryMs = o.failures == kSendAttempts - 1 ? now + timing_.sendRetryWaitMs : now;
+            break;
+        }
+        if (o.packets.empty() && !o.held)
+            it = outbox_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void CConnection::MoveOutbox(int from, int to) {
+    auto it = outbox_.find(from);
+    if (it == outbox_.end()) return;
+    Outbox moved = std::move(it->second);
+    outbox_.erase(it);
+    moved.held = false;
+    moved.failures = 0;
+    moved.nextTryMs = plat::GetNowCount();
+    Outbox& dst = outbox_[to];
+    for (Packet& p : dst.packets) moved.packets.push_back(p);
+    dst = std::move(moved);
+    if (dst.packets.empty()) outbox_.erase(to);
 }
 
 int CConnection::SendToHost(int kind, int v0, int v1, int v2, const char* text, int textLen) {
@@ -297,57 +389,102 @@ void CConnection::ReadHandle(int handle, bool serverSide) {
     }
 }
 
-void CConnection::HandleLostPeer(int handle) {
-    const bool self = !peers_.empty() && peers_.front().handle == handle;
-    if (!self && ctx_ != nullptr && ctx_->GameRunning()) {
-        // Give the peer a short window to come back on a new connection.
-        const int start = plat::GetNowCount();
-        for (int checks = 1; plat::GetNowCount() - start < timing_.hostReconnectWindowMs; ++checks) {
-            int h = transport_->NextAccepted();
-            if (h > 0) {
-                if (PeerEntry* e = FindPeerByHandle(handle)) {
-                    e->handle = h;
-                    transport_->PeerIp(h, &e->ip);
-                }
-                transport_->Close(handle);
-                plat::LogPrintf("net: connection %d came back as %d\n", handle, h);
-                return;
-            }
-            plat::SleepMs(1);
-            if (checks % 16 == 0) ctx_->PumpWindow();
-        }
+void CConnection::PeerLost(int handle) {
+    PeerEntry* e = FindPeerByHandle(handle);
+    if (e == nullptr || e->AwaitingReturn()) return;
+    const bool self = e == &peers_.front();
+    if (!self && !e->Kicked() && ctx_ != nullptr && ctx_->GameRunning() && timing_.hostReconnectWindowMs > 0) {
+        // The seat stays while the peer may come back on a new connection;
+        // what is sent to it meanwhile waits for that connection.
+        e->returnDeadlineMs = plat::GetNowCount() + timing_.hostReconnectWindowMs;
+        if (e->returnDeadlineMs == 0) e->returnDeadlineMs = 1;
+        outbox_[handle].held = true;
+        plat::LogPrintf("net: connection %d lost; waiting %d ms for it to come back\n", handle,
+                        timing_.hostReconnectWindowMs);
+        return;
     }
-    RemovePeer(handle, false);
+    RemovePeerNow(handle);
+}
+
+void CConnection::PeerReturned(PeerEntry& peer, int newHandle) {
+    const int old = peer.handle;
+    ReadHandle(old, true);  // what it sent before the break still counts
+    serverQueue_.RenameHandle(old, newHandle);
+    peer.handle = newHandle;
+    peer.returnDeadlineMs = 0;
+    transport_->PeerIp(newHandle, &peer.ip);
+    transport_->Close(old);
+    MoveOutbox(old, newHandle);
+    plat::LogPrintf("net: connection %d came back as %d\n", old, newHandle);
+}
+
+// The deadlines of the reconnection windows and of the kicks.
+void CConnection::ExpireWaits() {
+    const int now = plat::GetNowCount();
+    std::vector<int> due;
+    for (const PeerEntry& e : peers_)
+        if ((e.AwaitingReturn() && now - e.returnDeadlineMs >= 0) || (e.Kicked() && now - e.kickDoneMs >= 0))
+            due.push_back(e.handle);
+    for (int h : due) {
+        if (mode_ != 2) return;  // everything was closed by a removal
+        if (FindPeerByHandle(h) != nullptr) RemovePeerNow(h);
+    }
 }
 
 void CConnection::PumpServer() {
     if (!isHost_ || mode_ != 2) return;
-    for (int h = transport_->NextAccepted(); h > 0; h = transport_->NextAccepted()) {
-        if (ctx_ != nullptr && ctx_->MatchingRoom() && peers_.size() > 3) {
-            transport_->Close(h);
-            continue;
-        }
-        if (FindPeerByHandle(h) != nullptr) continue;
-        PeerEntry e;
-        e.handle = h;
-        e.id = h;
-        transport_->PeerIp(h, &e.ip);
-        peers_.push_back(e);
-    }
-    for (int h = transport_->NextLost(); h > 0; h = transport_->NextLost()) {
+    FlushOutboxes();
+    // Losses first: a peer that comes back in the same frame finds its entry
+    // waiting for it.
+    for (int h = transport_->NextLost(); h > 0 && mode_ == 2; h = transport_->NextLost()) {
         if (h == connectionHandle_) {
             clientLost_ = true;
             continue;
         }
-        if (FindPeerByHandle(h) != nullptr) HandleLostPeer(h);
+        PeerLost(h);
     }
-    // The peer list may shrink while reading (never: reading only queues).
-    for (std::size_t i = 0; i < peers_.size(); ++i) ReadHandle(peers_[i].handle, true);
+    if (mode_ != 2) return;
+    for (int h = transport_->NextAccepted(); h > 0; h = transport_->NextAccepted()) {
+        if (FindPeerByHandle(h) != nullptr) continue;
+        // A new connection while a lost peer of the running game waits: that
+        // peer is back (the one from the same address, else the longest waiting).
+        PeerEntry* back = nullptr;
+        plat::IPv4 ip{};
+        transport_->PeerIp(h, &ip);
+        for (PeerEntry& e : peers_) {
+            if (!e.AwaitingReturn()) continue;
+            const bool sameIp = std::memcmp(e.ip.d, ip.d, sizeof ip.d) == 0;
+            const bool backSameIp = back != nullptr && std::memcmp(back->ip.d, ip.d, sizeof ip.d) == 0;
+            if (back == nullptr || (sameIp && !backSameIp) ||
+                (sameIp == backSameIp && e.returnDeadlineMs - back->returnDeadlineMs < 0))
+                back = &e;
+        }
+        if (back != nullptr) {
+            PeerReturned(*back, h);
+            continue;
+        }
+        if (ctx_ != nullptr && ctx_->MatchingRoom() && peers_.size() > 3) {
+            transport_->Close(h);
+            continue;
+        }
+        PeerEntry e;
+        e.handle = h;
+        e.id = h;
+        e.ip = ip;
+        peers_.push_back(e);
+    }
+    ExpireWaits();
+    if (mode_ != 2) return;
+    // Reading only queues: the peer list does not change here. A kicked
+    // peer has nothing more to say.
+    for (std::size_t i = 0; i < peers_.size(); ++i)
+        if (!peers_[i].Kicked()) ReadHandle(peers_[i].handle, true);
 }
 
 void CConnection::PumpClient() {
     if (mode_ != 2 || connectionHandle_ <= 0) return;
     if (!isHost_) {
+        FlushOutboxes();
         for (int h = transport_->NextLost(); h > 0; h = transport_->NextLost())
             if (h == connectionHandle_) clientLost_ = true;
     }
@@ -361,20 +498,35 @@ bool CConnection::TakeClientLost() {
 }
 
 int CConnection::ReconnectClient() {
-    Wait(timing_.guestReconnectDelayMs);
+    const int old = connectionHandle_;
+    if (old > 0) ReadHandle(old, false);  // what the host sent before the break
     int h = transport_->Connect(hostAddress_, port_, timing_.connectTimeoutMs);
     if (h <= 0) return -1;
-    if (connectionHandle_ > 0) transport_->Close(connectionHandle_);
+    if (old > 0) transport_->Close(old);
     connectionHandle_ = h;
+    MoveOutbox(old, h);
+    FlushOutboxes();
     return 0;
 }
 
 void CConnection::RemovePeer(int handle, bool kick) {
     if (kick) {
+        PeerEntry* e = FindPeerByHandle(handle);
+        if (e == nullptr || e->Kicked()) return;  // unknown, or already on its way out
         SendToHandle(kind::kKicked, handle, 0, 0, 0);
-        Wait(timing_.kickWaitMs);
+        if (timing_.kickWaitMs > 0) {
+            // Closed in a later pump, so that the notice can still be read.
+            e->kickDoneMs = plat::GetNowCount() + timing_.kickWaitMs;
+            if (e->kickDoneMs == 0) e->kickDoneMs = 1;
+            return;
+        }
     }
+    RemovePeerNow(handle);
+}
+
+void CConnection::RemovePeerNow(int handle) {
     transport_->Close(handle);
+    outbox_.erase(handle);
     auto it = std::find_if(peers_.begin(), peers_.end(), [&](const PeerEntry& e) { return e.handle == handle; });
     if (it == peers_.end()) return;
     const PeerEntry removed = *it;
@@ -387,15 +539,6 @@ void CConnection::RemovePeer(int handle, bool kick) {
     Broadcast(notice, -1);
     if (removed.playerNumber != kNoSeat && ctx_ != nullptr && ctx_->GameRunning() && peers_.size() == 1)
         ctx_->AllConnectionsLost();
-}
-
-void CConnection::Wait(int ms) {
-    const int start = plat::GetNowCount();
-    while (plat::GetNowCount() - start < ms) {
-        int left = ms - (plat::GetNowCount() - start);
-        plat::SleepMs(std::min(left, 16));
-        if (ctx_ != nullptr) ctx_->PumpWindow();
-    }
 }
 
 }  // namespace net

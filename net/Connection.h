@@ -11,7 +11,9 @@
 // kind is known to carry are in range. Anything else is dropped and counted;
 // a malformed record is never relayed.
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,12 +41,20 @@ struct PeerEntry {
     int ready = 0;
     plat::IPv4 ip{};
     int entered = 0;          // host: the entry was accepted (lobby notices go to entered peers)
+    // Host, per frame: a peer lost in a running game keeps its entry until
+    // this time (ms clock) so that it can come back on a new connection;
+    // 0 while connected.
+    int returnDeadlineMs = 0;
+    // Host: a kicked peer is closed and removed at this time; 0 when not kicked.
+    int kickDoneMs = 0;
+    bool AwaitingReturn() const { return returnDeadlineMs != 0; }
+    bool Kicked() const { return kickDoneMs != 0; }
 };
 
 // Counts of what the connection did and refused; read by tests and reports.
 struct NetCounters {
     long long sent = 0;              // packets handed to the transport
-    long long sendFailures = 0;      // sends that failed all ten attempts
+    long long sendFailures = 0;      // packets given up: ten failed attempts, or a connection gone
     long long received = 0;          // packets that passed the receive checks
     long long relayed = 0;           // relayed packets (one per request, not per addressee)
     long long droppedCheck = 0;      // wrong check value
@@ -57,7 +67,8 @@ struct NetCounters {
     }
 };
 
-// Waits of the protocol, in milliseconds (tests shorten them).
+// Waits of the protocol, in milliseconds (tests shorten them). None of them
+// blocks a frame: each is a deadline that the per-frame pump checks.
 struct NetTiming {
     int sendRetryWaitMs = 2000;      // before the tenth send attempt
     int hostReconnectWindowMs = 2000;
@@ -75,8 +86,6 @@ public:
     // World state 1 in a matching-service room.
     virtual bool MatchingRoom() const = 0;
     virtual bool MatchingLobby() const = 0;
-    // Lets the window process its messages during a blocking wait.
-    virtual void PumpWindow() = 0;
     // The host removed a peer (after closing it and before the broadcast of 75).
     virtual void PeerRemoved(const PeerEntry& entry, bool wasFirst) = 0;
     // The host lost the last seated peer of a running game.
@@ -141,8 +150,15 @@ public:
     int SendRecordToHost(int kind, const EvPack& record);
     // Host replies: sender 0, on the addressee's handle.
     int SendToHandle(int kind, int handle, int v0, int v1, int v2, const char* text = nullptr, int textLen = 0);
-    // Seals and sends a packet on a handle, with up to ten attempts.
+    // Seals and sends a packet on a handle. A failed send is tried again on
+    // the following frames (ten attempts in all, the last one after the retry
+    // wait), behind which later packets to that handle wait their turn; 0 when
+    // sent or waiting. A handle that is gone gets no further attempt (-1),
+    // unless its peer may still come back within the reconnection window: then
+    // the packet waits for the new connection.
     int SendPacket(int handle, Packet p);
+    // Packets waiting for a handle (retries, or held for a peer's return).
+    int Waiting(int handle) const;
     // Host: to every peer whose player number differs from `excludedPlayer`.
     int Broadcast(const Packet& p, int excludedPlayer);
     // Host: relays a request under a new kind to everybody but its sender;
@@ -152,8 +168,9 @@ public:
     int RelayFront(int newKind);
 
     // --- Receiving -------------------------------------------------------
-    // Host side: accept, handle losses (with the reconnection window) and read
-    // every peer. Every machine: read its own client connection.
+    // Host side: accept, handle losses (the reconnection window is a deadline
+    // checked here each frame), finish kicks, read every peer. Every machine:
+    // send what waits, read its own client connection.
     void PumpServer();
     void PumpClient();
     // Requests received by the host's server side, and packets received from
@@ -162,21 +179,35 @@ public:
     PacketQueue& ClientQueue() { return clientQueue_; }
     // The client connection was lost (taken by the guest-side check).
     bool TakeClientLost();
-    // Reconnects the client connection to the host address; 0 / -1.
+    // Reconnects the client connection to the host address at once (the
+    // caller keeps the delay); what the host sent before the break is read
+    // first and what waited goes out on the new connection. 0 / -1.
     int ReconnectClient();
 
-    // Removes a peer: for a kick first 99001 and a wait; closes its handle,
-    // drops the entry and tells everybody (kind 75 with the handle as sender).
+    // Removes a peer: closes its handle, drops the entry and tells everybody
+    // (kind 75 with the handle as sender). A kick first sends 99001 and leaves
+    // the peer the kick wait to read it; the removal then happens in a later
+    // pump.
     void RemovePeer(int handle, bool kick);
 
-    // Waits ms milliseconds while letting the window and the transport move.
-    void Wait(int ms);
-
 private:
+    struct Outbox {
+        std::deque<Packet> packets;  // sealed, in sending order
+        int failures = 0;            // failed attempts of the front packet
+        int nextTryMs = 0;
+        bool held = false;           // the handle is lost and may come back
+    };
+
     void ReadHandle(int handle, bool serverSide);
     bool AcceptRequest(int handle, const Packet& p);
     bool AcceptFromHost(const Packet& p);
-    void HandleLostPeer(int handle);
+    void PeerLost(int handle);
+    void PeerReturned(PeerEntry& peer, int newHandle);
+    void RemovePeerNow(int handle);
+    void ExpireWaits();
+    bool MayReturn(int handle) const;
+    void FlushOutboxes();
+    void MoveOutbox(int from, int to);
 
     std::unique_ptr<INetTransport> transport_;
     IConnectionContext* ctx_ = nullptr;
@@ -195,6 +226,7 @@ private:
     int connectionHandle_ = 0;
     int ownHandleOnHost_ = 0;
     int ownPlayerNumber_ = kNoSeat;
+    std::map<int, Outbox> outbox_;
     bool clientLost_ = false;
     bool warnedBadPacket_ = false;
     bool reportedHostKind_ = false;

@@ -10,6 +10,7 @@
 #include "app/ErrorReport.h"
 #include "app/MessageQueue.h"
 #include "app/SaveData.h"
+#include "platform/Clock.h"
 #include "platform/Random.h"
 #include "platform/System.h"
 #include "rules/Battle.h"
@@ -108,6 +109,7 @@ void CLobby::Service() {
         if (conn_.Mode() == 2) {
             conn_.PumpClient();
             if (conn_.TakeClientLost()) GuestLostHost();
+            if (reconnectAtMs_ != 0 && plat::GetNowCount() - reconnectAtMs_ >= 0) TryReconnect();
         }
     }
     inService_ = false;
@@ -130,6 +132,7 @@ void CLobby::Leave() {
     defenceQueryActive_ = false;
     gameEndSeen_ = false;
     autoStartArmed_ = false;
+    reconnectAtMs_ = 0;
 }
 
 // --- Creating and joining ----------------------------------------------------------
@@ -159,6 +162,13 @@ void CLobby::ResetLobbySettings() {
     autoStartArmed_ = false;
 }
 
+void CLobby::LoadSupplySets() {
+    if (!world_.SupplyDataBase.empty()) return;
+    std::string error;
+    if (ReadSupplySets(kSupplySetPath, world_.SupplyDataBase, &error) != 0)
+        plat::LogPrintf("net: supply sets not loaded: %s\n", error.c_str());
+}
+
 void CLobby::ApplySupplySet(int setNumber) {
     if (setNumber < 1 || setNumber > static_cast<int>(world_.SupplyDataBase.size())) return;
     const SupplySet& set = world_.SupplyDataBase[static_cast<std::size_t>(setNumber - 1)];
@@ -184,6 +194,7 @@ int CLobby::SendEntryRequest(int matchingFlag, const std::string& password) {
 
 int CLobby::CreateLobby(int flags, const std::string& roomName, const std::string& password) {
     if (world_.State != 0) return -1;
+    hostLost_ = false;
     conn_.Reset();
     const std::string name = roomName.empty() ? conn_.OwnName() + "の部屋" : roomName;
     ResetLobbySettings();
@@ -211,11 +222,7 @@ int CLobby::CreateLobby(int flags, const std::string& roomName, const std::strin
         return -1;
     }
     if (!world_.MatchingRoom) {
-        if (world_.SupplyDataBase.empty()) {
-            std::string error;
-            if (ReadSupplySets(kSupplySetPath, world_.SupplyDataBase, &error) != 0)
-                plat::LogPrintf("net: supply sets not loaded: %s\n", error.c_str());
-        }
+        LoadSupplySets();
         ApplySupplySet(world_.SupplySetNumber);
     }
     sjis::ToField(name, world_.RoomName, sizeof world_.RoomName);
@@ -240,9 +247,12 @@ int CLobby::CreateLobby(int flags, const std::string& roomName, const std::strin
 int CLobby::JoinLobby(const std::string& address, int port, int flags, const std::string& password) {
     if (world_.State == 2) return -1;
     if (Active()) Leave();
+    hostLost_ = false;
     plat::IPv4 ip{};
     ResetLobbySettings();
     world_.Players.clear();
+    // The host's settings and start packet name the supply set by its number.
+    LoadSupplySets();
     if (plat::ParseIPv4(address, &ip) != 0 || conn_.Join(ip, port) != 0) {
         conn_.Close();
         if (!(flags & kLobbyMatching)) WarnBox("接続に失敗しました。");
@@ -265,10 +275,6 @@ bool CLobby::GameRunning() const {
 }
 bool CLobby::MatchingRoom() const { return world_.MatchingRoom != 0; }
 bool CLobby::MatchingLobby() const { return world_.State == 1 && world_.MatchingRoom != 0; }
-
-void CLobby::PumpWindow() {
-    if (hooks_.pumpWindow) hooks_.pumpWindow();
-}
 
 void CLobby::PeerRemoved(const PeerEntry& entry, bool wasFirst) {
     if (MatchingLobby() && !wasFirst) queues_.Post(EVKIND::KICKED_USER, entry.userId);

@@ -33,8 +33,6 @@ struct LobbyHooks {
     std::function<int(int scanCode)> keyHold;
     // The input state's Pressed (went down this frame and input not consumed).
     std::function<bool(int scanCode)> keyPressed;
-    // Lets the window process its messages during the protocol's blocking waits.
-    std::function<void()> pumpWindow;
     // Router port mapping (USE_UPNP) at hosting, and its removal.
     std::function<void(int port)> mapPort;
     std::function<void()> unmapPort;
@@ -82,6 +80,7 @@ public:
     int JoinLobby(const std::string& address, int port, int flags, const std::string& password) override;
     int SendResultNotice(int playerNumber, int rateNumerator, int rateDenominator, int rank) override;
     void GameEnded() override;
+    bool HostLost() const override { return hostLost_; }
     CConnection& Connection() override { return conn_; }
 
     // The last refusal or notice text this machine received ("" none).
@@ -95,7 +94,6 @@ private:
     bool GameRunning() const override;
     bool MatchingRoom() const override;
     bool MatchingLobby() const override;
-    void PumpWindow() override;
     void PeerRemoved(const PeerEntry& entry, bool wasFirst) override;
     void AllConnectionsLost() override;
     // IEventRaiser
@@ -104,6 +102,8 @@ private:
     // Set-up.
     int SendEntryRequest(int matchingFlag, const std::string& password);
     void ResetLobbySettings();
+    // The supply sets from the archive, once per process (host and guests alike).
+    void LoadSupplySets();
     void ApplySupplySet(int setNumber);
 
     // Host: the server dispatcher (requests 1..72).
@@ -138,6 +138,8 @@ private:
     void ClientSettings(const Packet& p);
     void ClientRefusal(const Packet& p);
     void GuestLostHost();
+    void TryReconnect();
+    void LeaveLostHost();
 
     // The lobby frame of every machine and of the host.
     void LobbyRequests();
@@ -163,6 +165,8 @@ private:
     int ackDeadlineMs_ = 0;
     bool portMapped_ = false;
     bool autoStartArmed_ = false;
+    int reconnectAtMs_ = 0;         // guest: when to try the host again (0 = no try pending)
+    bool hostLost_ = false;
 };
 
 }  // namespace net

@@ -8,6 +8,7 @@
 #include "app/ErrorReport.h"
 #include "app/MessageQueue.h"
 #include "net/Lobby.h"
+#include "platform/Clock.h"
 #include "platform/System.h"
 #include "rules/Battle.h"
 #include "rules/EventKinds.h"
@@ -30,6 +31,15 @@ CGamePlayer* RecordOfNumber(CWorld& world, int number) {
     for (const PlayerPtr& p : world.Players)
         if (p && p->PlayerNumber == number) return p.get();
     return nullptr;
+}
+
+// The name of a seat's record: the player's own, or "P<number>" while this
+// machine does not know it yet.
+std::string SeatName(const std::string& name, int number) {
+    if (!name.empty()) return sjis::CutToChars(name, 7);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "P%d", number);
+    return buf;
 }
 
 }  // namespace
@@ -97,6 +107,23 @@ void CLobby::ClientEntryNotice(const Packet& p) {
     e->playerNumber = (p.Sender >= 1 && p.Sender <= 4) ? p.Sender : kNoSeat;
     e->ready = p.Value[1] ? 1 : 0;
     e->userId = p.Value[2];
+    // A seat taken before this machine came in is known only from this
+    // notice: the player record is made here, as the seat notice would have.
+    if (e->playerNumber == kNoSeat || world_.State != 1) return;
+    CGamePlayer* rec = RecordOfNumber(world_, e->playerNumber);
+    if (rec != nullptr && rec->Handle != h) {
+        ++rejected_;  // that number belongs to somebody else
+        return;
+    }
+    if (rec == nullptr) {
+        rec = world_.AddPlayer(SeatName(e->name, e->playerNumber), e->playerNumber, e->userId, false);
+        if (rec == nullptr) return;
+        rec->Handle = h;
+    } else if (!e->name.empty()) {
+        rec->Name = e->name;  // the seat notice may have come before this machine knew the name
+        rec->UserId = e->userId;
+    }
+    rec->Ready = e->ready;
 }
 
 void CLobby::ClientSeated(const Packet& p) {
@@ -113,12 +140,7 @@ void CLobby::ClientSeated(const Packet& p) {
         name = conn_.OwnName();
     else if (e != nullptr)
         name = e->name;
-    if (name.empty()) {
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "P%d", number);
-        name = buf;
-    }
-    CGamePlayer* rec = world_.AddPlayer(sjis::CutToChars(name, 7), number, p.Value[2], false);
+    CGamePlayer* rec = world_.AddPlayer(SeatName(name, number), number, p.Value[2], false);
     if (rec != nullptr) {
         rec->Handle = h;
         rec->Ready = p.Value[3] ? 1 : 0;
@@ -237,11 +259,29 @@ void CLobby::ClientDeparture(int handle) {
 }
 
 void CLobby::GuestLostHost() {
+    if (reconnectAtMs_ != 0) return;  // a try is already pending
     const bool others = world_.Players.size() > 1;
-    if (others && GameRunning() && conn_.ReconnectClient() == 0) {
+    if (!conn_.IsHost() && others && GameRunning()) {
+        // One more try after the delay; the frames go on meanwhile and what
+        // this machine sends waits for the new connection.
+        reconnectAtMs_ = plat::GetNowCount() + std::max(conn_.Timing().guestReconnectDelayMs, 0);
+        if (reconnectAtMs_ == 0) reconnectAtMs_ = 1;
+        plat::LogPrintf("net: the host is gone; trying again in %d ms\n", conn_.Timing().guestReconnectDelayMs);
+        return;
+    }
+    LeaveLostHost();
+}
+
+void CLobby::TryReconnect() {
+    reconnectAtMs_ = 0;
+    if (GameRunning() && conn_.ReconnectClient() == 0) {
         plat::LogPrintf("net: reconnected to the host\n");
         return;
     }
+    LeaveLostHost();
+}
+
+void CLobby::LeaveLostHost() {
     if (conn_.Mode() != 0) {
         conn_.Close();
         if (world_.State != 2) {
@@ -252,10 +292,11 @@ void CLobby::GuestLostHost() {
                 world_.State = 0;
             }
         } else if (!(world_.Battle && world_.Battle->State == 2)) {
+            hostLost_ = true;
             RulesUi().ShowMessage("接続が切断されました。\nロビーに戻ります...");
             queues_.Clear(kMainQueue);
             queues_.Clear(kViewQueue);
-            queues_.Post(EVKIND::ABORT, -1);
+            for (int i = 0; i < 3; ++i) queues_.Post(EVKIND::ABORT, -1);  // every nested loop closes
             queues_.Post(2);
         } else {
             queues_.Post(EVKIND::RESULTS_NO_DATA);

@@ -22,11 +22,11 @@ public:
     // Connects to a host and asks to enter. address is "a.b.c.d" or a host
     // name. 0, or -1 after "接続に失敗しました。" (quietly with kLobbyMatching).
     virtual int JoinLobby(const std::string& address, int port, int flags, const std::string& password) = 0;
-    // Host, after the result report was answered: the result notice (kind 87)
-    // to the machine of a seat; v0 = -1 for no result.
-    virtual int SendResultNotice(int playerNumber, int rateNumerator, int rateDenominator, int rank) = 0;
     // Host: the game ended (also noticed by itself when the battle finishes).
     virtual void GameEnded() = 0;
+    // Guest: the host was lost during an unfinished game and this machine left
+    // it (until the next lobby).
+    virtual bool HostLost() const = 0;
 
     virtual CConnection& Connection() = 0;
     const NetCounters& Counters() { return Connection().Counters(); }

@@ -30,6 +30,13 @@ void PacketQueue::Pop() {
     --count_;
 }
 
+void PacketQueue::RenameHandle(int from, int to) {
+    for (int i = 0; i < count_; ++i) {
+        QueuedPacket& e = ring_[static_cast<std::size_t>((head_ + i) % Capacity())];
+        if (e.handle == from) e.handle = to;
+    }
+}
+
 void PacketQueue::Clear() {
     head_ = 0;
     count_ = 0;

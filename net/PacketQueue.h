@@ -27,6 +27,9 @@ public:
     QueuedPacket& Front() { return ring_[head_]; }
     void Pop();
     void Clear();
+    // Entries that came from `from` name `to` instead (a peer that came back
+    // on a new connection keeps what it sent before the break).
+    void RenameHandle(int from, int to);
 
 private:
     void Grow();

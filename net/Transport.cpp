@@ -59,7 +59,10 @@ struct TransportRouter {
         }
         for (int h = plat::GetLostNetWork(); h != -1; h = plat::GetLostNetWork()) {
             TcpTransport* t = OwnerOf(h);
-            if (t != nullptr) t->lost_.push_back(h);
+            if (t != nullptr) {
+                t->lost_.push_back(h);
+                t->gone_.insert(h);
+            }
         }
     }
 };
@@ -136,7 +139,10 @@ int TcpTransport::Recv(int handle, void* buf, int len) {
 int TcpTransport::Send(int handle, const void* buf, int len) {
     if (g_exiting) return -1;
     if (!owned_.count(handle)) return -1;
-    return plat::NetWorkSend(handle, buf, len);
+    // The platform queues every send: a failure means the connection is lost.
+    if (plat::NetWorkSend(handle, buf, len) == 0) return 0;
+    gone_.insert(handle);
+    return -1;
 }
 
 int TcpTransport::PeerIp(int handle, plat::IPv4* ip) {
@@ -145,8 +151,14 @@ int TcpTransport::PeerIp(int handle, plat::IPv4* ip) {
     return plat::GetNetWorkIP(handle, ip);
 }
 
+bool TcpTransport::Gone(int handle) {
+    if (g_exiting) return true;
+    return !owned_.count(handle) || gone_.count(handle) != 0;
+}
+
 int TcpTransport::Close(int handle) {
     if (g_exiting) return -1;
+    gone_.erase(handle);
     if (!owned_.erase(handle)) return -1;
     return plat::CloseNetWork(handle);
 }

@@ -22,6 +22,9 @@ public:
     virtual int Send(int handle, const void* buf, int len) = 0;  // 0 / -1
     virtual int PeerIp(int handle, plat::IPv4* ip) = 0;
     virtual int Close(int handle) = 0;
+    // The handle was lost or was never ours: nothing sent on it can arrive
+    // any more, so a failed send is not worth another attempt.
+    virtual bool Gone(int handle) { return DataLength(handle) < 0; }
 };
 
 // TCP through platform/Net.h. The platform keeps one process-wide list of
@@ -45,6 +48,7 @@ public:
     int Send(int handle, const void* buf, int len) override;
     int PeerIp(int handle, plat::IPv4* ip) override;
     int Close(int handle) override;
+    bool Gone(int handle) override;
 
 private:
     friend struct TransportRouter;
@@ -52,6 +56,7 @@ private:
     std::set<int> owned_;
     std::deque<int> accepted_;
     std::deque<int> lost_;
+    std::set<int> gone_;   // lost (reported or found by a failed send), not closed yet
 };
 
 }  // namespace net

@@ -80,7 +80,7 @@ constexpr EventKindInfo kTable[] = {
     {71, "hide deck top", 53, 133, C::V01, Q::Main, kL, A::Effect, 0},
     {72, "reveal hand", 54, 134, C::V0, Q::Main, kH, A::Effect, 0},
     {73, "reveal hand card", 55, 135, C::V, Q::Main, kH, A::Effect, 0},
-    {74, "notice", 56, 136, C::All, Q::Main, kH, A::Effect, 0},
+    {74, "notice", 56, 136, C::TextAll, Q::Main, kH, A::Effect, 0},
     {75, "archer reveal", 57, 137, C::TextAll, Q::Main, kH, A::Effect, EVFLAG::BYTE_LIST},
     {76, "shuffle discard into deck", 58, 138, C::V0, Q::Main, kL, A::Effect, 0},
     {77, "curse reveal request", 59, 139, C::V0, Q::Main, kL, A::Attack, EVFLAG::HOST_ORIGINATED},

@@ -255,6 +255,21 @@ void ShowAndStoreRank(int rank, int numerator, int denominator) {
     progress.CurrentRateDenominator = denominator;
 }
 
+// Host: the result notice to every other human seat; with a list, each player
+// that has a service account gets its own rank and rate, otherwise everybody
+// is told that there is no result.
+void SendResultNotices(INetwork& net, const CWorld& w, int localPlayer, const std::vector<std::array<int, 3>>* list) {
+    for (const PlayerPtr& p : w.Players) {
+        if (!p || p->IsCPU || p->PlayerNumber == localPlayer || p->PlayerNumber < 1 || p->PlayerNumber > 4) continue;
+        const std::size_t i = static_cast<std::size_t>(p->PlayerNumber - 1);
+        if (list && i < list->size()) {
+            if (p->UserId != 0) net.SendResultNotice(p->PlayerNumber, (*list)[i][1], (*list)[i][2], (*list)[i][0]);
+        } else {
+            net.SendResultNotice(p->PlayerNumber, -1, 0, 0);
+        }
+    }
+}
+
 }  // namespace
 
 void CBattle::sub_ResultGame() {
@@ -280,6 +295,7 @@ void CBattle::sub_ResultGame() {
                 }
             }
             Flags |= BATTLEFLAG::RESULTS_FINISHED;
+            if (host) SendResultNotices(*Network, w, LocalPlayerNumber, nullptr);
             ui.SetQuitLock(0);
         } else if (status == 200 && host) {
             Flags |= BATTLEFLAG::RESULTS_FINISHED;
@@ -287,11 +303,16 @@ void CBattle::sub_ResultGame() {
             const int players = static_cast<int>(w.Players.size());
             if (ranks.empty()) {
                 ui.ShowMessage("データの送信に失敗しました。\n何度も発生する場合はサポートにお問い合わせ下さい\nerror:users_rank is empty");
+                SendResultNotices(*Network, w, LocalPlayerNumber, nullptr);
             } else if (!ParseUsersRanks(ranks, players, &list)) {
                 ReportFatal("CBattle::sub_ResultGame", __LINE__, "モプシーが不正な戦績リストを拾いました。\n%s", ranks.c_str());
-            } else if (LocalPlayer && LocalPlayerNumber >= 1 && LocalPlayerNumber <= players) {
-                const auto& own = list[LocalPlayerNumber - 1];
-                ShowAndStoreRank(own[0], own[1], own[2]);
+                SendResultNotices(*Network, w, LocalPlayerNumber, nullptr);
+            } else {
+                SendResultNotices(*Network, w, LocalPlayerNumber, &list);
+                if (LocalPlayer && LocalPlayerNumber >= 1 && LocalPlayerNumber <= players) {
+                    const auto& own = list[LocalPlayerNumber - 1];
+                    ShowAndStoreRank(own[0], own[1], own[2]);
+                }
             }
             ui.SetQuitLock(0);
         } else if (status == 200 && !host) {

@@ -38,6 +38,16 @@ public:
     virtual void Service() = 0;
     // Ranked games: the current player's deadline passed.
     virtual void DisconnectPlayer(int playerNumber) = 0;
+
+    // Host, once the matching service answered its result report: the result
+    // notice (kind 87) to the machine of a seat, with that player's new rate
+    // numerator, denominator and rank, or rateNumerator -1 when there is no
+    // result. 0, or -1 when the seat has no machine to tell (nothing is
+    // connected by default).
+    virtual int SendResultNotice(int playerNumber, int rateNumerator, int rateDenominator, int rank) {
+        (void)playerNumber, (void)rateNumerator, (void)rateDenominator, (void)rank;
+        return -1;
+    }
     // Leaves the session (back to the title or shutdown).
     virtual void Close() = 0;
 };

@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +16,9 @@
 
 #include "app/Config.h"
 #include "app/MessageQueue.h"
+#include "app/SaveData.h"
+#include "platform/FileReader.h"
+#include "RulesTestFixture.h"
 #include "net/Connection.h"
 #include "net/Lobby.h"
 #include "net/Packet.h"
@@ -121,6 +127,38 @@ TEST(NetPacket, ArrivalSpecials) {
     EXPECT_EQ(net::BuildArrivalRecord(Request(149, 1, 2), &r), kMainQueue);
     EXPECT_EQ(r.Lifetime, evpack::kNeverExpires);
     EXPECT_EQ(net::BuildArrivalRecord(Request(104, 1), &r), -1);
+}
+
+// A request whose text the host checks is a request that carries a text:
+// its arrival must carry it too, or the other machines would show another
+// notice than the machine that raised it.
+TEST(NetPacket, RequestsWithTextArriveWithTheirText) {
+    std::vector<int> checked;
+    for (const EventKindInfo& row : EventKindTable()) {
+        if (row.relayCode < 0 || (row.flags & EVFLAG::HOST_ORIGINATED)) continue;
+        net::Packet p;
+        p.Kind = row.relayCode;
+        p.Sender = 1;
+        for (std::int32_t& v : p.Value) v = 1;
+        std::memset(p.Text, 'a', sizeof p.Text);
+        if (net::CheckRequest(p, net::RequestLimits{}) != net::RequestFault::TextUnterminated) continue;
+        checked.push_back(row.kind);
+        p.Kind = row.arrivalKind;
+        std::snprintf(p.Text, sizeof p.Text, "%s", "王都に知らせが届きました");
+        EvPack r;
+        ASSERT_GE(net::BuildArrivalRecord(p, &r), 0) << row.name;
+        EXPECT_STREQ(r.Text, "王都に知らせが届きました") << row.name;
+    }
+    EXPECT_NE(std::find(checked.begin(), checked.end(), EVKIND::NOTICE), checked.end());
+    // The notice keeps its values as well (pictures and their count).
+    net::Packet notice = Request(136, 1, 2, 3, 4);
+    notice.Value[9] = 7;
+    std::snprintf(notice.Text, sizeof notice.Text, "%s", "x");
+    EvPack r;
+    ASSERT_EQ(net::BuildArrivalRecord(notice, &r), kMainQueue);
+    EXPECT_EQ(r.Kind, EVKIND::NOTICE);
+    EXPECT_EQ(r.Value[9], 7);
+    EXPECT_STREQ(r.Text, "x");
 }
 
 TEST(NetPacket, QueueGrowsByHalfAndKeepsOrder) {
@@ -309,17 +347,87 @@ TEST_F(NetStar, RemovedPeerIsAnnouncedToEveryone) {
     EXPECT_EQ(p.Sender, handleOfA);
 }
 
-TEST(NetConnection, SendGivesUpAfterTenAttempts) {
+// A transport whose sends fail: for a while (a congested line), or for good
+// (the connection is gone).
+class FailingTransport : public net::INetTransport {
+public:
+    int failuresLeft = 0;   // sends that fail before they go through again
+    bool gone = false;
+    std::vector<int> attempts;  // Value[0] of every packet tried, in order
+    std::vector<int> sent;      // Value[0] of every packet that went out
+
+    int Listen(int) override { return 0; }
+    int StopListen() override { return 0; }
+    int Connect(const plat::IPv4&, int, int) override { return 5; }
+    int NextAccepted() override { return -1; }
+    int NextLost() override { return -1; }
+    int DataLength(int) override { return 0; }
+    int Recv(int, void*, int) override { return -1; }
+    int Send(int, const void* buf, int) override {
+        const int v0 = static_cast<const net::Packet*>(buf)->Value[0];
+        attempts.push_back(v0);
+        if (gone || failuresLeft > 0) {
+            if (failuresLeft > 0) --failuresLeft;
+            return -1;
+        }
+        sent.push_back(v0);
+        return 0;
+    }
+    int PeerIp(int, plat::IPv4*) override { return 0; }
+    int Close(int) override { return 0; }
+    bool Gone(int) override { return gone; }
+};
+
+// A send that fails is tried again on the following frames, never inside
+// one: ten attempts in all, the last after the retry wait, then the warning;
+// later packets wait behind it and keep their order.
+TEST(NetConnection, FailedSendsAreRetriedFrameByFrameThenGivenUp) {
     plat::SetMessageBoxHook(&CaptureBox);
     plat::SetLogEnabled(false);
     g_boxes.clear();
-    net::CConnection c;
-    c.SetTiming(FastTiming());
-    EXPECT_EQ(c.SendPacket(12345, Request(10, 1)), -1);
+    auto owned = std::make_unique<FailingTransport>();
+    FailingTransport& t = *owned;
+    net::CConnection c(std::move(owned));
+    net::NetTiming timing = FastTiming();
+    timing.sendRetryWaitMs = 40;
+    c.SetTiming(timing);
+    ASSERT_EQ(c.Join(plat::IPv4{{127, 0, 0, 1}}, 1), 0);
+    t.failuresLeft = 10;
+    EXPECT_EQ(c.SendToHost(10, 1, 2, 3), 0);  // waiting, not lost
+    EXPECT_EQ(c.SendToHost(10, 2, 2, 3), 0);  // behind the first
+    EXPECT_EQ(c.Waiting(5), 2);
+    EXPECT_EQ(t.attempts.size(), 1u);
+    for (int frame = 0; frame < 8; ++frame) c.PumpClient();  // attempts 2..9, one per frame
+    EXPECT_EQ(t.attempts.size(), 9u);
+    c.PumpClient();  // the retry wait runs: no attempt in this frame
+    EXPECT_EQ(t.attempts.size(), 9u);
+    EXPECT_TRUE(g_boxes.empty());
+    plat::SleepMs(60);
+    c.PumpClient();  // the tenth attempt fails: the first packet is given up
+    EXPECT_EQ(t.attempts.size(), 10u);
     EXPECT_EQ(c.Counters().sendFailures, 1);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_NE(g_boxes[0].find("通信が正常に送信されませんでした。\nホストとの通信が切断されている可能性があります。"),
               std::string::npos);
+    for (int frame = 0; frame < 3 && c.Waiting(5) > 0; ++frame) {
+        plat::SleepMs(2);
+        c.PumpClient();
+    }
+    EXPECT_EQ(t.sent, std::vector<int>{2});
+    EXPECT_EQ(c.Waiting(5), 0);
+
+    // A connection that is gone gets no second attempt and no warning.
+    t.gone = true;
+    t.attempts.clear();
+    g_boxes.clear();
+    EXPECT_EQ(c.SendToHost(10, 3, 2, 3), -1);
+    c.PumpClient();
+    EXPECT_EQ(t.attempts.size(), 1u);
+    EXPECT_EQ(c.Counters().sendFailures, 2);
+    EXPECT_EQ(c.Waiting(5), 0);
+    EXPECT_TRUE(g_boxes.empty());
+
+    c.Close();
     EXPECT_EQ(c.SendToHost(10, 1, 2, 3), -1);  // not connected
     plat::SetMessageBoxHook(nullptr);
     plat::SetLogEnabled(true);
@@ -541,6 +649,80 @@ void SeatThreeAndStart(NetLobby& t, Machine& host, Machine& a, Machine& b) {
     }
 }
 
+// A guest that comes in after seats were taken learns them from the entry
+// notices: every machine ends with the host's player list (numbers, names,
+// ready and computer flags). Guests load the supply sets as the host does, so
+// the set the host picks has the same name everywhere.
+TEST_F(NetLobby, LateGuestKnowsEverySeatAndTheSupplySet) {
+    const bool archive = std::filesystem::exists(std::string(VM_BINARY_DIR) + "/Zozerero.dat");
+    const plat::ArchiveSettings savedArchive = plat::GetArchiveSettings();
+    if (archive) {
+        plat::ArchiveSettings settings;
+        settings.key = kDefaultArchiveKey;
+        settings.searchDirs = {VM_BINARY_DIR};
+        plat::SetArchiveSettings(settings);
+    }
+    Machine host, a, b;
+    std::initializer_list<Machine*> all = {&host, &a, &b};
+    if (archive)
+        for (Machine* m : all) m->world.SupplyDataBase.clear();  // each loads the real sets
+    char savedName[sizeof Cfg().ProfileName];
+    std::memcpy(savedName, Cfg().ProfileName, sizeof savedName);
+    std::snprintf(Cfg().ProfileName, sizeof Cfg().ProfileName, "%s", "Host");
+    const int port = OpenLobby(host);
+    std::memcpy(Cfg().ProfileName, savedName, sizeof savedName);
+    ASSERT_NE(port, 0);
+    a.lobby.Connection().Reset("Alice");
+    b.lobby.Connection().Reset("Bob");
+
+    ASSERT_EQ(a.lobby.JoinLobby("127.0.0.1", port, 0, ""), 0);
+    for (Machine* m : {&host, &a}) {
+        m->queues.Post(92);
+        ASSERT_TRUE(Pump({&host, &a}, [&] { return m->lobby.OwnPlayerNumber() != 9; }));
+    }
+    a.queues.Post(93);
+    ASSERT_TRUE(Pump({&host, &a}, [&] {
+        const CGamePlayer* p = host.world.FindPlayerD("test", __LINE__, 2, true);
+        return p && p->Ready;
+    }));
+    if (archive) {
+        ASSERT_GE(host.world.SupplyDataBase.size(), 2u);
+        host.queues.Post(12, 2);
+        ASSERT_TRUE(Pump({&host, &a}, [&] { return a.world.SupplySetNumber == 2; }));
+    }
+    // Bob comes in last, after seats 1 and 2 were taken.
+    ASSERT_EQ(b.lobby.JoinLobby("127.0.0.1", port, 0, ""), 0);
+    ASSERT_TRUE(Pump(all, [&] { return b.world.Players.size() == 2; }));
+    b.queues.Post(92);
+    ASSERT_TRUE(Pump(all, [&] {
+        for (Machine* m : all)
+            if (m->world.Players.size() != 3) return false;
+        return true;
+    }));
+    const char* names[] = {"Host", "Alice", "Bob"};
+    for (Machine* m : all) {
+        for (int n = 1; n <= 3; ++n) {
+            const CGamePlayer* p = m->world.FindPlayerD("test", __LINE__, n, true);
+            const CGamePlayer* ref = host.world.FindPlayerD("test", __LINE__, n, true);
+            ASSERT_NE(p, nullptr) << n;
+            EXPECT_EQ(p->Name, names[n - 1]) << n << " on " << (m == &host ? "host" : m == &a ? "a" : "b");
+            EXPECT_EQ(p->IsCPU, 0) << n;
+            EXPECT_EQ(p->Ready, ref->Ready) << n;
+            EXPECT_EQ(p->Handle, ref->Handle) << n;
+        }
+        EXPECT_EQ(m->world.FindPlayerD("test", __LINE__, 2, true)->Ready, 1);
+    }
+    EXPECT_EQ(b.lobby.RejectedRequests(), 0);
+    if (archive) {
+        EXPECT_STRNE(host.world.SupplySetName, "");
+        for (Machine* m : {&a, &b}) {
+            EXPECT_EQ(m->world.SupplySetNumber, 2);
+            EXPECT_STREQ(m->world.SupplySetName, host.world.SupplySetName);
+        }
+    }
+    plat::SetArchiveSettings(savedArchive);
+}
+
 // A defence query waits for the humans and completes when one of them leaves
 // and a computer player takes the seat on every machine.
 TEST_F(NetLobby, StartRelayAndSubstitution) {
@@ -585,29 +767,36 @@ TEST_F(NetLobby, StartRelayAndSubstitution) {
 }
 
 // A guest whose connection breaks during a game and who comes back within
-// the host's window keeps its seat: nobody is told it left.
+// the host's window keeps its seat: nobody is told it left, the others play
+// on meanwhile, and what was relayed to it while it was away reaches it.
 TEST_F(NetLobby, ReconnectWithinTheWindowKeepsTheSeat) {
     Machine host, a, b;
     SeatThreeAndStart(*this, host, a, b);
     ASSERT_FALSE(HasFatalFailure());
     net::NetTiming slow = FastTiming();
-    slow.hostReconnectWindowMs = 2000;
+    slow.hostReconnectWindowMs = 5000;
     host.lobby.Connection().SetTiming(slow);
-    // The guest comes back while the host waits (the wait lets the window
-    // run, which is where the other machine gets its turn in this process).
-    bool back = false;
-    host.lobby.Hooks().pumpWindow = [&] {
-        if (!back) back = a.lobby.Connection().ReconnectClient() == 0;
-    };
     net::CConnection& ac = a.lobby.Connection();
+    const int oldHandle = host.lobby.Connection().Peers()[1].handle;
     ac.Transport().Close(ac.ConnectionHandle());
-    ASSERT_TRUE(Pump({&host}, [&] { return back; }));
+    ASSERT_TRUE(Pump({&host, &b}, [&] { return host.lobby.Connection().Peers()[1].AwaitingReturn(); }));
+    // While player 2 is away, player 3 plays: the host's frames go on.
     EvPack use;
-    use.Value[0] = 2;
+    use.Value[0] = 3;
     use.Value[1] = 1;
     use.Value[2] = 1;
+    ASSERT_EQ(b.lobby.SendToHost(10, use), 0);
+    ASSERT_TRUE(Pump({&host, &b}, [&] { return host.Has(25); }, 1000));
+    EXPECT_EQ(host.lobby.Connection().Waiting(oldHandle), 1);  // player 2's copy waits for it
+    // Player 2 plays while it is cut off: its action waits for the new connection.
+    use.Value[0] = 2;
     ASSERT_EQ(a.lobby.SendToHost(10, use), 0);
-    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return b.Has(25); }));
+    EXPECT_EQ(ac.Waiting(ac.ConnectionHandle()), 1);
+    // Player 2 comes back: it gets what it missed and its action goes out.
+    ASSERT_EQ(ac.ReconnectClient(), 0);
+    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return a.Has(25) && b.Has(25); }));
+    EXPECT_FALSE(host.lobby.Connection().Peers()[1].AwaitingReturn());
+    EXPECT_EQ(b.Find(25)->Value[0], 2);
     EXPECT_EQ(host.lobby.Connection().Peers().size(), 3u);
     EXPECT_EQ(host.lobby.Connection().Peers()[1].playerNumber, 2);
     for (Machine* m : {&host, &b}) {
@@ -615,6 +804,82 @@ TEST_F(NetLobby, ReconnectWithinTheWindowKeepsTheSeat) {
         EXPECT_EQ(m->world.FindPlayerD("test", __LINE__, 2, true)->IsCPU, 0);
     }
     EXPECT_EQ(host.lobby.Connection().Counters().Dropped(), 0);
+    EXPECT_EQ(host.lobby.Connection().Counters().sendFailures, 0);
+}
+
+// A guest that does not come back loses its seat to a computer player once
+// the window is over; nothing more is sent to its closed connection.
+TEST_F(NetLobby, GuestGoneForGoodIsReplacedAfterTheWindow) {
+    Machine host, a, b;
+    SeatThreeAndStart(*this, host, a, b);
+    ASSERT_FALSE(HasFatalFailure());
+    net::NetTiming window = FastTiming();
+    window.hostReconnectWindowMs = 300;
+    host.lobby.Connection().SetTiming(window);
+    const int goneHandle = host.lobby.Connection().Peers()[2].handle;
+    b.lobby.Close();
+    ASSERT_TRUE(Pump({&host, &a}, [&] { return host.lobby.Connection().Peers()[2].AwaitingReturn(); }));
+    EXPECT_EQ(host.world.FindPlayerD("test", __LINE__, 3, true)->IsCPU, 0);  // not yet
+    ASSERT_TRUE(Pump({&host, &a}, [&] {
+        const CGamePlayer* onA = a.world.FindPlayerD("test", __LINE__, 3, true);
+        return host.lobby.Connection().Peers().size() == 2 && onA && onA->IsCPU;
+    }));
+    EXPECT_EQ(host.world.FindPlayerD("test", __LINE__, 3, true)->IsCPU, 1);
+    EXPECT_EQ(host.lobby.Connection().Waiting(goneHandle), 0);
+    const long long failures = host.lobby.Connection().Counters().sendFailures;
+    EvPack use;
+    use.Value[0] = 2;
+    use.Value[1] = 1;
+    use.Value[2] = 1;
+    ASSERT_EQ(a.lobby.SendToHost(10, use), 0);
+    ASSERT_TRUE(Pump({&host, &a}, [&] { return host.Has(25); }));
+    EXPECT_EQ(host.lobby.Connection().Counters().sendFailures, failures);
+}
+
+// A guest whose host is gone in the middle of a game tries once more after
+// the delay, then leaves the game: the message, every modal loop closed and
+// back to the title.
+TEST_F(NetLobby, GuestLeavesTheGameWhenTheHostIsGone) {
+    Machine host, a, b;
+    SeatThreeAndStart(*this, host, a, b);
+    ASSERT_FALSE(HasFatalFailure());
+    net::NetTiming delay = FastTiming();
+    delay.guestReconnectDelayMs = 100;
+    a.lobby.Connection().SetTiming(delay);
+    host.lobby.Close();
+    ASSERT_TRUE(Pump({&a}, [&] { return a.lobby.HostLost(); }));
+    EXPECT_FALSE(a.lobby.Active());
+    EXPECT_NE(HeadlessRulesUi().LastText.find("接続が切断されました。\nロビーに戻ります..."), std::string::npos);
+    std::vector<int> kinds;
+    for (const EvPack& r : a.queues.Queue(kMainQueue)) kinds.push_back(r.Kind);
+    EXPECT_EQ(kinds, (std::vector<int>{EVKIND::ABORT, EVKIND::ABORT, EVKIND::ABORT, 2}));
+}
+
+// A kick leaves the kicked machine the kick wait to read its notice without
+// holding the host's frames; then the seat goes to a computer player.
+TEST_F(NetLobby, KickedGuestIsToldAndReplaced) {
+    Machine host, a, b;
+    SeatThreeAndStart(*this, host, a, b);
+    ASSERT_FALSE(HasFatalFailure());
+    net::NetTiming kick = FastTiming();
+    kick.kickWaitMs = 300;
+    host.lobby.Connection().SetTiming(kick);
+    host.lobby.DisconnectPlayer(3);
+    host.lobby.DisconnectPlayer(3);  // asked again while the first kick runs: one notice
+    EXPECT_EQ(host.lobby.Connection().Peers().size(), 3u);
+    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return !b.lobby.LastRefusal().empty(); }));
+    EXPECT_EQ(b.lobby.LastRefusal(), "ホストから切断されました。");
+    EXPECT_FALSE(b.lobby.Active());
+    EXPECT_TRUE(b.Has(2));
+    EXPECT_EQ(host.world.FindPlayerD("test", __LINE__, 3, true)->IsCPU, 0);  // still within the wait
+    ASSERT_TRUE(Pump({&host, &a}, [&] {
+        const CGamePlayer* onA = a.world.FindPlayerD("test", __LINE__, 3, true);
+        return host.lobby.Connection().Peers().size() == 2 && onA && onA->IsCPU;
+    }));
+    EXPECT_EQ(host.world.FindPlayerD("test", __LINE__, 3, true)->IsCPU, 1);
+    int notices = 0;
+    for (const std::string& text : g_boxes) notices += text == "ホストから切断されました。";
+    EXPECT_EQ(notices, 1);
 }
 
 // The result report waits for every guest's acknowledgement.
@@ -648,6 +913,111 @@ TEST_F(NetLobby, ResultReportWaitsForEveryAcknowledgement) {
     ASSERT_EQ(b.lobby.SendToHost(net::kind::kGameEndAck, ack), 0);
     Pump({&host, &a, &b}, [] { return false; }, 50);
     EXPECT_EQ(counting->reports, 1);
+}
+
+// What the game end sends from the host: the matching service's game id to
+// every guest, and each seat's result notice to that seat's machine only.
+TEST_F(NetLobby, GameIdAndResultNoticesReachTheGuests) {
+    Machine host, a, b;
+    SeatThreeAndStart(*this, host, a, b);
+    ASSERT_FALSE(HasFatalFailure());
+    char savedId[sizeof Save().GameId];
+    std::memcpy(savedId, Save().GameId, sizeof savedId);
+    std::snprintf(Save().GameId, sizeof Save().GameId, "%s", "g-4711");
+    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return a.Has(EVKIND::GAME_ID) && b.Has(EVKIND::GAME_ID); }));
+    EXPECT_STREQ(a.Find(EVKIND::GAME_ID)->Text, "g-4711");
+    EXPECT_FALSE(host.Has(EVKIND::GAME_ID));  // the host has it already
+    std::memcpy(Save().GameId, savedId, sizeof savedId);
+
+    INetwork& net = host.lobby;
+    EXPECT_EQ(net.SendResultNotice(2, 1510, 10, 3), 0);
+    EXPECT_EQ(net.SendResultNotice(3, -1, 0, 0), 0);
+    EXPECT_EQ(net.SendResultNotice(4, 1, 1, 1), -1);  // nobody plays seat 4
+    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return a.Has(EVKIND::RESULT_NOTICE) && b.Has(EVKIND::RESULT_NOTICE); }));
+    const EvPack* toA = a.Find(EVKIND::RESULT_NOTICE);
+    EXPECT_EQ(toA->Value[0], 1510);
+    EXPECT_EQ(toA->Value[1], 10);
+    EXPECT_EQ(toA->Value[2], 3);
+    EXPECT_EQ(toA->Lifetime, evpack::kNeverExpires);
+    EXPECT_EQ(b.Find(EVKIND::RESULT_NOTICE)->Value[0], -1);
+    EXPECT_FALSE(host.Has(EVKIND::RESULT_NOTICE));
+    EXPECT_EQ(a.lobby.SendResultNotice(3, 1, 1, 1), -1);  // only the host tells results
+}
+
+// The rules' side of the result notices: once the service answered the
+// host's report, every other human seat hears of its result (its own rank and
+// rate when it has an account), and of no result when the service failed.
+class RecordingHost : public INetwork {
+public:
+    struct Notice {
+        int player, numerator, denominator, rank;
+        bool operator==(const Notice&) const = default;
+    };
+    std::vector<Notice> notices;
+    bool Active() const override { return true; }
+    bool IsHost() const override { return true; }
+    bool LocalOnly() const override { return false; }
+    int OwnPlayerNumber() const override { return 1; }
+    bool RunsCpuPlayers() const override { return true; }
+    int SendToHost(int, const EvPack&) override { return 0; }
+    void SendDealNotice() override {}
+    void LobbyIdle() override {}
+    void LobbyStep() override {}
+    void Service() override {}
+    void DisconnectPlayer(int) override {}
+    void Close() override {}
+    int SendResultNotice(int player, int numerator, int denominator, int rank) override {
+        notices.push_back({player, numerator, denominator, rank});
+        return 0;
+    }
+};
+
+class AnsweringService : public CNoMatchService {
+public:
+    int status = 503;
+    std::string ranks;
+    int ResultStatus(std::string* usersRanks) override {
+        if (usersRanks) *usersRanks = ranks;
+        return status;
+    }
+};
+
+using NetGameEnd = RulesFixture;
+
+TEST_F(NetGameEnd, HostTellsEveryHumanSeatItsResult) {
+    struct Case {
+        const char* what;
+        int status;
+        const char* ranks;
+        std::vector<RecordingHost::Notice> expected;
+    };
+    const Case cases[] = {
+        {"ranked", 200, "9,2,1510,10,9,1,1620,10,9,3,1480,10,9,4,1000,10", {{2, 1620, 10, 1}}},
+        {"service down", 503, "", {{2, -1, 0, 0}, {3, -1, 0, 0}}},
+        {"empty list", 200, "", {{2, -1, 0, 0}, {3, -1, 0, 0}}},
+    };
+    const ProgressValues savedProgress = Save().Progress;
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        CBattle& b = Start(4);
+        RecordingHost host;
+        b.Network = &host;
+        CWorld& w = World();
+        w.MatchingRoom = 1;
+        w.FindPlayerD("test", __LINE__, 2)->UserId = 77;  // seat 3 plays without an account
+        w.MakeCpu(w.FindPlayerD("test", __LINE__, 4));
+        auto service = std::make_unique<AnsweringService>();
+        service->status = c.status;
+        service->ranks = c.ranks;
+        w.SetMatchService(std::move(service));
+        b.State = 2;
+        b.sub_ResultGame();
+        EXPECT_EQ(host.notices, c.expected) << c.what;
+        EXPECT_TRUE(b.Flags & BATTLEFLAG::RESULTS_FINISHED) << c.what;
+        b.Network = nullptr;
+    }
+    Save().Progress = savedProgress;
 }
 
 // The host answers for computer seats.

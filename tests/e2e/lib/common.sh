@@ -1,0 +1,101 @@
+# Helpers of the end-to-end scripts that run the game as separate processes.
+# Sourced (never run by ctest: it globs tests/e2e/*.sh only). The sourcing
+# script sets `bin` (the game binary) before calling e2e_init, and may set
+# `run_args` (options every machine gets, e.g. an action script).
+
+# A fresh work folder, removed with every machine still running on exit.
+e2e_init() {
+  work=$(mktemp -d)
+  names=()
+  run_args=()
+  trap e2e_cleanup EXIT
+}
+
+# Only the machines this shell still knows as running are killed: the number
+# of one that ended may already belong to another process (tests run side by
+# side, and process numbers come round again quickly).
+e2e_cleanup() {
+  local p
+  for p in $(jobs -pr); do
+    kill -9 "$p" 2>/dev/null || true
+    wait "$p" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+
+# A machine in the background: stdout to $work/NAME.txt, stderr to
+# $work/NAME.err, its own folder $work/NAME. Its pid is in $last.
+run() {  # name, options...
+  local name="$1"; shift
+  "$bin" --headless --dir "$work/$name" "${run_args[@]}" "$@" >"$work/$name.txt" 2>"$work/$name.err" &
+  last=$!
+  case " ${names[*]} " in *" $name "*) ;; *) names+=("$name") ;; esac
+}
+
+# Fails the test with the output of every machine.
+fail() {
+  echo "FAIL: $*"
+  local n
+  for n in "${names[@]}"; do
+    [ -f "$work/$n.txt" ] && { echo "--- $n stdout"; cat "$work/$n.txt"; echo "--- $n stderr"; head -40 "$work/$n.err"; }
+  done
+  exit 1
+}
+
+# Waits until a file holds a line; 1 when it took too long.
+wait_for() {  # seconds, file, pattern
+  local deadline=$(( SECONDS + $1 ))
+  until grep -q "$3" "$2" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+# Waits until a machine prints a line; 1 when it ended first or took too long.
+wait_line() {  # seconds, name, pattern, pid
+  local deadline=$(( SECONDS + $1 ))
+  until grep -q "$3" "$work/$2.txt" 2>/dev/null; do
+    kill -0 "$4" 2>/dev/null && [ $SECONDS -lt $deadline ] || return 1
+    sleep 0.1
+  done
+}
+
+# The host (name "host"), on a random port of 127.0.0.1, another one when
+# that port is taken. Sets $port and $host (its pid).
+open_host() {  # options...
+  host=""
+  local _
+  for _ in 1 2 3 4 5; do
+    port=$(( 20000 + RANDOM % 20000 ))
+    run host --host --port "$port" "$@"
+    if wait_line 20 host '^lobby_open ' "$last"; then host=$last; return 0; fi
+    kill -9 "$last" 2>/dev/null || true
+  done
+  fail "the host could not open a lobby"
+}
+
+# A guest that joins the host and is seated before the caller goes on (the
+# next guest comes in only then). Its pid is in $last.
+join() {  # name, options...
+  local name="$1" _; shift
+  for _ in 1 2 3; do
+    run "$name" --join "127.0.0.1:$port" "$@"
+    if wait_line 20 "$name" '^lobby_seat local=' "$last"; then return 0; fi
+    kill -9 "$last" 2>/dev/null || true
+  done
+  fail "$name could not join"
+}
+
+# Waits until the given processes have exited (a hung one fails the test);
+# their exit codes go to $codes, in order.
+wait_exit() {  # seconds, pids...
+  local deadline=$(( SECONDS + $1 )) p code; shift
+  for p in "$@"; do
+    while kill -0 "$p" 2>/dev/null; do
+      [ $SECONDS -lt $deadline ] || fail "a machine did not leave in time"
+      sleep 0.2
+    done
+  done
+  codes=()
+  for p in "$@"; do code=0; wait "$p" || code=$?; codes+=("$code"); done
+}
