@@ -43,6 +43,12 @@ CConnection::CConnection(std::unique_ptr<INetTransport> transport) : transport_(
 
 CConnection::~CConnection() { Close(); }
 
+int CConnection::UseTransport(std::unique_ptr<INetTransport> transport) {
+    if (mode_ != 0 || !transport) return -1;
+    transport_ = std::move(transport);
+    return 0;
+}
+
 PeerEntry* CConnection::FindPeerByHandle(int handle) {
     for (PeerEntry& e : peers_)
         if (e.handle == handle) return &e;

@@ -102,6 +102,8 @@ public:
     void SetTiming(const NetTiming& t) { timing_ = t; }
     const NetTiming& Timing() const { return timing_; }
     INetTransport& Transport() { return *transport_; }
+    // Replaces the carrier while no connection is open (mode 0); -1 otherwise.
+    int UseTransport(std::unique_ptr<INetTransport> transport);
 
     // --- State -----------------------------------------------------------
     int Mode() const { return mode_; }          // 0 off, 1 listening, 2 connected

@@ -10,6 +10,7 @@
 #include "app/ErrorReport.h"
 #include "app/MessageQueue.h"
 #include "app/SaveData.h"
+#include "net/LoopbackTransport.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "platform/System.h"
@@ -51,8 +52,17 @@ const char* RefusalText(int kind, int value0) {
 }
 
 CLobby::CLobby(CWorld& world, CMessageQueues& queues, std::unique_ptr<INetTransport> transport)
-    : world_(world), queues_(queues), conn_(std::move(transport)) {
+    : world_(world), queues_(queues), pickTransport_(transport == nullptr), conn_(std::move(transport)) {
     conn_.SetContext(this);
+}
+
+void CLobby::PickTransport(bool localOnly) {
+    if (!pickTransport_ || loopback_ == localOnly || conn_.Mode() != 0) return;
+    if (localOnly)
+        conn_.UseTransport(std::make_unique<LoopbackTransport>());
+    else
+        conn_.UseTransport(std::make_unique<TcpTransport>());
+    loopback_ = localOnly;
 }
 
 CLobby::~CLobby() {
@@ -200,6 +210,8 @@ int CLobby::CreateLobby(int flags, const std::string& roomName, const std::strin
     ResetLobbySettings();
     world_.Players.clear();
     if (flags & kLobbyLocalOnly) world_.LocalOnly = 1;
+    // An offline game never touches the network: no port is needed.
+    PickTransport(world_.LocalOnly != 0);
     if (flags & kLobbyMatching) {
         const MatchRecord& m = Save().Match;
         world_.MatchingRoom = 1;
@@ -253,6 +265,7 @@ int CLobby::JoinLobby(const std::string& address, int port, int flags, const std
     world_.Players.clear();
     // The host's settings and start packet name the supply set by its number.
     LoadSupplySets();
+    PickTransport(false);
     if (plat::ParseIPv4(address, &ip) != 0 || conn_.Join(ip, port) != 0) {
         conn_.Close();
         if (!(flags & kLobbyMatching)) WarnBox("接続に失敗しました。");

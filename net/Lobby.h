@@ -150,6 +150,12 @@ private:
 
     CWorld& world_;
     CMessageQueues& queues_;
+    // The lobby picks its carrier (in-process for local-only games, TCP
+    // otherwise) unless one was given at construction; loopback_ tells which.
+    // (Declared before conn_, which takes the given carrier.)
+    bool pickTransport_ = false;
+    bool loopback_ = false;
+    void PickTransport(bool localOnly);
     CConnection conn_;
     LobbyHooks hooks_;
     CDefaultCpuReferee defaultReferee_;
