@@ -1,6 +1,7 @@
 #include "screen/scGame.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "app/Config.h"
 #include "app/ErrorReport.h"
@@ -251,35 +252,39 @@ int scGame::DispatchViewMessage(const EvPack& ev) {
     }
 }
 
-void scGame::TableStep() {
-    Motion->Step();
+void PumpTableMessages(std::deque<EvPack>& delayed, const std::function<void(const EvPack&)>& take) {
     CMessageQueues& q = Queues();
     // The table's messages leave the view queue; the others keep their order.
     const std::size_t n = q.Queue(kViewQueue).size();
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n && q.Front(kViewQueue); ++i) {
         const EvPack ev = *q.Front(kViewQueue);
         q.Take(kViewQueue, ev.Kind, nullptr);
-        if (TableKind(ev.Kind)) DispatchViewMessage(ev);
+        if (TableKind(ev.Kind)) take(ev);
         else q.PostRecord(kViewQueue, ev);
     }
     const std::size_t d = q.Queue(kViewDelayed).size();
-    for (std::size_t i = 0; i < d; ++i) {
+    for (std::size_t i = 0; i < d && q.Front(kViewDelayed); ++i) {
         const EvPack ev = *q.Front(kViewDelayed);
         q.Take(kViewDelayed, ev.Kind, nullptr);
-        if (TableKind(ev.Kind)) delayed_.push_back(ev);
+        if (TableKind(ev.Kind)) delayed.push_back(ev);
         else q.PostRecord(kViewDelayed, ev);
     }
     // Delayed messages come out one after another, each after its delay at the front.
-    if (!delayed_.empty()) {
-        EvPack& front = delayed_.front();
+    if (!delayed.empty()) {
+        EvPack& front = delayed.front();
         if (front.Lifetime <= 1) {
             const EvPack ev = front;
-            delayed_.pop_front();
-            DispatchViewMessage(ev);
+            delayed.pop_front();
+            take(ev);
         } else {
             --front.Lifetime;
         }
     }
+}
+
+void scGame::TableStep() {
+    Motion->Step();
+    PumpTableMessages(delayed_, [this](const EvPack& ev) { DispatchViewMessage(ev); });
 }
 
 // ===========================================================================

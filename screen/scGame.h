@@ -5,6 +5,7 @@
 // game starts; turns a few keys and queue messages into view changes. The
 // game itself is run by the world's update, whatever scene is shown.
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "app/EvPack.h"
@@ -21,6 +22,12 @@ int SeatOpponent(int localNumber, int panel);
 // the empty seats' panels stacked below them. exists[n] tells whether
 // player n (1..4) is in the game.
 void PanelPlaces(int localNumber, int playerCount, const bool exists[5], double outY[3]);
+
+// The table's view messages: takes them out of the view queue, in order,
+// handing each to `take`, and moves the table's delayed ones into `delayed`;
+// every other record stays in its queue in its order. Then the front of
+// `delayed` is released to `take` once its delay has run out (one per call).
+void PumpTableMessages(std::deque<EvPack>& delayed, const std::function<void(const EvPack&)>& take);
 
 class scGame : public IView {
 public:

@@ -343,3 +343,42 @@ TEST_F(TableTest, RoyalColonyUsedThisTurnDoesNotReact) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TableMessages, TableKindsLeaveTheViewQueueAndTheOthersKeepTheirOrder) {
+    CMessageQueues& q = Queues();
+    for (int i = 0; i < 4; ++i) q.Clear(i);
+    q.PostView(EVKIND::VIEW_CUTIN_CORONATION, 1);
+    q.PostView(EVKIND::VIEW_SUPPLY_TAKEN, 5, 3, 1);
+    q.PostView(EVKIND::VIEW_MAIN_PHASE_ENDED);
+    q.PostView(EVKIND::VIEW_WINDOW_CLOSE);
+    q.PostView(EVKIND::VIEW_CUTIN_BACKING, 2);
+    EvPack landing;
+    landing.Kind = EVKIND::VIEW_MARKET_LANDED;
+    landing.Value[1] = 4;
+    landing.Lifetime = 2;
+    q.PostRecord(kViewDelayed, landing);
+
+    std::deque<EvPack> delayed;
+    std::vector<int> taken;
+    auto take = [&taken](const EvPack& ev) { taken.push_back(ev.Kind); };
+    PumpTableMessages(delayed, take);
+    EXPECT_EQ(taken, (std::vector<int>{EVKIND::VIEW_SUPPLY_TAKEN, EVKIND::VIEW_WINDOW_CLOSE}));
+    std::vector<int> left;
+    for (const EvPack& r : q.Queue(kViewQueue)) left.push_back(r.Kind);
+    EXPECT_EQ(left, (std::vector<int>{EVKIND::VIEW_CUTIN_CORONATION, EVKIND::VIEW_MAIN_PHASE_ENDED,
+                                      EVKIND::VIEW_CUTIN_BACKING}));
+    EXPECT_TRUE(q.Empty(kViewDelayed));
+    ASSERT_EQ(delayed.size(), 1u);
+
+    // The landing comes out once its delay has run at the front: two frames
+    // for a delay of two, as the queue's own ageing would release it.
+    taken.clear();
+    PumpTableMessages(delayed, take);
+    EXPECT_EQ(taken, (std::vector<int>{EVKIND::VIEW_MARKET_LANDED}));
+    EXPECT_TRUE(delayed.empty());
+    for (int i = 0; i < 4; ++i) q.Clear(i);
+}
+
+}  // namespace
