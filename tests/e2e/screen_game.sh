@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The game screen in a real window under Xvfb: an offline game shows its
 # table (a screenshot that is neither blank nor the bare background) and a
-# four-player game played by a script runs its turns on screen (cards used,
-# bought, flying, rows laid out) without an internal error report.
+# four-player game runs its turns on screen (cards used, bought, flying, rows
+# laid out) without an internal error report.
 set -euo pipefail
 bin="$1"
 build="$2"
@@ -32,10 +32,10 @@ echo "table: ${w}x${h}, $colours colours"
 [ "$w" -eq 1024 ] && [ "$h" -eq 600 ] || { echo "screenshot is not 1024 x 600"; exit 1; }
 [ "$colours" -ge 40 ] || { echo "the table looks empty"; exit 1; }
 
-# Four players, the local seat played by a script: every turn uses the hand,
-# buys and ends; the other seats are computer players.
+# Four players, the local seat played by a script that buys and ends its
+# turns (the other seats are computer players). The script uses no card: a
+# card whose effect asks a question would wait for a click in a window.
 cat >"$work/play.txt" <<'EOF'
-use-all
 buy-best
 end-turn
 repeat

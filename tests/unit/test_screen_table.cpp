@@ -11,6 +11,8 @@
 #include "display/DisplayObject.h"
 #include "screen/scGame.h"
 #include "screen/scGameCard.h"
+#include "screen/scGameObj.h"
+#include "util/Sjis.h"
 
 namespace {
 
@@ -379,6 +381,136 @@ TEST(TableMessages, TableKindsLeaveTheViewQueueAndTheOthersKeepTheirOrder) {
     EXPECT_EQ(taken, (std::vector<int>{EVKIND::VIEW_MARKET_LANDED}));
     EXPECT_TRUE(delayed.empty());
     for (int i = 0; i < 4; ++i) q.Clear(i);
+}
+
+}  // namespace
+
+namespace {
+
+// Every table view built as the game scene builds them, over a table with
+// every pile, counter and mark in use, run for a few hundred frames with the
+// mouse wandering over the table, the pile viewers opened and the view
+// messages of a turn arriving: the world is left as it was (a click posts
+// commands, it never moves a card) and nothing is dereferenced that is gone.
+TEST_F(TableTest, ViewsRunOverAFullTableWithoutChangingTheGame) {
+    CBattle& b = StartLocal(3);
+    ActionLog().SetQuiet(false);
+    ActionLog().Reset();
+    CGamePlayer* me = P(1);
+    me->Princess = Make(7);                // the twin princess: tokens on her card
+    me->Princess->Counter = 3;
+    Put(me->Dependency, 46);
+    me->Dependency[0]->Counter = 2;
+    Put(me->Dependency, 10, 3);
+    Put(me->Exiled, 19);
+    me->Dependency[1]->Keep = me->Exiled.back().get();
+    Put(me->Domain, 13, 2);
+    Put(me->Hand, 8, 7);
+    Put(me->Deck, 9, 6);
+    me->Deck.back()->Status |= CARDSTATUS::KNOWN;
+    Put(me->Discard, 8, 17);
+    Put(me->Used, 32);
+    Put(me->Used, 27);
+    Put(me->Used, 22, 9);
+    me->Counter[TOKEN::COIN] = 2;
+    me->Counter[TOKEN::SCORE] = 3;
+    me->CounterKinds = 2;
+    me->Points = -3;
+    Put(P(2)->Used, 22, 2);
+    for (int slot = 0; slot < 13; ++slot) Fill(slot, slot < 8 ? 20 + slot : 30 + slot, 3);
+    B().Supply[3].Taxed = 1;
+    B().Supply[5].Selectable = 1;
+    Fill(SLOT::DUKE, 14, 0);
+    B().Supply[SLOT::DUKE].Cards.resize(1, Make(14));
+    for (int i = 0; i < 10; ++i) B().MarketIds[i] = 20 + i;
+    Put(B().MarketDeck, 25, 5);
+    b.Coins = 4;
+    b.SelectArea = 2;
+    b.Cursor = 1;
+    World().MatchingRoom = 1;
+    b.TurnTime = 1200;
+
+    auto motion = std::make_shared<table::CTableMotion>();
+    CDisplayObject root;
+    root.AddChild(std::make_shared<OBackGround>(0), GAMEDEPTH::BACKGROUND);
+    root.AddChild(std::make_shared<OPrincessField>(), GAMEDEPTH::PRINCESS_FIELD);
+    root.AddChild(std::make_shared<OActionWindow>(motion), GAMEDEPTH::ACTION_WINDOW);
+    root.AddChild(std::make_shared<OSupply>(), GAMEDEPTH::SUPPLY);
+    root.AddChild(std::make_shared<OSupplyInfo>(), GAMEDEPTH::SUPPLY_INFO);
+    root.AddChild(std::make_shared<OCenterHand>(), GAMEDEPTH::CENTER_HAND);
+    root.AddChild(std::make_shared<OLeftHand>(), GAMEDEPTH::LEFT_HAND);
+    root.AddChild(std::make_shared<ORightHand>(), GAMEDEPTH::RIGHT_HAND);
+    root.AddChild(std::make_shared<OUsingCard>(), GAMEDEPTH::USING_CARD);
+    root.AddChild(std::make_shared<OPileOpen>(), GAMEDEPTH::PILE_OPEN);
+    auto graphs = std::make_shared<OCardGraphs>();
+    graphs->PanelYOf = [](int player) { return player == 2 ? 97.0 : (player == 3 ? 237.0 : 0.0); };
+    root.AddChild(graphs, GAMEDEPTH::CARD_GRAPHS);
+    auto* left = dynamic_cast<OLeftHand*>(root.FindChild(GAMEDEPTH::LEFT_HAND));
+    root.ShowTag(1);
+    root.ShowTag(2);
+    root.ShowTag(3);
+
+    ActionLog().AddCard(8, 29, 2, 1);
+    ActionLog().AddCard(2, 21, 2, 2);
+    ActionLog().Log("%sは%sを購入しました。", "P2", "card22");
+    EvPack reveal;
+    reveal.Kind = EVKIND::VIEW_ACTION_WINDOW;
+    reveal.Value[0] = 1;
+    reveal.Value[1] = 7;
+    reveal.Value[2] = 12;
+    sjis::ToField("手札を公開しました。とても長い説明の文章がここに続きます", reveal.Text, sizeof reveal.Text);
+    left->TakeViewMessage(reveal);
+    Queues().Post(107, -1, -1, -1, 30);
+
+    motion->Step();   // the layouts, before the game's state is taken
+    const std::uint32_t before = World().Checksum();
+    const std::vector<int> hand = Serials(me->Hand), used = Serials(me->Used), deck = Serials(me->Deck);
+
+    const int spots[][2] = {{300, 537}, {143, 108}, {314, 143}, {118, 300}, {48, 365}, {420, 300},
+                            {512, 422}, {1000, 490}, {700, 100}, {40, 560}, {889, 564}, {509, 112}};
+    for (int f = 0; f < 400; ++f) {
+        const int* s = spots[(f / 7) % 12];
+        int x = s[0], y = s[1], hold = 0;
+        if (f >= 100 && f < 160) {     // the Deck viewer, opened by a press and read with the right button
+            x = 40 + (f - 100);
+            y = 470;
+            hold = f == 100 ? 1 : 0;
+            Input().SecondaryHold = f > 110 ? 1 : 0;
+        } else {
+            Input().SecondaryHold = 0;
+        }
+        Mouse(x, y, hold);
+        if (f % 40 == 0) {
+            graphs->TakeViewMessage([] { EvPack e; e.Kind = EVKIND::VIEW_SUPPLY_TAKEN; e.Value[0] = 5; e.Value[1] = 2; e.Value[2] = 2; return e; }());
+            graphs->TakeViewMessage([] { EvPack e; e.Kind = EVKIND::VIEW_MARKET_LANDED; e.Value[0] = 5; e.Value[1] = 4; return e; }());
+            graphs->TakeViewMessage([] { EvPack e; e.Kind = EVKIND::VIEW_NET_NOTICE; e.Value[1] = 9; return e; }());
+            graphs->TakeViewMessage([] { EvPack e; e.Kind = EVKIND::VIEW_HAND_TO_DISCARD; e.Value[0] = 3; e.Value[1] = 363; return e; }());
+            graphs->TakeViewMessage([] { EvPack e; e.Kind = EVKIND::VIEW_DRAWN; e.Value[0] = 1; return e; }());
+        }
+        motion->Step();
+        root.MoveTree();
+        root.DrawTree();
+        ActionLog().Update(1);
+        if (f == 130) {
+            const auto* viewer = dynamic_cast<const OPileOpen*>(root.FindChild(GAMEDEPTH::PILE_OPEN));
+            ASSERT_NE(viewer, nullptr);
+            EXPECT_TRUE(viewer->DeckOpen);
+            EXPECT_EQ(b.DetailMask, -1);
+            EXPECT_TRUE(Input().Consumed) << "the open viewer hides the input from the table";
+        }
+    }
+    EXPECT_EQ(World().Checksum(), before);
+    EXPECT_EQ(Serials(me->Hand), hand);
+    EXPECT_EQ(Serials(me->Used), used);
+    EXPECT_EQ(Serials(me->Deck), deck);
+    EXPECT_EQ(Count(EVKIND::USE_HAND_CARD), 0);
+    EXPECT_EQ(b.DetailMask, 0) << "the viewer gave the detail mask back when it closed";
+    // The payment strip was open under the mouse: its clicks only raise events.
+    for (const EvPack& r : Queues().Queue(kMainQueue))
+        EXPECT_TRUE(r.Kind == EVKIND::COUNTER || r.Kind == EVKIND::COIN || r.Kind == EVKIND::END_PHASE_BUTTON ||
+                    r.Kind == EVKIND::PRINCESS_MARKET || r.Kind == 108 || r.Kind == 113)
+            << r.Kind;
+    ActionLog().Reset();
 }
 
 }  // namespace
