@@ -794,6 +794,8 @@ int ORightHand::Draw() {
     const double px = PanelX();
     const CBattle* b = Battle();
     const CGamePlayer* p = LocalPlayer();
+    DrawAt(im.Battle[5], px, 527);
+    // The counter strip opens over the panel, leftwards from under its button.
     if (Open > 0 && p) {
         const double s = StripLeft(px, Open, p->CounterKinds);
         plat::DrawExtendGraph(static_cast<int>(s), 458, 1024, 526, im.Battle[80], true);
@@ -810,7 +812,6 @@ int ORightHand::Draw() {
             x += 70;
         }
     }
-    DrawAt(im.Battle[5], px, 527);
     PayButton.DrawButton(static_cast<int>(px + 3), 520, 1.0, false);
     HelpButton.DrawButton(static_cast<int>(px + 52), 575, 1.0, false);
     if (b && b->CurrentPlayer && PhaseY < 634) PhaseButton.DrawButton(889, static_cast<int>(PhaseY), 1.0, false);
