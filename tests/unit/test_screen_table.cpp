@@ -7,7 +7,10 @@
 #include "TestSupport.h"
 
 #include "app/GameApp.h"
+#include "app/Config.h"
+#include "app/Image2.h"
 #include "app/InputState.h"
+#include "platform/InputDevice.h"
 #include "display/DisplayObject.h"
 #include "screen/scGame.h"
 #include "screen/scGameCard.h"
@@ -511,6 +514,83 @@ TEST_F(TableTest, ViewsRunOverAFullTableWithoutChangingTheGame) {
                     r.Kind == EVKIND::PRINCESS_MARKET || r.Kind == 108 || r.Kind == 113)
             << r.Kind;
     ActionLog().Reset();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TableTest, PrincessMarketDoubleClickQueuesOneCommand) {
+    StartLocal(2);
+    OSupply supply;
+    supply.Show();
+    supply.Active = true;
+    for (int i = 0; i < 60; ++i) {
+        Mouse(509, 112, 0);
+        supply.Move();
+    }
+    for (int click = 0; click < 2; ++click) {
+        Mouse(509, 112, 1);
+        supply.Move();
+        Mouse(509, 112, 0, true);
+        supply.Move();
+    }
+    EXPECT_EQ(Count(EVKIND::PRINCESS_MARKET), 1);
+}
+
+// The game scene itself: the timed reveals, the seating on view message 138
+// and the coin display key.
+TEST_F(TableTest, SceneRevealsTheTableInOrderAndReseatsThePanels) {
+    StartLocal(3);
+    Images().MarketProvider = [](MarketPictures* out) {
+        *out = MarketPictures{};
+        return 0;
+    };
+    {
+        scGame scene;
+        scene.Initialize();
+        CDisplayObject& root = *scene.Root;
+        auto active = [&root](int depth) { return root.FindChild(depth) && root.FindChild(depth)->Active; };
+        EXPECT_FALSE(active(GAMEDEPTH::SUPPLY));
+        for (int f = 1; f <= 50; ++f) {
+            scene.Move();
+            if (f == 19) EXPECT_FALSE(active(GAMEDEPTH::CENTER_HAND));
+            if (f == 20) EXPECT_TRUE(active(GAMEDEPTH::CENTER_HAND) && active(GAMEDEPTH::PRINCESS_FIELD));
+            if (f == 29) EXPECT_FALSE(active(GAMEDEPTH::SUPPLY));
+            if (f == 30) EXPECT_TRUE(active(GAMEDEPTH::SUPPLY));
+            if (f == 49) EXPECT_FALSE(active(GAMEDEPTH::ACTION_WINDOW));
+        }
+        EXPECT_TRUE(active(GAMEDEPTH::ACTION_WINDOW));
+
+        // Three players seen from player 1: the panel of the absent player 4 goes below.
+        Queues().PostView(EVKIND::VIEW_SEATED);
+        scene.TableStep();
+        EXPECT_DOUBLE_EQ(root.Child(GAMEDEPTH::PANEL1).Y, 97);
+        EXPECT_DOUBLE_EQ(root.Child(GAMEDEPTH::PANEL2).Y, 237);
+        EXPECT_DOUBLE_EQ(root.Child(GAMEDEPTH::PANEL3).Y, 377);
+        EXPECT_DOUBLE_EQ(scene.Motion->PanelY[2], 97);
+
+        // The play area fades out and back in on the view messages.
+        Queues().PostView(EVKIND::VIEW_WINDOW_CLOSE);
+        scene.TableStep();
+        EXPECT_TRUE(dynamic_cast<OActionWindow&>(root.Child(GAMEDEPTH::ACTION_WINDOW)).HiddenFlag);
+        Queues().PostView(EVKIND::VIEW_WINDOW_OPEN);
+        scene.TableStep();
+        EXPECT_FALSE(dynamic_cast<OActionWindow&>(root.Child(GAMEDEPTH::ACTION_WINDOW)).HiddenFlag);
+
+        // S toggles the coin display, not while a dialog holds the input.
+        const int mode = Cfg().CoinShowMode;
+        Input().KeyHold[plat::key::S] = 1;
+        Input().Consumed = true;
+        scene.KeyInput();
+        EXPECT_EQ(Cfg().CoinShowMode, mode);
+        Input().Consumed = false;
+        scene.KeyInput();
+        EXPECT_NE(Cfg().CoinShowMode, mode);
+        Cfg().CoinShowMode = mode;
+        Input().KeyHold[plat::key::S] = 0;
+    }
+    Images().MarketProvider = nullptr;
 }
 
 }  // namespace
