@@ -228,6 +228,10 @@ int GameApp::FrameService() {
     FrameStart = plat::GetNowCount();
     FrameStats::Instance().BeginFrame();
     if (!Options.presses.empty()) FeedScriptedPresses(Options.presses, g_FrameCounter);
+    if (!Options.input.lines.empty()) {
+        if (!inputPlayer_) inputPlayer_ = std::make_unique<CInputScriptPlayer>(Options.input);
+        inputPlayer_->Feed(g_FrameCounter, WindowScale);
+    }
     Input().ReadInput();
     if (Options.screenshotAt >= 0 && g_FrameCounter == Options.screenshotAt) {
         Input().ScreenshotRequest = true;
@@ -343,19 +347,25 @@ int GameApp::Render() {
     if (Hooks().networkPoll) Hooks().networkPoll();
     Sounds().UpdateSound();
 
+    // --speed N on screen (tests): only every Nth frame is drawn and shown,
+    // and every frame that saves a screenshot.
+    const int speed = std::clamp(Options.speed, 1, 100);
+    const bool shown = speed == 1 || g_FrameCounter % speed == 0 || Input().ScreenshotRequest;
     CSceneManager& sm = Scenes();
-    if (sm.HasScene && sm.Scene) {
+    if (shown && sm.HasScene && sm.Scene) {
         sm.Scene->Draw();
         auto overlay = sm.Overlay;
         overlay->DrawTree();
     }
 
-    plat::SetDrawScreen(plat::kBackBuffer);
-    const int cx = static_cast<int>(1024 * WindowScale / 2) + static_cast<int>(ShakeOffsetX);
-    const int cy = static_cast<int>(600 * WindowScale / 2) + static_cast<int>(ShakeOffsetY);
-    plat::DrawRotaGraph(cx, cy, WindowScale, 0.0, OffScreen, false);
-    plat::ScreenFlip();
-    plat::SetDrawScreen(OffScreen);
+    if (shown) {
+        plat::SetDrawScreen(plat::kBackBuffer);
+        const int cx = static_cast<int>(1024 * WindowScale / 2) + static_cast<int>(ShakeOffsetX);
+        const int cy = static_cast<int>(600 * WindowScale / 2) + static_cast<int>(ShakeOffsetY);
+        plat::DrawRotaGraph(cx, cy, WindowScale, 0.0, OffScreen, false);
+        plat::ScreenFlip();
+        plat::SetDrawScreen(OffScreen);
+    }
 
     if (Input().ScreenshotRequest) TakeScreenshot();
 
@@ -383,14 +393,18 @@ int GameApp::FrameTail() {
         return 0;
     }
     const int now = plat::GetNowCount();
+    // --speed: tests may run the frames faster; every wait counted in frames
+    // keeps its proportions.
+    const int speed = std::clamp(Options.speed, 1, 100);
+    const double period = 1000.0 / speed;
     int wait;
     if (pacer_.FrameIndex != 0) {
-        wait = static_cast<int>(pacer_.FrameIndex * 16.666666666666668 + pacer_.PeriodStart) - now;
+        wait = static_cast<int>(pacer_.FrameIndex * period / 60.0 + pacer_.PeriodStart) - now;
     } else {
         const int previous = pacer_.PeriodStart;
         pacer_.PeriodStart = now;
         if (now != previous) pacer_.MeasuredFps = 60.0 / (now - previous) * 1000.0;
-        wait = previous + 1000 - now;
+        wait = static_cast<int>(previous + period) - now;
     }
     if (wait > 0) plat::SleepMs(wait);
     pacer_.FrameIndex = (pacer_.FrameIndex + 1) % 60;

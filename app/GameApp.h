@@ -57,6 +57,7 @@ struct AppOptions {
     long long screenshotAt = -1; // take a screenshot at this frame
     bool stats = false;          // print frame statistics at exit
     std::vector<ScriptedPress> presses;  // scripted key presses
+    InputScript input;           // --input FILE: scripted keys, mouse and wheel
     // Games started from the command line (headless runs, tests, benchmarks).
     int offlinePlayers = 0;      // --offline P: local-only game with P - 1 computer seats
     bool host = false;           // --host: host a lobby and start when --players are ready
@@ -64,6 +65,8 @@ struct AppOptions {
     int players = 0;             // --players P
     std::string join;            // --join ADDR:PORT
     std::string actions;         // --actions FILE: a script plays the local seat
+    bool autoplay = false;       // --autoplay: a computer player plays the local seat
+    int speed = 1;               // --speed N: tests run N times 60 frames a second (on screen every Nth frame drawn)
     // --simulate N: N headless games between computer players (--players,
     // --seed S, --set K, --profiles A,B,...), then exit.
     int simulate = 0;
@@ -110,6 +113,7 @@ public:
 
 private:
     FramePacer pacer_;
+    std::unique_ptr<CInputScriptPlayer> inputPlayer_;
     int FrameService();          // steps 2 to 6 of a frame; 1 on an accepted quit
     int FrameTail();             // frame pacing
     bool HandleHotkeys();

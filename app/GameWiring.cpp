@@ -327,6 +327,21 @@ void InstallGameSubsystems(const AppOptions& options) {
         };
     }
 
+    // --autoplay: once a game runs, a computer player plays the local seat.
+    // The seat stays a human seat for every other machine: its decisions
+    // travel through the relay like a person's.
+    if (options.autoplay) {
+        auto inner = hooks.worldUpdate;
+        hooks.worldUpdate = [inner] {
+            CWorld& world = World();
+            if (world.State == 2 && world.Battle && world.Battle->LocalPlayer) {
+                CGamePlayer* own = world.Battle->LocalPlayer;
+                if (!own->IsCPU && !own->Autoplay) world.MakeAutoplay(own);
+            }
+            if (inner) inner();
+        };
+    }
+
     if (options.offlinePlayers > 0 || options.host || !options.join.empty()) {
         auto game = std::make_shared<CCommandLineGame>(options, seat, stats);
         hooks.commandLineGame = [game] { game->Step(); };

@@ -78,6 +78,18 @@ bool CMessageQueues::Take(int queue, int kind, EvPack* out) {
     return true;
 }
 
+bool CMessageQueues::TakeFirst(int queue, int kind, EvPack* out) {
+    if (!ValidQueue(queue)) return false;
+    auto& q = q_[queue];
+    for (auto it = q.begin(); it != q.end(); ++it) {
+        if (it->Kind != kind) continue;
+        if (out != nullptr) *out = *it;
+        q.erase(it);
+        return true;
+    }
+    return false;
+}
+
 bool CMessageQueues::Contains(int kind) const {
     for (const EvPack& r : q_[kMainQueue])
         if (r.Kind == kind) return true;

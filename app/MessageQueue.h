@@ -21,6 +21,8 @@ public:
     int TakeValue(int queue, int kind, bool peekOnly = false);
     // Copies Sender..Lifetime of a matching front to out and removes it.
     bool Take(int queue, int kind, EvPack* out);
+    // The same for the first record of the kind anywhere in the queue.
+    bool TakeFirst(int queue, int kind, EvPack* out);
     bool Contains(int kind) const;                 // any record of the main queue
     void Clear(int queue);
     void Age(int pair);

@@ -1,8 +1,13 @@
 #include "app/ScriptedInput.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <map>
+#include <sstream>
 
 #include "platform/InputDevice.h"
 
@@ -85,5 +90,189 @@ void FeedScriptedPresses(const std::vector<ScriptedPress>& presses, long long fr
     for (const ScriptedPress& p : presses) {
         if (p.frame != frame) continue;
         for (int code : p.scanCodes) plat::InjectKey(code, true);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Input scripts
+
+namespace {
+
+std::vector<std::string> SplitWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!word.empty()) words.push_back(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(std::move(word));
+    return words;
+}
+
+bool ParseInt(const std::string& text, long long low, long long high, long long* out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    *out = v;
+    return true;
+}
+
+bool ParseKeys(const std::string& text, std::vector<int>* codes, std::string* bad) {
+    std::size_t start = 0;
+    for (;;) {
+        const auto plus = text.find('+', start);
+        const std::string name = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        const int code = KeyByName(name);
+        if (code < 0) {
+            *bad = name;
+            return false;
+        }
+        codes->push_back(code);
+        if (plus == std::string::npos) return true;
+        start = plus + 1;
+    }
+}
+
+}  // namespace
+
+bool ParseInputScript(const std::string& text, const std::string& name, InputScript* out, std::string* error) {
+    InputScript script;
+    script.name = name;
+    std::size_t pos = 0;
+    int lineNumber = 0;
+    while (pos <= text.size()) {
+        const auto newline = text.find('\n', pos);
+        std::string line = text.substr(pos, newline == std::string::npos ? std::string::npos : newline - pos);
+        pos = newline == std::string::npos ? text.size() + 1 : newline + 1;
+        ++lineNumber;
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+        const std::vector<std::string> w = SplitWords(line);
+        if (w.empty()) continue;
+
+        auto fail = [&](const std::string& what) {
+            *error = name + ":" + std::to_string(lineNumber) + ": " + what;
+            return false;
+        };
+        InputScriptLine entry;
+        entry.line = lineNumber;
+        long long frame = 0;
+        if (!ParseInt(w[0], 1, 1LL << 40, &frame)) return fail("the frame must be a number from 1: \"" + w[0] + "\"");
+        entry.frame = frame;
+        if (w.size() < 2) return fail("a command must follow the frame (key, down, up, move, click, rclick, wheel)");
+        std::string command = w[1];
+        for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+
+        if (command == "key" || command == "down" || command == "up") {
+            if (w.size() != 3) return fail(command + " needs one key name (keys joined by +)");
+            std::string bad;
+            if (!ParseKeys(w[2], &entry.scanCodes, &bad)) return fail("unknown key \"" + bad + "\"");
+            entry.kind = command == "key" ? InputScriptLine::Key
+                       : command == "down" ? InputScriptLine::Down : InputScriptLine::Up;
+        } else if (command == "move" || command == "click" || command == "rclick") {
+            if (w.size() != 4) return fail(command + " needs X and Y");
+            long long x = 0, y = 0;
+            if (!ParseInt(w[2], 0, 1023, &x)) return fail("X must be 0..1023: \"" + w[2] + "\"");
+            if (!ParseInt(w[3], 0, 599, &y)) return fail("Y must be 0..599: \"" + w[3] + "\"");
+            entry.x = static_cast<int>(x);
+            entry.y = static_cast<int>(y);
+            entry.kind = command == "move" ? InputScriptLine::Move
+                       : command == "click" ? InputScriptLine::Click : InputScriptLine::RightClick;
+        } else if (command == "wheel") {
+            long long n = 0;
+            if (w.size() != 3) return fail("wheel needs a number of notches");
+            if (!ParseInt(w[2], -1000, 1000, &n) || n == 0)
+                return fail("the wheel needs a non-zero number of notches, -1000..1000: \"" + w[2] + "\"");
+            entry.notches = static_cast<int>(n);
+            entry.kind = InputScriptLine::Wheel;
+        } else {
+            return fail("unknown command \"" + w[1] + "\" (key, down, up, move, click, rclick, wheel)");
+        }
+        script.lines.push_back(std::move(entry));
+    }
+    std::stable_sort(script.lines.begin(), script.lines.end(),
+                     [](const InputScriptLine& a, const InputScriptLine& b) { return a.frame < b.frame; });
+    *out = std::move(script);
+    return true;
+}
+
+bool LoadInputScript(const std::string& path, InputScript* out, std::string* error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        *error = path + ": cannot be read";
+        return false;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    return ParseInputScript(text.str(), path, out, error);
+}
+
+CInputScriptPlayer::CInputScriptPlayer(InputScript script) : script_(std::move(script)) {}
+
+void CInputScriptPlayer::Feed(long long frame, double scale) {
+    if (scale <= 0) scale = 1.0;
+    bool mouseChanged = false;
+    // What went down for one frame goes up first, so a press in this frame
+    // of the same key or button holds it on.
+    for (auto it = releases_.begin(); it != releases_.end();) {
+        if (it->frame > frame) {
+            ++it;
+            continue;
+        }
+        if (it->scanCode >= 0) {
+            plat::InjectKey(it->scanCode, false);
+        } else {
+            buttons_ &= ~it->button;
+            mouseChanged = true;
+        }
+        it = releases_.erase(it);
+    }
+    while (next_ < script_.lines.size() && script_.lines[next_].frame <= frame) {
+        const InputScriptLine& l = script_.lines[next_++];
+        if (l.frame < frame) continue;  // a frame the loop did not reach (cannot happen in order)
+        switch (l.kind) {
+        case InputScriptLine::Key:
+            for (int code : l.scanCodes) {
+                plat::InjectKey(code, true);
+                releases_.push_back({frame + 1, code, 0});
+            }
+            break;
+        case InputScriptLine::Down:
+            for (int code : l.scanCodes) plat::InjectKey(code, true);
+            break;
+        case InputScriptLine::Up:
+            for (int code : l.scanCodes) plat::InjectKey(code, false);
+            break;
+        case InputScriptLine::Move:
+        case InputScriptLine::Click:
+        case InputScriptLine::RightClick: {
+            mouseX_ = l.x;
+            mouseY_ = l.y;
+            mousePlaced_ = true;
+            mouseChanged = true;
+            if (l.kind != InputScriptLine::Move) {
+                const int button = l.kind == InputScriptLine::Click ? plat::kMouseLeft : plat::kMouseRight;
+                buttons_ |= button;
+                releases_.push_back({frame + 1, -1, button});
+            }
+            break;
+        }
+        case InputScriptLine::Wheel:
+            plat::InjectMouseWheel(l.notches * 120);
+            break;
+        }
+    }
+    // Placed again when the magnification changed. The smallest window
+    // pixel whose logical coordinate (window / scale, truncated) is the
+    // script's: ceil(x * scale).
+    if (mouseChanged || (mousePlaced_ && scale != placedScale_)) {
+        placedScale_ = scale;
+        auto window = [scale](int v) { return static_cast<int>(std::ceil(v * scale - 1e-9)); };
+        plat::InjectMouse(window(mouseX_), window(mouseY_), buttons_);
     }
 }

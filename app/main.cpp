@@ -19,10 +19,15 @@ void PrintHelp() {
         "  --frames N         exit with code 0 after N frames\n"
         "  --screenshot-at N  take a screenshot at frame N\n"
         "  --press F:KEYS     press keys at frame F through the input layer, e.g. 60:ctrl+pgup, 90:sysrq\n"
+        "  --input FILE       play an input script: keys, mouse moves, clicks and the wheel at given frames\n"
+        "                     (see README: input scripts)\n"
         "  --offline P        play a local-only game: the local player and P - 1 computer seats\n"
         "  --host             host a lobby on UsingPortNumber (or --port N); start when --players P are ready\n"
         "  --join ADDR:PORT   join a hosted lobby\n"
         "  --actions FILE     a script plays the local seat (see README: action scripts)\n"
+        "  --autoplay         a computer player plays the local seat (on screen or headless)\n"
+        "  --speed N          tests: run N times 60 frames a second (1..100, default 1); on screen only every\n"
+        "                     Nth frame is drawn\n"
         "  --simulate N       play N headless games between computer players and print one line per game and a\n"
         "                     summary; with --players P (default 4), --seed S, --set K (supply set) and\n"
         "                     --profiles A,B,... (computer-player profiles per seat, repeated); --data DIR reads\n"
@@ -79,6 +84,17 @@ int main(int argc, char** argv) {
                 return 2;
             }
             opt.presses.push_back(press);
+        } else if (a == "--input") {
+            // Read here so that a bad line stops the run before the window opens.
+            if (!opt.input.lines.empty() || !opt.input.name.empty()) {
+                std::fprintf(stderr, "vellmora: --input can be given once\n");
+                return 2;
+            }
+            std::string error;
+            if (!LoadInputScript(need("a file"), &opt.input, &error)) {
+                std::fprintf(stderr, "vellmora: --input: %s\n", error.c_str());
+                return 2;
+            }
         } else if (a == "--offline" || a == "--players" || a == "--port") {
             long long n = 0;
             if (!ParseCount(need("a number"), &n)) {
@@ -112,9 +128,14 @@ int main(int argc, char** argv) {
             const auto absolute = std::filesystem::absolute(given, ec);
             opt.actions = ec ? given : absolute.string();
         } else if (a == "--autoplay") {
-            // The computer players that play a local seat are not part of this build yet.
-            std::fprintf(stderr, "vellmora: %s is not available yet\n", a.c_str());
-            return 2;
+            opt.autoplay = true;
+        } else if (a == "--speed") {
+            long long n = 0;
+            if (!ParseCount(need("a number"), &n) || n < 1 || n > 100) {
+                std::fprintf(stderr, "vellmora: --speed needs a number from 1 to 100\n");
+                return 2;
+            }
+            opt.speed = static_cast<int>(n);
         } else if (a == "--simulate" || a == "--seed" || a == "--set") {
             long long n = 0;
             if (!ParseCount(need("a number"), &n) || n > 0x7fffffff || (a == "--simulate" && n < 1)) {
@@ -135,6 +156,10 @@ int main(int argc, char** argv) {
     }
 
     const int modes = (opt.offlinePlayers > 0) + opt.host + !opt.join.empty();
+    if (opt.autoplay && !opt.actions.empty()) {
+        std::fprintf(stderr, "vellmora: choose one of --actions and --autoplay\n");
+        return 2;
+    }
     if (modes > 1) {
         std::fprintf(stderr, "vellmora: choose one of --offline, --host and --join\n");
         return 2;

@@ -112,7 +112,9 @@ void CBattle::RefillMarket() {
 void CBattle::StartHandling() {
     CWorld& w = World();
     EvPack ev;
-    if (Queues().Take(kMainQueue, EVKIND::GAME_START_DELAYED, &ev)) {
+    // The set-up comes back from the delayed queue on this machine's own
+    // clock; the host's deal may already wait in front of it.
+    if (!PilesReady && Queues().TakeFirst(kMainQueue, EVKIND::GAME_START_DELAYED, &ev)) {
         for (const auto& b : kBasicPiles) {
             SupplyPile& pile = Supply[b.slot];
             pile.CardId = b.id;
@@ -134,6 +136,7 @@ void CBattle::StartHandling() {
             pile.Cards.push_back(CreateCard(kPrincessIds[i]));
         }
         RefillMarket();
+        PilesReady = 1;
         if (w.VariantRule && w.NetworkActive()) {
             if (LocalPlayerNumber != 9) {
                 const int choice = RulesUi().VariantOrderChoice();
@@ -150,7 +153,9 @@ void CBattle::StartHandling() {
         }
         return;
     }
-    if (Queues().Take(kMainQueue, EVKIND::DEAL, &ev)) {
+    // The host's deal may arrive before this machine has built its piles: it
+    // waits in the queue, so every machine creates its cards in one order.
+    if (PilesReady && Queues().Take(kMainQueue, EVKIND::DEAL, &ev)) {
         State = 1;
         w.InitAllPlayer(&ev.Value[0], &ev.Value[4]);
         if (w.VariantRule) {
@@ -183,7 +188,7 @@ int CBattle::Step() {
                 StartHandling();
                 break;
             case 1:
-                if (LocalTurn && CurrentPlayer && !CurrentPlayer->IsCPU) {
+                if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) {
                     switch (Phase) {
                         case PHASE::MAIN: MainPhaseKeys(); break;
                         case PHASE::BUY: BuyPhaseKeys(); break;
@@ -197,7 +202,7 @@ int CBattle::Step() {
                         case PHASE::END: EndOfTurnPhase(); break;
                         default: break;
                     }
-                } else if (CurrentPlayer && CurrentPlayer->IsCPU && CurrentPlayer->Intelligence && World().RunsCpuPlayers()) {
+                } else if (CurrentPlayer && World().DecidesFor(*CurrentPlayer)) {
                     CurrentPlayer->Intelligence->Step();
                 }
                 break;
@@ -507,7 +512,7 @@ void CBattle::sub_TimeCount() {
         Network->DisconnectPlayer(CurrentPlayerNumber);
     }
     if (TurnTime > 0) --TurnTime;
-    if (LocalTurn && CurrentPlayer && !CurrentPlayer->IsCPU) {
+    if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) {
         if (IdleTime > 0) --IdleTime;
         if (ui.Input().Activity) IdleTime = kIdleTime;
         if (IdleTime <= 1) {

@@ -89,6 +89,7 @@ public:
     CGamePlayer* LocalPlayer = nullptr;
     CGamePlayer* CurrentPlayer = nullptr;
     int State = 0;                  // 0 waiting to start, 1 playing, 2 finished
+    int PilesReady = 0;             // the supply piles exist (the deal waits for them)
     int UiLock = 0;                 // UILOCK bits
     int DetailMask = 0;
     int Phase = 0;                  // PHASE

@@ -52,7 +52,7 @@ void CBattle::sub_GeneralEvents() {
         else ++DroppedEvents;
     }
     CCardEffect::Update();
-    if (LocalTurn && CurrentPlayer && !CurrentPlayer->IsCPU) CCardEffect::Princess(World().PrincessBusy);
+    if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) CCardEffect::Princess(World().PrincessBusy);
 }
 
 int CBattle::ApplyUseHandCard(const EvPack& ev) {

@@ -77,10 +77,63 @@ bool KnownCurseIn(const Pile& deck) {
 
 // A computer player of this machine is in the middle of an effect.
 bool CpuInEffect() {
-    if (!World().RunsCpuPlayers()) return false;
     for (const auto& p : World().Players)
-        if (p->IsCPU && p->Intelligence && p->Intelligence->InEffect) return true;
+        if (World().DecidesFor(*p) && p->Intelligence->InEffect) return true;
     return false;
+}
+
+// The answers of a human seat that this machine lets a computer player play
+// (--autoplay): the same choices the host makes for computer seats.
+int AutoplayForcedPick(const CGamePlayer& p, int mode, const std::vector<std::uint8_t>& eligible, std::vector<int>& pos) {
+    int best = -1, bestScore = 0;
+    for (std::size_t i = 0; i < p.Hand.size() && i < eligible.size(); ++i) {
+        if (!eligible[i]) continue;
+        const CCard& c = *p.Hand[i];
+        const int like = p.Intelligence ? p.Intelligence->Like(c.Id) : 0;
+        const int score = 10000 - (mode == FORCED::TERRITORY ? (c.Data ? c.Data->Value11 : 0) : like);
+        if (best < 0 || score >= bestScore) {   // the later card wins a tie
+            best = static_cast<int>(i);
+            bestScore = score;
+        }
+    }
+    pos.clear();
+    if (best < 0) return -1;
+    pos.push_back(best);
+    return 0;
+}
+
+void AutoplayDefencePick(const DefenceSelectRequest& req, std::vector<int>& serials) {
+    serials.clear();
+    auto pick = [&](int id, bool all) {
+        bool any = false;
+        for (std::size_t i = 0; i < req.Hand->size(); ++i) {
+            const CCard& c = *(*req.Hand)[i];
+            if (c.Id != id || (i < req.Eligible.size() && !req.Eligible[i])) continue;
+            serials.push_back(c.Serial);
+            any = true;
+            if (!all) return true;
+        }
+        for (const CCard* k : req.Kept) {
+            if (k->Id != id || (id != CARDID::D01_CASTLEWALL && id != CARDID::D04_QUNOICHI)) continue;
+            serials.push_back(k->Serial);
+            any = true;
+            if (!all) return true;
+        }
+        return any;
+    };
+    switch (req.AttackCardId) {
+        case CARDID::A01_SCOUT:
+        case CARDID::A04_SOLDIER:
+        case CARDID::A06_GUARDSMAN:
+        case CARDID::A08_ARCHER: pick(CARDID::D01_CASTLEWALL, true); break;
+        case CARDID::A03_BEAST:
+        case CARDID::A10_SAMURAI:
+            if (!pick(CARDID::D03_TALISMAN, false)) pick(CARDID::D04_QUNOICHI, false);
+            break;
+        case CARDID::A05_CHARMER:
+        case CARDID::A07_CURSER: pick(CARDID::D03_TALISMAN, false); break;
+        default: break;
+    }
 }
 
 // The local human, or null (a spectator, a computer seat).
@@ -298,7 +351,7 @@ int CCardEffect::e_RevealCharmed(CGamePlayer* attacker, const int answers[5], in
     };
     for (CGamePlayer* p : Opponents(attacker)) {
         const int v = AnswerOf(answers, *p);
-        if (!attacker->IsCPU && (v & (DEFENCE::LEFT | DEFENCE::TALISMAN))) {
+        if (!attacker->PlayedByAi() && (v & (DEFENCE::LEFT | DEFENCE::TALISMAN))) {
             RulesUi().ShowBlockedNotice(p->Name.c_str(), v);
             continue;
         }
@@ -432,11 +485,11 @@ void CCardEffect::CurseUnderDecks(CGamePlayer* user, const int answers[5]) {
         if (!p || p == user || HasLeft(*p)) continue;
         const int v = AnswerOf(answers, *p);
         if (v & (DEFENCE::LEFT | DEFENCE::TALISMAN)) {
-            if (!user->IsCPU) ui.ShowBlockedNotice(p->Name.c_str(), v);
+            if (!user->PlayedByAi()) ui.ShowBlockedNotice(p->Name.c_str(), v);
             continue;
         }
         if (KnownCurseIn(p->Deck)) {
-            if (!user->IsCPU) {
+            if (!user->PlayedByAi()) {
                 char text[96];
                 std::snprintf(text, sizeof text, "%sは攻撃をやりすごしました", p->Name.c_str());
                 ui.ShowMessage(text);
@@ -471,7 +524,7 @@ int CCardEffect::ArcherStep(CGamePlayer* user, const int answers[5]) {
     for (CGamePlayer* p : Opponents(user)) {
         const int v = AnswerOf(answers, *p);
         if (BlockedByWall(v)) {
-            if (!user->IsCPU) RulesUi().ShowBlockedNotice(p->Name.c_str(), v);
+            if (!user->PlayedByAi()) RulesUi().ShowBlockedNotice(p->Name.c_str(), v);
             continue;
         }
         if (p->Deck.empty() && p->Discard.empty()) continue;
@@ -724,7 +777,7 @@ int CCardEffect::e_ForcedChoice(const EvPack& request) {
     req.VictimTime = true;
     b->VictimTime = kVictimFrames;
     std::vector<int> pos;
-    const int r = RulesUi().SelectHand(req, pos);
+    const int r = p->Autoplay ? AutoplayForcedPick(*p, mode, eligible, pos) : RulesUi().SelectHand(req, pos);
     int chosen = first;   // the time ran out (or the loop stopped): the first fitting card
     if (r == 0 && !pos.empty() && pos[0] >= 0 && pos[0] < static_cast<int>(p->Hand.size()) && eligible[pos[0]])
         chosen = pos[0];
@@ -766,7 +819,8 @@ int CCardEffect::e_CurseReveal(const EvPack&) {
         req.ViewPile = PILE::HAND;
         req.VictimTime = true;
         b->VictimTime = kVictimFrames;
-        const int i = RulesUi().PickFromPile(req);
+        // An autoplayed seat shows its first curse rather than take another.
+        const int i = p->Autoplay ? 0 : RulesUi().PickFromPile(req);
         if (i >= 0 && i < static_cast<int>(req.Cards.size())) answer = 0;
     }
     RaiseLong(EVKIND::CURSE_ANSWER, player, answer, -1, kHeldLifetime);
@@ -800,7 +854,10 @@ int CCardEffect::e_DefenceChoice(const EvPack& request) {
             ui.ShowCardInUse(attack ? attack->Image : 0);
             b->VictimTime = kVictimFrames;
             std::vector<int> selected;
-            ui.SelectDefence(req, selected);
+            if (p->Autoplay)
+                AutoplayDefencePick(req, selected);
+            else
+                ui.SelectDefence(req, selected);
             ui.ShowCardInUse(0);
             // The value from every selected card.
             int walls = 0;

@@ -93,7 +93,7 @@ int CCardEffect::Common(const CardPtr& card) {
     }
     // The interactive group: only for a card that needs a choice, and only for
     // a human (a computer player makes these choices itself).
-    if (!(card->Data && card->Data->Interactive) || Player->IsCPU) return 0;
+    if (!(card->Data && card->Data->Interactive) || Player->PlayedByAi()) return 0;
     switch (card->Id) {
         case CARDID::C01_DONATION: return Donation();
         case CARDID::C03_FOUNTAIN: return Fountain();

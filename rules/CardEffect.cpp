@@ -208,7 +208,7 @@ int CGamePlayer::UseCard(bool fromEffect, const CardPtr& card) {
             RecordLine(gamerecord::kCodeOther, 0, PlayerNumber, "カードを%d枚ドローしました。", data->Draw);
     }
     // 3. Computer players decide on the machine that runs them.
-    if (World().RunsCpuPlayers() && IsCPU && b->CurrentPlayer == this) {
+    if (World().DecidesFor(*this) && b->CurrentPlayer == this) {
         if (card->Id < CARDID::A01_SCOUT && !(data && data->Interactive)) CCardEffect(this).Common(card);
         if (Intelligence) Intelligence->EffectCard(card);
         return 0;

@@ -186,12 +186,12 @@ int CGamePlayer::PlayCard(const CardPtr& card, int destination) {
         if (MoveCard(hold, PILE::HAND, destination) < 0) return -1;
         if (destination == PILE::USED) ActionLog().AddCard(PlayerNumber, hold->Image(), PlayerNumber, 2, hold->Serial);
     }
-    if (IsCPU && destination < 0 && Intelligence) Intelligence->InEffect = 1;
+    if (PlayedByAi() && destination < 0 && Intelligence) Intelligence->InEffect = 1;
     const int result = UseCard(destination < 0, hold);
     if (result < 0) return result;
     CountPoints();
     CBattle* b = World().Battle.get();
-    if (World().NetworkActive() && IsCPU && Intelligence && b && b->CurrentPlayer == this) Intelligence->InEffect = 0;
+    if (World().NetworkActive() && PlayedByAi() && Intelligence && b && b->CurrentPlayer == this) Intelligence->InEffect = 0;
     PlayerResultRecord* r = Result();
     if (r && hold->Is(CARDTYPE::ATTACK)) ++r->use_attack_count;
     if (destination == PILE::DEPENDENCY || destination == PILE::DOMAIN) {
@@ -270,10 +270,10 @@ void CGamePlayer::BackPrincess(const CardPtr& princessCard) {
         r->sup_points = Points;
     }
     // The on-backing requests of Tamsiel and Odestine, in a turn of the local human.
-    if (b->LocalTurn && b->CurrentPlayer == this && !IsCPU) {
+    if (b->LocalTurn && b->CurrentPlayer == this && !PlayedByAi()) {
         if (id == CARDID::P02_TAMSIEL) Queues().Post(EVKIND::TAMSIEL, PlayerNumber, 0, 0);
         if (id == CARDID::P05_ODESTINE) Queues().Post(EVKIND::ODESTINE, PlayerNumber, 0, 0);
-    } else if (IsCPU && Intelligence && World().RunsCpuPlayers() &&
+    } else if (World().DecidesFor(*this) &&
                (id == CARDID::P02_TAMSIEL || id == CARDID::P05_ODESTINE)) {
         Intelligence->EffectCard(Princess);
     }

@@ -68,7 +68,13 @@ public:
     int InGame = 1;                 // 1 while the player still takes turns
     int Ready = 0;                  // ready value from the lobby entry
     int IsCPU = 0;                  // a computer player controls this player
-    std::unique_ptr<CIntelligence> Intelligence;  // null for humans
+    std::unique_ptr<CIntelligence> Intelligence;  // null for humans (unless autoplayed)
+    // This machine lets a computer player play its own human seat
+    // (--autoplay). Every other machine still sees a human seat that acts
+    // through the relay; the flag never leaves this machine.
+    int Autoplay = 0;
+    // A computer player makes this seat's decisions (here or on the host).
+    bool PlayedByAi() const { return IsCPU || Autoplay; }
     int SeatPosition = 0;           // screen seat relative to the local player (0 = local)
 
     // The pile of a code: 0 Hand, 1 Used, 2 Deck, 3 Discard, 5 Dependency,

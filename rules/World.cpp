@@ -201,6 +201,18 @@ void CWorld::MakeCpu(CGamePlayer* player) {
     SetUpIntelligence(player, Battle.get());
 }
 
+void CWorld::MakeAutoplay(CGamePlayer* player) {
+    if (!player || player->IsCPU || player->Autoplay) return;
+    player->Autoplay = 1;
+    player->Intelligence = std::make_unique<CIntelligence>(player);
+    SetUpIntelligence(player, Battle.get());
+}
+
+bool CWorld::DecidesFor(const CGamePlayer& p) const {
+    if (!p.Intelligence) return false;
+    return p.IsCPU ? RunsCpuPlayers() : p.Autoplay != 0;
+}
+
 void CWorld::InitAllPlayer(const int openingHands[4], const int orders[4]) {
     CBattle* battle = Battle.get();
     if (!battle) return;
@@ -249,7 +261,9 @@ int CWorld::StartGame(const EvPack& record) {
     IRulesUi& ui = RulesUi();
     ui.StopMusic(BGM::MENU);
     Save().ResetResultRecords();
-    ui.LoadTutorial();
+    // The tutorial pages of the game screen; a simulation (its action log is
+    // quiet) has nobody to show them to.
+    if (!ActionLog().Quiet()) ::LoadTutorial(Tutorial);
 
     const StartRecord sr = StartRecord::FromText(record.Text);
     for (int id : sr.Market) {

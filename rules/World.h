@@ -10,6 +10,7 @@
 #include "app/EvPack.h"
 #include "rules/CardData.h"
 #include "rules/GamePlayer.h"
+#include "rules/Tutorial.h"
 
 class CBattle;
 class INetwork;
@@ -89,7 +90,7 @@ public:
     int PrincessBusy = 0;            // CCardEffect::Princess's busy flag
     int CardsFlyingToDiscard = 0;    // display counter counted down by the table views
     DetailCardInfo DetailCard;
-    std::vector<std::string> Tutorial;
+    std::vector<TutorialPage> Tutorial;   // the tutorial pages, loaded at game start
 
     // --- connection and matching service ---
     INetwork* Network() const { return network_.get(); }
@@ -114,6 +115,11 @@ public:
     void RemovePlayer(int playerNumber);
     // Makes a player a computer player (substitution) and sets it up for the running battle.
     void MakeCpu(CGamePlayer* player);
+    // Lets a computer player play the local human seat on this machine only.
+    void MakeAutoplay(CGamePlayer* player);
+    // This machine runs the computer player that decides for p: the host (or
+    // an offline game) for computer seats, the seat's own machine when autoplayed.
+    bool DecidesFor(const CGamePlayer& p) const;
 
     // --- card master ---
     CCardData* CardDataOf(int id) const { return FindCardData(CardData, id); }

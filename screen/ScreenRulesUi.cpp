@@ -1,5 +1,8 @@
 #include "screen/ScreenRulesUi.h"
 
+#include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "app/GameApp.h"
@@ -12,6 +15,16 @@
 #include "rules/Card.h"
 #include "rules/CardData.h"
 #include "rules/World.h"
+#include "rules/Battle.h"
+#include "rules/GamePlayer.h"
+#include "screen/dialogs/CardDetail.h"
+#include "screen/dialogs/CardDialogs.h"
+#include "screen/dialogs/DialogKit.h"
+#include "screen/dialogs/GameEndPanels.h"
+#include "screen/dialogs/PileDialogs.h"
+#include "screen/dialogs/PrincessSelect.h"
+#include "screen/dialogs/TableChoices.h"
+#include "util/Sjis.h"
 
 bool CScreenRulesUi::AskYesNo(const char* text) { return US::AskYesNo(text ? text : "", 1.0, false) == 1; }
 
@@ -43,107 +56,343 @@ void CScreenRulesUi::LoadPrincessPicture(int princessNumber) {
 
 void CScreenRulesUi::LoadGameCardPictures() { Images().sub_LoadCardGraph(); }
 
-// The princess market, the duchess choice and the turn-order choice are
-// dialogs of the game screen; until it exists they answer as a careful
-// player would: no princess from the market, the first kind the duchess
-// dialog would offer, the ordinary order.
-int CScreenRulesUi::PrincessSelect() { return -1; }
+// ---------------------------------------------------------------------------
+// The dialogs of the game
+
+namespace {
+
+int ImageOfId(int id) {
+    const CCardData* d = World().CardDataOf(id);
+    return d ? d->Image : -1;
+}
+
+// Shows a two-way dialog, runs the two-way runner and closes it; -1 also when
+// the loop was stopped.
+int TwoWay(std::shared_ptr<CDialogWindow> dialog, int disabled, const char* reason, bool cancel, int start = 0) {
+    const double size = dialog->ScaleX;
+    const int depth = US::ShowCardDialog(std::move(dialog), false);
+    if (depth < 0) return -1;
+    bool stopped = false;
+    const int r = dlg::RunTwoWay(depth, disabled, reason ? reason : "", cancel, size, start, &stopped);
+    US::HideCardDialog(depth);
+    return stopped ? -1 : r;
+}
+
+// A row of options chosen with Left / Right (wrapping) and the mouse.
+struct RowChoice {
+    int Count = 0;
+    int Start = 0;
+    std::function<int(int mx, int my)> At;        // the option under the mouse, or -1
+    int Box[4] = {184, 193, 824, 460};            // a primary click inside confirms
+    std::function<bool(int)> Allowed;             // may the option be confirmed
+    bool Cancel = false;                          // X / the secondary click end with CancelValue
+    int CancelValue = -1;
+    int Limit = 0;                                // frames, 0 none: then the current option
+};
+
+// Runs the row choice on the dialog at depth; -1 when the loop was stopped.
+int RunRow(int depth, const RowChoice& c) {
+    int index = c.Start;
+    US::SendCardDialog(depth, 2, index, 0);
+    int result = index;
+    int frames = 0;
+    const bool finished = dlg::RunChoiceLoop([&](const CInputState& in) {
+        int next = index;
+        if (!in.Consumed && c.Count > 0) {
+            if (dlg::Repeating(in.VButtonHold[1])) next = (next + c.Count - 1) % c.Count;
+            if (dlg::Repeating(in.VButtonHold[2])) next = (next + 1) % c.Count;
+        }
+        if (in.MouseUsedLast && c.At) {
+            const int pointed = c.At(in.MouseX, in.MouseY);
+            if (pointed >= 0) next = pointed;
+        }
+        if (next != index) {
+            index = next;
+            US::SendCardDialog(depth, 2, index, 0);
+            dlg::CursorSound();
+        }
+        const bool click = in.PrimaryClick && in.MouseX >= c.Box[0] && in.MouseX <= c.Box[2] &&
+                           in.MouseY >= c.Box[1] && in.MouseY <= c.Box[3];
+        if (click || (!in.PrimaryClick && in.DecidePressed())) {
+            if (!c.Allowed || c.Allowed(index)) {
+                result = index;
+                return true;
+            }
+            dlg::RefuseSound();
+            return false;
+        }
+        if (c.Cancel && in.CancelPressed()) {
+            result = c.CancelValue;
+            return true;
+        }
+        if (c.Limit > 0 && ++frames >= c.Limit) {
+            result = index;
+            return true;
+        }
+        return false;
+    });
+    US::HideCardDialog(depth);
+    return finished ? result : -1;
+}
+
+}  // namespace
+
+int CScreenRulesUi::PrincessSelect() { return RunPrincessSelect(); }
 
 bool CScreenRulesUi::AskPurge(const CCard& card) {
-    const CCardData* data = card.Data;
-    std::string text = (data ? data->Name : std::string()) + "の追放効果を使いますか？";
-    return US::AskYesNo(text, 1.0, false) == 1;
+    return TwoWay(std::make_shared<DSelectPurge>(card.Name(), card.Image()), -1, "", false) == 1;
 }
 
-int CScreenRulesUi::DuchessChoice(const char*, const int counts[3]) {
-    for (int k = 2; k >= 0; --k)
-        if (counts[k] > 0) return k;
-    return -1;
+int CScreenRulesUi::DuchessChoice(const char* playerName, const int counts[3]) {
+    RowChoice c;
+    c.Count = 3;
+    c.Start = counts[2] > 0 ? 2 : counts[1] > 0 ? 1 : 0;
+    c.At = [](int mx, int) { return DDuchess::KindAt(mx); };
+    c.Allowed = [counts](int k) { return counts[k] > 0; };
+    return RunRow(US::ShowCardDialog(std::make_shared<DDuchess>(playerName ? playerName : "", counts), false), c);
 }
 
-int CScreenRulesUi::VariantOrderChoice() { return 0; }
-
-void CScreenRulesUi::ShowResults(const std::vector<ResultLine>& lines, int, int) {
-    std::string text;
-    for (const ResultLine& l : lines) {
-        text += std::to_string(l.Rank) + "位  " + l.Name + "  " + std::to_string(l.Points) + "点\n";
-    }
-    US::ShowMessage("結果", text);
+int CScreenRulesUi::VariantOrderChoice() {
+    auto dialog = std::make_shared<DElimination>();
+    CDisplayObject* overlay = Scenes().Overlay.get();
+    if (!overlay) return 0;
+    const int depth = 4982;
+    overlay->ReplaceChild(dialog, depth);
+    Sounds().Play(SE::WINDOW);
+    RowChoice c;
+    c.Count = 4;
+    c.At = [](int mx, int my) {
+        if (my < 280 || my > 400) return -1;
+        for (int i = 0; i < 4; ++i)
+            if (std::abs(mx - DElimination::OptionX(i)) <= 40) return i;
+        return -1;
+    };
+    c.Limit = dlg::kVictimFrames;
+    return RunRow(depth, c);
 }
 
-void CScreenRulesUi::ShowRankChange(int, int, double, double) {}
+void CScreenRulesUi::ShowResults(const std::vector<ResultLine>& lines, int oldExp, int newExp) {
+    CDisplayObject* overlay = Scenes().Overlay.get();
+    if (!overlay) return;
+    int points = 0;
+    for (const ResultLine& l : lines)
+        if (l.Rank == 1) points = l.Points;
+    overlay->ReplaceChild(std::make_shared<DWinner>(lines, 0, points), kWinnerDepth);
+    overlay->ReplaceChild(std::make_shared<DEXP>(oldExp, newExp), kExpDepth);
+}
+
+void CScreenRulesUi::ShowRankChange(int oldRank, int newRank, double oldRate, double newRate) {
+    US::ShowMessage("ランク", FormatText256("ランク %d → %d\nレート %.3f → %.3f", oldRank, newRank, oldRate, newRate));
+}
+
+void CScreenRulesUi::RemoveWinnerDialog() {
+    CDisplayObject* overlay = Scenes().Overlay.get();
+    if (!overlay) return;
+    if (overlay->ExistChild(kWinnerDepth)) overlay->RemoveChild(kWinnerDepth);
+    if (overlay->ExistChild(kExpDepth)) overlay->RemoveChild(kExpDepth);
+}
 
 void CScreenRulesUi::ShowRefusal(const char* title, const char* text) {
     US::ShowMessage(title ? title : "", text ? text : "");
 }
 
-void CScreenRulesUi::ShowArcherReveal(const EvPack&) { US::ShowMessageF("各プレイヤーのカードが公開されました。\n\n"); }
+void CScreenRulesUi::ShowArcherReveal(const EvPack& ev) {
+    const std::string joined = sjis::FromField(ev.Text, sizeof ev.Text);
+    std::string names[3];
+    std::size_t from = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = i < 2 ? joined.find(',', from) : std::string::npos;
+        names[i] = joined.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    const int entries[3] = {ev.Value[0], ev.Value[1], ev.Value[2]};
+    const int depth = US::ShowCardDialog(std::make_shared<DArcher>(names, entries), true);
+    US::WaitForInput();
+    if (depth > 0) US::HideCardDialog(depth);
+}
 
 // ---------------------------------------------------------------------------
 // Choices of card effects
 
-namespace {
-// The battle log view is not shown by this screen yet: its close command,
-// posted before a victim's choice, is taken here so that it does not hold the
-// effect events behind it.
-void TakeLogViewClose() {
-    const EvPack* f = Queues().Front(kMainQueue);
-    if (f && f->Kind == 114) Queues().Take(kMainQueue, 114, nullptr);
-}
-}  // namespace
-
 int CScreenRulesUi::SelectHand(const HandSelectRequest& req, std::vector<int>& positions) {
-    return firstchoice::SelectHand(req, positions);
+    return tablepick::SelectHand(req, positions);
 }
 
-int CScreenRulesUi::SelectDefence(const DefenceSelectRequest&, std::vector<int>& serials) {
-    TakeLogViewClose();
-    serials.clear();
-    return 0;
+int CScreenRulesUi::SelectDefence(const DefenceSelectRequest& req, std::vector<int>& serials) {
+    return tablepick::SelectDefence(req, serials);
 }
 
 int CScreenRulesUi::PickFromPile(const PilePickRequest& req) {
-    TakeLogViewClose();
-    return req.Cards.empty() ? -1 : 0;
+    std::vector<int> images;
+    for (const CCard* c : req.Cards) images.push_back(c ? c->Image() : 0);
+    const int i = RunPilePick(req.Prompt, images, req.VictimTime);
+    return i >= 0 && i < static_cast<int>(req.Cards.size()) ? i : -1;
 }
 
-int CScreenRulesUi::PickMultiple(const MultiPickRequest&, std::vector<int>& indices) {
+int CScreenRulesUi::PickMultiple(const MultiPickRequest& req, std::vector<int>& indices) {
     indices.clear();
-    return 0;
+    if (req.Cards.empty()) return 0;   // nothing to choose: no dialog
+    std::vector<int> images;
+    for (const CCard* c : req.Cards) images.push_back(c ? c->Image() : 0);
+    return RunMultiPick(req.Prompt, images, req.Most, indices);
 }
 
-int CScreenRulesUi::PickMarket(const MarketPickRequest& req) { return firstchoice::PickMarket(req); }
+int CScreenRulesUi::PickMarket(const MarketPickRequest& req) { return tablepick::PickMarket(req); }
 
-int CScreenRulesUi::PickMarketPair(const MarketPickRequest& req, const std::uint8_t*, int slots[2]) {
-    const int s = firstchoice::PickMarket(req);
-    if (s < 0) return 0;
-    slots[0] = s;
-    return 1;
+int CScreenRulesUi::PickMarketPair(const MarketPickRequest& req, const std::uint8_t twice[kPickSlots], int slots[2]) {
+    return tablepick::PickMarketPair(req, twice, slots);
 }
+
+int CScreenRulesUi::TradingShipChoice() { return TwoWay(std::make_shared<DTradingShip>(), -1, "", false); }
 
 int CScreenRulesUi::TreasureChoice(const CCard& top) {
-    std::string text = std::string("このカードを獲得しますか？\n") + top.Name() + "\n\n";
-    return US::AskYesNo(text, 1.0, false) == 1 ? 0 : 1;
+    return TwoWay(std::make_shared<DTreasure>(top.Image()), -1, "", false);
 }
 
 int CScreenRulesUi::CityDevelopChoice(bool villageOffered, bool cityOffered) {
-    return firstchoice::CityDevelop(villageOffered, cityOffered);
+    if (!villageOffered && !cityOffered) return -1;
+    const int disabled = !villageOffered ? 0 : !cityOffered ? 1 : -1;
+    return TwoWay(std::make_shared<DCityDevelop>(villageOffered, cityOffered), disabled, "", true,
+                  villageOffered ? 0 : 1);
 }
 
-int CScreenRulesUi::RamChoice(const RamColumn[3], int chosen[3]) {
-    chosen[0] = chosen[1] = chosen[2] = 0;
-    return 0;
+int CScreenRulesUi::RamChoice(const RamColumn cols[3], int chosen[3]) {
+    std::vector<DRam::Column> columns(3);
+    for (int i = 0; i < 3; ++i) {
+        chosen[i] = 0;
+        if (cols[i].PlayerNumber == 0) continue;
+        columns[i].Name = cols[i].Name;
+        for (const CCard* k : cols[i].Kept) columns[i].Images.push_back(k ? k->Image() : 0);
+    }
+    auto dialog = std::make_shared<DRam>(columns);
+    DRam* ram = dialog.get();
+    const int depth = US::ShowCardDialog(dialog, false);
+    auto filled = [ram](int i) { return i >= 0 && i < 3 && !ram->Columns[i].Images.empty(); };
+    for (int i = 0; i < 3; ++i)
+        if (filled(i)) {
+            ram->Focus = i;
+            break;
+        }
+    auto turn = [ram](int i, int step) {
+        DRam::Column& c = ram->Columns[i];
+        const int n = static_cast<int>(c.Images.size());
+        if (n < 2) return;
+        c.Current = ((c.Current + step) % n + n) % n;
+        dlg::CursorSound();
+    };
+    const bool finished = dlg::RunChoiceLoop([&](const CInputState& in) {
+        if (!in.Consumed) {
+            for (int dir : {-1, 1}) {
+                if (!dlg::Repeating(in.VButtonHold[dir < 0 ? 1 : 2])) continue;
+                for (int k = 1; k <= 3; ++k) {
+                    const int i = ((ram->Focus + dir * k) % 3 + 3) % 3;
+                    if (filled(i)) {
+                        if (i != ram->Focus) dlg::CursorSound();
+                        ram->Focus = i;
+                        break;
+                    }
+                }
+            }
+            if (dlg::Repeating(in.VButtonHold[3])) turn(ram->Focus, -1);
+            if (dlg::Repeating(in.VButtonHold[0])) turn(ram->Focus, 1);
+        }
+        int column = -1;
+        for (int i = 0; i < 3; ++i)
+            if (std::abs(in.MouseX - DRam::ColumnX(i)) <= 30) column = i;
+        if (column >= 0 && filled(column)) {
+            if (in.Wheel != 0) turn(column, in.Wheel > 0 ? -1 : 1);
+            if (in.PrimaryClick && std::abs(in.MouseY - 290) <= 14) {
+                turn(column, -1);
+                return false;
+            }
+            if (in.PrimaryClick && std::abs(in.MouseY - 386) <= 14) {
+                turn(column, 1);
+                return false;
+            }
+            if (in.PrimaryClick && std::abs(in.MouseY - 332) <= 29) return true;
+        }
+        return !in.PrimaryClick && in.DecidePressed();
+    });
+    for (int i = 0; i < 3; ++i) chosen[i] = ram->Columns[i].Current;
+    if (depth > 0) US::HideCardDialog(depth);
+    return finished ? 0 : -1;
 }
 
-int CScreenRulesUi::FairyCounterPick(const char*, const int counts[6]) { return firstchoice::FairyCounter(counts); }
+int CScreenRulesUi::FairyChoice(bool increaseOffered) {
+    return TwoWay(std::make_shared<DFairy>(increaseOffered), increaseOffered ? -1 : 1, "カウンターの数が足りません",
+                  false);
+}
+
+int CScreenRulesUi::FairyCounterPick(const char* text, const int counts[6]) {
+    const int depth = US::ShowCardDialog(std::make_shared<DFairy2>(text ? text : "", counts), false);
+    if (depth < 0) return -1;
+    const int kind = dlg::RunCounterPicker(depth, counts);
+    US::HideCardDialog(depth);
+    return kind;
+}
+
+int CScreenRulesUi::PigeonChoice(bool pickOffered) {
+    return TwoWay(std::make_shared<DPigeon>(pickOffered), pickOffered ? -1 : 1, "条件を満たしていません", false);
+}
+
+int CScreenRulesUi::LeagueChoice() {
+    RowChoice c;
+    c.Count = 5;
+    c.At = [](int mx, int my) { return my >= 193 && my <= 460 ? LeagueOptionAt(mx) : -1; };
+    c.Box[0] = 285;
+    c.Box[2] = 745;
+    return RunRow(US::ShowCardDialog(std::make_shared<DLeague>(), false), c);
+}
+
+int CScreenRulesUi::TallyChoice() { return TwoWay(std::make_shared<DTally>(), -1, "", false); }
 
 int CScreenRulesUi::ScoutChoice(const char* playerName, bool own, const CCard& card) {
-    std::string text = std::string("このカードを捨て札にしますか？\nプレイヤー名：") + (playerName ? playerName : "") +
-                       (own ? "(あなた)" : "") + "\n" + card.Name() + "\n\n";
-    return US::AskYesNo(text, 1.0, false) == 1 ? 0 : 1;
+    return TwoWay(std::make_shared<DScout>(playerName ? playerName : "", own, card.Image()), -1, "", false);
 }
 
-int CScreenRulesUi::BrokerChoice() { return US::AskYesNo("山札の下に置きますか？\n\n", 1.0, false) == 1 ? 0 : 1; }
+int CScreenRulesUi::GuardsmanChoice(const char* playerName, const std::vector<const CCard*>& cards) {
+    std::vector<int> images;
+    for (const CCard* c : cards) images.push_back(c ? c->Image() : 0);
+    const int n = static_cast<int>(images.size());
+    if (n <= 1) return 0;
+    RowChoice c;
+    c.Count = n;
+    c.At = [n](int mx, int my) {
+        if (my < 270 || my > 390) return -1;
+        for (int i = 0; i < n; ++i)
+            if (std::abs(mx - DGuardsman::CardX(i, n)) <= 40) return i;
+        return -1;
+    };
+    c.Box[0] = 224;
+    c.Box[2] = 800;
+    return RunRow(US::ShowCardDialog(std::make_shared<DGuardsman>(playerName ? playerName : "", images), false), c);
+}
+
+int CScreenRulesUi::MagikaChoice(const CCard& top, const CCard& second) {
+    return TwoWay(std::make_shared<DMagika>(top.Image(), second.Image()), -1, "", false);
+}
+
+int CScreenRulesUi::BrokerChoice() { return TwoWay(std::make_shared<DBroker>(), -1, "", false); }
+
+int CScreenRulesUi::LeadMaidChoice() {
+    RowChoice c;
+    c.Count = 5;
+    c.At = [](int mx, int my) {
+        if (my < 250 || my > 420) return -1;
+        for (int i = 1; i <= 5; ++i)
+            if (std::abs(mx - DLeadMaid::OptionX(i)) <= 40) return i - 1;
+        return -1;
+    };
+    c.Box[0] = 200;
+    c.Box[2] = 824;
+    c.Cancel = true;
+    c.CancelValue = -1;
+    // The row counts 0..4 and the dialog highlights 1..5: see DLeadMaid.
+    const int depth = US::ShowCardDialog(std::make_shared<DLeadMaid>(), false);
+    const int r = RunRow(depth, c);
+    return r < 0 ? 0 : r + 1;
+}
 
 void CScreenRulesUi::ShowBlockedNotice(const char* defenderName, int value) {
     const std::string name = defenderName ? defenderName : "";
@@ -156,8 +405,10 @@ void CScreenRulesUi::ShowBlockedNotice(const char* defenderName, int value) {
     const int kinds[4][2] = {{0x1F, CARDID::D01_CASTLEWALL}, {0x20, CARDID::D02_HIDEOUT},
                              {0x40, CARDID::D03_TALISMAN}, {0x80, CARDID::D04_QUNOICHI}};
     for (const auto& k : kinds)
-        if (value & k[0])
-            if (const CCardData* d = World().CardDataOf(k[1])) pictures[n++] = d->Image;
+        if (value & k[0]) {
+            const int image = ImageOfId(k[1]);
+            if (image > 0) pictures[n++] = image;
+        }
     const int depth = US::ShowRevealedCards(name + "は攻撃を防ぎました\n\n", n, pictures);
     US::WaitForInput();
     if (depth > 0) US::HideCardDialog(depth);
@@ -223,6 +474,7 @@ void CScreenRulesUi::WriteBack() { ::Input().SuppressPrimary = In.SuppressPrimar
 void InstallScreenRulesUi(AppHooks& hooks) {
     static CScreenRulesUi ui;
     SetRulesUi(&ui);
+    InstallCardDialogFactories();
     auto engineInput = hooks.battleReadInput;
     hooks.battleReadInput = [engineInput] {
         ui.FillInput();

@@ -30,36 +30,34 @@ public:
     int VariantOrderChoice() override;
     void ShowResults(const std::vector<ResultLine>& lines, int oldExp, int newExp) override;
     void ShowRankChange(int oldRank, int newRank, double oldRate, double newRate) override;
-    void RemoveWinnerDialog() override {}
+    void RemoveWinnerDialog() override;
     void ShowRefusal(const char* title, const char* text) override;
     void ShowArcherReveal(const EvPack& ev) override;
     void CardMovement(const EvPack&) override {}
     void EndStripHold() override {}
 
-    // Choices of card effects. Until the game screen's own dialogs exist, the
-    // treasure, scout and broker questions and the blocked notice use the
-    // common dialogs; every other choice takes the first offered answer
-    // (rules/RulesUi.h, firstchoice).
+    // Choices of card effects: the table's own selection modes (hand,
+    // defence, supply) and the card-effect dialogs, each in its choice loop.
     int SelectHand(const HandSelectRequest& req, std::vector<int>& positions) override;
     int SelectDefence(const DefenceSelectRequest& req, std::vector<int>& serials) override;
     int PickFromPile(const PilePickRequest& req) override;
     int PickMultiple(const MultiPickRequest& req, std::vector<int>& indices) override;
     int PickMarket(const MarketPickRequest& req) override;
     int PickMarketPair(const MarketPickRequest& req, const std::uint8_t twice[kPickSlots], int slots[2]) override;
-    int TradingShipChoice() override { return 0; }
+    int TradingShipChoice() override;
     int TreasureChoice(const CCard& top) override;
     int CityDevelopChoice(bool villageOffered, bool cityOffered) override;
     int RamChoice(const RamColumn cols[3], int chosen[3]) override;
-    int FairyChoice(bool) override { return 0; }
+    int FairyChoice(bool increaseOffered) override;
     int FairyCounterPick(const char* text, const int counts[6]) override;
-    int PigeonChoice(bool) override { return 0; }
-    int LeagueChoice() override { return 0; }
-    int TallyChoice() override { return 0; }
+    int PigeonChoice(bool pickOffered) override;
+    int LeagueChoice() override;
+    int TallyChoice() override;
     int ScoutChoice(const char* playerName, bool own, const CCard& card) override;
-    int GuardsmanChoice(const char*, const std::vector<const CCard*>&) override { return 0; }
-    int MagikaChoice(const CCard&, const CCard&) override { return 0; }
+    int GuardsmanChoice(const char* playerName, const std::vector<const CCard*>& cards) override;
+    int MagikaChoice(const CCard& top, const CCard& second) override;
     int BrokerChoice() override;
-    int LeadMaidChoice() override { return 1; }
+    int LeadMaidChoice() override;
     void ShowBlockedNotice(const char* defenderName, int value) override;
 
     bool ChoiceFrame() override;
@@ -71,7 +69,7 @@ public:
     void LeaveGame() override;
     void Shutdown() override;
     void LoadTutorial() override {}
-    void FillDetailCard() override {}
+    void FillDetailCard() override {}   // the game scene fills it (its table views know the geometry)
     void RefreshViews() override;
 
     // Copies the frame's input state into In (and the rules' suppress flag back).

@@ -5,9 +5,18 @@
 
 #include "app/Config.h"
 #include "app/Image2.h"
-#include "app/Sound2.h"
 #include "app/InputState.h"
+#include "app/MessageQueue.h"
+#include "app/Sound2.h"
+#include "display/Fade.h"
+#include "display/Indicators.h"
+#include "display/InputDialogs.h"
+#include "display/StdBox.h"
+#include "net/NetSession.h"
 #include "platform/Graphics.h"
+#include "platform/InputDevice.h"
+#include "rules/World.h"
+#include "title/VersusLobby.h"
 
 namespace {
 
@@ -16,12 +25,55 @@ double E5(double t) {
     return std::pow(t - 1.0, 5) + 1.0;
 }
 
+// Up/Down with the menu's repeat: held exactly one frame, or more than 20.
+bool Repeats(int hold) { return hold == 1 || hold > 20; }
+
+// The frames a notice stays when nobody dismisses it.
+constexpr int kNoticeFrames = 180;
+
+// The popup's rectangles: (712, 157)-(898, 199) host, (712, 199)-(898, 245)
+// join; a click inside (695, 147)-(914, 251) accepts.
+bool Inside(int x, int y, int left, int top, int right, int bottom) {
+    return x >= left && x < right && y >= top && y < bottom;
+}
+
+net::INetSession* Session() { return dynamic_cast<net::INetSession*>(World().Network()); }
+
+// A click under way when the screen changes does not land on the new screen.
+// Only a held button is suppressed: the flag stays until the next release,
+// so setting it with the button up would swallow the player's next click.
+void SuppressHeldClick() {
+    if (Input().PrimaryHold > 0) Input().SuppressPrimary = true;
+}
+
 }  // namespace
 
-OTitleGraph::OTitleGraph() : CDisplayObject(0.0, 0.0, 1.0, 0.0, 0, 0, 0, 0, 1) {}
+const char* TitleHint(int item) {
+    switch (item) {
+    case TITLE::ITEM_RECORD: return "戦績を見るよ。";
+    case TITLE::ITEM_VERSUS: return "メインの対戦モードだよ！";
+    case TITLE::ITEM_CAMPAIGN: return "キャンペーンモードだよ。";
+    case TITLE::ITEM_CONFIG: return "名前や設定を変更できるよ。";
+    case TITLE::ITEM_QUIT: return "ゲームを終了するよ。%また遊んでね！";
+    case TITLE::ITEM_HOSTJOIN: return "新しいゲームを開くか、参加するよ！";
+    case TITLE::ITEM_INTERNET: return "インターネット上の誰かと対戦するよ！";
+    case TITLE::ITEM_OFFLINE: return "CPUとオフラインで対戦するよ！";
+    case TITLE::ITEM_BACK: return "一つ前の画面に戻るよ。";
+    default: return "ヴェルモラPCへようこそ！";
+    }
+}
+
+// ---------------------------------------------------------------------------
+// OTitleGraph
+
+OTitleGraph::OTitleGraph() : CDisplayObject(0.0, 0.0, 1.0, 0.0, 0, 0, 0, 0, TITLE::TAG_GRAPH) {}
+
+int OTitleGraph::Move() {
+    ++Frame;
+    return 0;
+}
 
 int OTitleGraph::Draw() {
-    ++Frame;
     CImage& img = Images();
     const double y = E5(std::min(Frame / 180.0, 1.0)) * 235 + 120;
     plat::DrawRotaGraph(512, static_cast<int>(y), 1.0, 0.0, img.Title[2], true);
@@ -44,21 +96,32 @@ int OTitleGraph::Draw() {
     return 0;
 }
 
-int OTitleGraph::Message(int command, int, int) {
+int OTitleGraph::Message(int, int, int) {
     if (blinkFrame_ < 0) blinkFrame_ = Frame;
     return 0;
 }
 
+// ---------------------------------------------------------------------------
+// scTitle
+
 scTitle::scTitle() { Images().LoadImageSet(1); }
 
-scTitle::~scTitle() { Images().ReleaseImageSet(1); }
+scTitle::~scTitle() {
+    if (noticeFrames_ > 0) US::HideSimpleDialog(true);
+    Images().ReleaseImageSet(1);
+}
 
 int scTitle::Initialize() {
+    Cursor = Choice = TitleState = Page = HostJoin = MatchKind = StartFrame = BoardBusy = 0;
     Root->AddChild(std::make_shared<ODummy>(), 0);
-    Root->AddChild(std::make_shared<OTitleGraph>(), 1);
-    Root->ShowTag(1);
+    Root->AddChild(std::make_shared<OTitleGraph>(), TITLE::DEPTH_GRAPH);
+    Root->AddChild(std::make_shared<OTitleMenu>(this), TITLE::DEPTH_MENU);
+    Root->AddChild(std::make_shared<OTitlePopup>(this, false), TITLE::DEPTH_BATTLESELECT);
+    Root->AddChild(std::make_shared<OTitlePopup>(this, true), TITLE::DEPTH_GUESTSELECT);
+    Root->AddChild(std::make_shared<OVersusLobby>(this), TITLE::DEPTH_LOBBY);
+    Root->ShowTag(TITLE::TAG_GRAPH);
     Sounds().StopBGM(-1);
-    Sounds().PlayBGM(1);
+    Sounds().PlayBGM(BGM::MENU);
     return 0;
 }
 
@@ -67,9 +130,320 @@ int scTitle::Draw() {
     return IView::Draw();
 }
 
-int scTitle::Move() { return 0; }
+int scTitle::Move() {
+    UpdateNotice();
+    return 0;
+}
 
 int scTitle::KeyInput() {
     ++StartFrame;
+    // The modal loops this scene runs (the address input) update the game
+    // underneath, and with it this scene: their frames belong to them.
+    if (busy_ > 0) return 0;
+    switch (TitleState) {
+    case TITLE::STATE_PICTURE: PictureInput(); break;
+    case TITLE::STATE_MENU: MenuInput(); break;
+    case TITLE::STATE_LOBBY: LobbyInput(); break;
+    default: SubScreenInput(); break;
+    }
     return 0;
+}
+
+void scTitle::PictureInput() {
+    const CInputState& in = Input();
+    if (StartFrame <= 30 || !in.DecidePressed()) return;
+    TitleState = TITLE::STATE_MENU;
+    Page = 1;
+    Cursor = 2;
+    Choice = 2;
+    Sounds().Play(SE::DECIDE);
+    Root->ShowTag(TITLE::TAG_MENU);
+    Root->Child(TITLE::DEPTH_GRAPH).Message(1, 0, 0);
+    // The click that left the picture acts on nothing else.
+    Input().Consumed = true;
+}
+
+void scTitle::MenuInput() {
+    CInputState& in = Input();
+    EvPack ev;
+    if (Queues().Take(kMainQueue, TITLE::MSG_LOBBY_CREATED, &ev)) {
+        HostJoin = 0;
+        MatchKind = 0;
+        if (ev.Value[0] > 0 && World().State == 1) {
+            Sounds().Play(SE::NEXTTURN);
+            EnterLobby();
+        } else {
+            // The offline item showed the lobby screen before the lobby existed.
+            Root->HideTag(TITLE::TAG_LOBBY);
+        }
+        return;
+    }
+    if (noticeFrames_ > 0) {
+        // A notice is up: any decide, cancel or click only dismisses it.
+        if (in.DecidePressed() || in.CancelPressed()) {
+            noticeFrames_ = 1;
+            UpdateNotice();
+            in.Consumed = true;
+        }
+        return;
+    }
+    if (HostJoin == 1 || HostJoin == 2) {
+        HostJoinInput();
+        return;
+    }
+    if (HostJoin == 3 || MatchKind != 0) {
+        // Waiting for the lobby. Its answer comes behind the requests posted
+        // with it; should it be lost, the world's state decides.
+        ++lobbyWait_;
+        const bool answerDue = Queues().Contains(TITLE::MSG_LOBBY_CREATED) || Queues().Contains(TITLE::MSG_CREATE_LOBBY);
+        if (!answerDue && World().State == 1) {
+            HostJoin = MatchKind = 0;
+            EnterLobby();
+        } else if (!answerDue && lobbyWait_ > 180) {
+            HostJoin = MatchKind = 0;
+            Root->HideTag(TITLE::TAG_LOBBY);
+        }
+        return;
+    }
+    lobbyWait_ = 0;
+
+    // 1. The cursor: keys with repeat, or the mouse on the menu's half.
+    const int first = FirstRow(Page);
+    int cursor = Cursor;
+    if (Repeats(in.KeyHold[plat::key::Up])) cursor = cursor <= first ? LastRow : cursor - 1;
+    else if (Repeats(in.KeyHold[plat::key::Down])) cursor = cursor >= LastRow ? first : cursor + 1;
+    if (in.MouseUsedLast && in.MouseX > TITLE::kMenuLeft)
+        cursor = std::clamp((in.MouseY - TITLE::kRowTop) / TITLE::kRowPitch, first, LastRow);
+    MoveCursor(cursor);
+
+    // 2. Acting, or going back a page.
+    const bool click = in.PrimaryClick && !in.Consumed && in.MouseX > TITLE::kMenuLeft;
+    const bool decide = !in.PrimaryClick && in.DecidePressed();
+    if (click || decide) {
+        in.Consumed = true;
+        Act(Choice);
+    } else if (Page == 2 && in.CancelPressed()) {
+        Sounds().Play(SE::CANCEL);
+        Page = 1;
+        MoveCursor(TITLE::ITEM_VERSUS);
+        in.Consumed = true;
+    }
+}
+
+void scTitle::MoveCursor(int cursor) {
+    const int first = FirstRow(Page);
+    cursor = std::clamp(cursor, first, LastRow);
+    const int choice = Page == 2 ? cursor + 5 : cursor;
+    if (cursor == Cursor && choice == Choice) return;
+    Cursor = cursor;
+    Choice = choice;
+    Sounds().Play(SE::SELECTA);
+    if (CDisplayObject* menu = Root->FindChild(TITLE::DEPTH_MENU)) menu->Message(2, 0, 0);
+}
+
+void scTitle::Act(int item) {
+    switch (item) {
+    case TITLE::ITEM_RECORD:
+        Sounds().Play(SE::DECIDE);
+        Notice("戦績画面は準備中です。\n今しばらくお待ち下さい。");
+        break;
+    case TITLE::ITEM_VERSUS:
+        Sounds().Play(SE::DECIDE);
+        Page = 2;
+        MoveCursor(1);
+        break;
+    case TITLE::ITEM_CAMPAIGN:
+        Sounds().Play(SE::DECIDE);
+        Notice("キャンペーンは準備中です。\n今しばらくお待ち下さい。");
+        break;
+    case TITLE::ITEM_CONFIG:
+        Sounds().Play(SE::DECIDE);
+        Notice("コンフィグ画面は準備中です。\n設定は Vellmorapc.ini で変更できます。");
+        break;
+    case TITLE::ITEM_QUIT:
+        Sounds().Play(SE::CANCEL);
+        Queues().Post(TITLE::MSG_QUIT, -1, 0, 0);
+        break;
+    case TITLE::ITEM_HOSTJOIN:
+        Sounds().Play(SE::SELECTA);
+        HostJoin = 1;
+        break;
+    case TITLE::ITEM_INTERNET:
+        Sounds().Play(SE::DECIDE);
+        Notice("インターネット対戦は準備中です。\nLAN対戦かCPU対戦をお楽しみ下さい。");
+        break;
+    case TITLE::ITEM_OFFLINE:
+        StartOffline();
+        break;
+    case TITLE::ITEM_BACK:
+        Sounds().Play(SE::CANCEL);
+        Page = 1;
+        MoveCursor(TITLE::ITEM_VERSUS);
+        break;
+    default:
+        break;
+    }
+}
+
+void scTitle::StartOffline() {
+    if (World().State != 0) return;  // a lobby is still there
+    Sounds().Play(SE::DECIDE);
+    Queues().Post(TITLE::MSG_CREATE_LOBBY, net::kLobbyLocalOnly, 0, 0);
+    Queues().Post(TITLE::MSG_TAKE_SEAT, 1, 0, 0);
+    Queues().Post(TITLE::MSG_READY, 1, 0, 0);
+    Queues().Post(TITLE::MSG_RESET_READY, 0, 0, 0);
+    HostJoin = 3;  // nothing else is chosen until the lobby answers
+    PrepareLobbyScreen();
+    Root->ShowTag(TITLE::TAG_LOBBY);
+}
+
+void scTitle::HostJoinInput() {
+    CInputState& in = Input();
+    int next = HostJoin;
+    if (Repeats(in.KeyHold[plat::key::Up]) || Repeats(in.KeyHold[plat::key::Down])) next = HostJoin == 1 ? 2 : 1;
+    if (in.MouseUsedLast) {
+        if (const int at = HostJoinAt(in.MouseX, in.MouseY)) next = at;
+    }
+    if (next != HostJoin) {
+        HostJoin = next;
+        Sounds().Play(SE::SELECTA);
+    }
+    const bool clickInside = in.PrimaryClick && Inside(in.MouseX, in.MouseY, 695, 147, 914, 251);
+    if (clickInside || (!in.PrimaryClick && in.DecidePressed())) {
+        in.Consumed = true;
+        if (HostJoin == 1) OpenHost();
+        else JoinByAddress();
+        return;
+    }
+    if (in.PrimaryClick || in.CancelPressed()) {
+        Sounds().Play(SE::SELECTA);
+        HostJoin = 0;
+        in.Consumed = true;
+    }
+}
+
+int scTitle::HostJoinAt(int x, int y) {
+    if (Inside(x, y, 712, 157, 898, 199)) return 1;
+    if (Inside(x, y, 712, 199, 898, 245)) return 2;
+    return 0;
+}
+
+void scTitle::OpenHost() {
+    if (World().State != 0) return;
+    Queues().Post(TITLE::MSG_CREATE_LOBBY, 1, 0, 0);
+    Sounds().Play(SE::NEXTTURN);
+    HostJoin = 3;
+}
+
+void scTitle::JoinByAddress() {
+    net::INetSession* session = Session();
+    if (!session || World().State != 0) {
+        HostJoin = 0;
+        return;
+    }
+    // The address input opens the connection through the connector. The
+    // session reports its own failures, so the connector always answers 0
+    // and the world's state tells whether the lobby was entered.
+    US::SetHostConnector([session](const std::string& address, int port) {
+        session->JoinLobby(address, port, 0, "");
+        return 0;
+    });
+    ++busy_;
+    const int result = US::InputAddress();
+    --busy_;
+    US::SetHostConnector(nullptr);
+    HostJoin = 0;
+    Input().Consumed = true;
+    SuppressHeldClick();
+    if (result >= 0 && World().State == 1) {
+        PrepareLobbyScreen();
+        Root->HideTag(TITLE::TAG_BOARD);
+        Root->ShowTag(TITLE::TAG_LOBBY);
+        EnterLobby();
+    }
+}
+
+void scTitle::PrepareLobbyScreen() {
+    if (CDisplayObject* lobby = Root->FindChild(TITLE::DEPTH_LOBBY)) lobby->Message(0, 0, 0);
+    Sounds().Play(SE::CHIME);
+}
+
+void scTitle::EnterLobby() {
+    TitleState = TITLE::STATE_LOBBY;
+    Root->ShowTag(TITLE::TAG_LOBBY);
+    if (World().State != 0)
+        if (CDisplayObject* lobby = Root->FindChild(TITLE::DEPTH_LOBBY)) lobby->Message(0, 0, 0);
+    Input().Consumed = true;
+    SuppressHeldClick();
+    if (CDisplayObject* overlay = Scenes().Overlay.get())
+        if (!overlay->ExistChild(kHintDepth)) overlay->AddChild(std::make_shared<UHint>(), kHintDepth);
+}
+
+void scTitle::LobbyInput() {
+    CInputState& in = Input();
+    bool escape = !in.Consumed && in.KeyHold[plat::key::Escape] == 1;
+    // Escape first closes the lobby screen's supply list or card picker.
+    if (escape)
+        if (auto* lobby = dynamic_cast<OVersusLobby*>(Root->FindChild(TITLE::DEPTH_LOBBY)))
+            if (lobby->CloseOverlays()) {
+                in.Consumed = true;
+                escape = false;
+            }
+    const bool leave = Queues().Take(kMainQueue, TITLE::MSG_LEAVE_SCREEN, nullptr);
+    // The lobby went away under the screen (the host closed, a refusal).
+    const bool gone = World().State == 0;
+    if (!(escape || leave || gone) || Page < 0) return;
+    // Once the game is starting the lobby is no longer left from here (the
+    // host's start countdown runs out by itself when the start is refused).
+    if (World().State == 2 || (World().State == 1 && World().StartCountdown > 0)) return;
+    LeaveLobby();
+}
+
+void scTitle::LeaveLobby() {
+    Sounds().Play(SE::CANCEL);
+    Page = -1;
+    ++busy_;
+    FadeOut(plat::GetColor(0, 0, 0), 0);
+    if (World().Network()) World().Network()->Close();
+    World().Reset();
+    CoverBlack();
+    Root->HideTag(TITLE::TAG_LOBBY);
+    // Requests of the lobby that was left must not reach the next one.
+    Queues().Clear(kMainQueue);
+    Queues().Clear(kMainDelayed);
+    TitleState = TITLE::STATE_MENU;
+    // Back on the main page with the versus item highlighted.
+    Page = 1;
+    Cursor = Choice = TITLE::ITEM_VERSUS;
+    if (CDisplayObject* menu = Root->FindChild(TITLE::DEPTH_MENU)) menu->Message(2, 0, 0);
+    HostJoin = 0;
+    MatchKind = 0;
+    --busy_;
+    Input().Consumed = true;
+    SuppressHeldClick();
+    FadeIn();
+}
+
+void scTitle::SubScreenInput() {
+    // The configuration, records and room-list screens are not part of this
+    // build: whatever brought the scene here goes back to the menu.
+    Queues().Take(kMainQueue, TITLE::MSG_LEAVE_SCREEN, nullptr);
+    Root->HideTag(TITLE::TAG_CONFIG);
+    Root->HideTag(TITLE::TAG_RECORD);
+    Root->HideTag(TITLE::TAG_BOARD);
+    TitleState = TITLE::STATE_MENU;
+}
+
+void scTitle::Notice(const char* text) {
+    noticeDepth_ = US::ShowSimpleDialog("%s", text);
+    noticeFrames_ = kNoticeFrames;
+}
+
+void scTitle::UpdateNotice() {
+    if (noticeFrames_ <= 0) return;
+    if (--noticeFrames_ > 0) return;
+    CDisplayObject* overlay = Scenes().Overlay.get();
+    if (overlay && noticeDepth_ > 0 && overlay->ExistChild(noticeDepth_) && US::SimpleDialogDepth() == noticeDepth_)
+        US::HideSimpleDialog(true);
+    noticeDepth_ = 0;
 }

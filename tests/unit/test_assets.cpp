@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "app/Image2.h"
 #include "platform/FileReader.h"
 #include "platform/Graphics.h"
+#include "platform/System.h"
 #include "platform/Window.h"
 #include "util/Sjis.h"
 
@@ -131,6 +133,66 @@ TEST_F(AssetArchives, EveryCatalogPictureDecodesToItsSize) {
     std::ostringstream msg;
     for (std::size_t i = 0; i < faults.size() && i < 20; ++i) msg << faults[i] << "\n";
     EXPECT_TRUE(faults.empty()) << faults.size() << " faulty pictures:\n" << msg.str();
+}
+
+// Every picture the screens load (common images, the six image sets, every
+// background, all card pictures in three sizes, the large princess pictures
+// and the league options) gets a handle from the real archives: no screen
+// ever draws a blank where it expects a picture.
+TEST_F(AssetArchives, EveryPictureTheScreensLoadIsThere) {
+    StartHeadless();
+    static std::vector<std::string> boxes;
+    boxes.clear();
+    plat::SetMessageBoxHook([](const std::string&, const std::string& text, int) {
+        boxes.push_back(text);
+        return true;
+    });
+    CImage& img = Images();
+    img.ReleaseAll();
+    img.MarketProvider = [](MarketPictures* m) {
+        m->ImageIndices = {17, 18, 19, 20, 21, 22, 23, 24, 25, 58};
+        m->LeagueImageIndex = 58;
+        return 0;
+    };
+    EXPECT_EQ(img.LoadCommonImages(), 0);
+    for (int set : {1, 2, 3, 4, 6}) EXPECT_EQ(img.LoadImageSet(set), 0) << "set " << set;
+    for (int bg = 0; bg < 20; ++bg) EXPECT_EQ(img.LoadBackground(bg), 0) << "background " << bg;
+    for (int card = 0; card < IMGMAX::CARD; ++card) img.LoadCardPicture(card);
+    for (int p = 1; p < IMGMAX::PRINCESS; ++p) img.LoadPrincessPicture(p);
+
+    struct Group {
+        const char* name;
+        const int* handles;
+        int first, last;
+    };
+    const Group groups[] = {
+        {"u", img.UI, 0, 14}, {"dl", img.Dialog, 0, 19}, {"bm", img.ButtonBase, 0, 9},
+        {"bh", img.ButtonHighlight, 0, 9}, {"e", img.Effect, 0, 9}, {"t", img.Title, 0, 29},
+        {"tm", img.TitleMenu, 0, 9}, {"lb", img.Lobby, 0, 39}, {"b", img.Battle, 0, 119},
+        {"h", img.Help, 0, 19}, {"p", img.Princess, 0, 7}, {"pm", img.PrincessMini, 0, 7},
+        {"pn", img.PrincessName, 0, 7}, {"cb", img.CounterIcon, 0, 7}, {"cm", img.Token, 0, 7},
+        {"c (cut-in)", img.EffectCut, 0, 9}, {"league", img.League, 0, 4}, {"cfg c", img.ConfigControl, 0, 7},
+        {"cfg", img.Config, 0, 22}, {"campaign cm", img.Campaign, 0, 19}, {"ev", img.CampaignEvent, 0, 4},
+        {"character", img.Character, 0, 12}, {"face", img.CharacterFace, 0, 38}, {"l", img.Letter, 0, 29},
+        {"r", img.Record, 0, 27}, {"bg", img.Background, 0, 19}, {"Card", img.Card, 0, IMGMAX::CARD - 1},
+        {"CardMini", img.CardMini, 0, IMGMAX::CARD - 1}, {"CardMed", img.CardMed, 0, IMGMAX::CARD - 1},
+        {"pw", img.PrincessLarge, 1, IMGMAX::PRINCESS - 1},
+    };
+    std::vector<std::string> missing;
+    for (const Group& g : groups)
+        for (int n = g.first; n <= g.last; ++n)
+            if (g.handles[n] == 0) missing.push_back(std::string(g.name) + " " + std::to_string(n));
+    for (int strip = 0; strip < IMGMAX::DIGITSTRIP; ++strip)
+        for (int d = 0; d < 10; ++d)
+            if (img.Numbers[strip][d] == 0) missing.push_back("digit strip " + std::to_string(strip));
+    std::ostringstream msg;
+    for (std::size_t i = 0; i < missing.size() && i < 20; ++i) msg << missing[i] << "\n";
+    EXPECT_TRUE(missing.empty()) << missing.size() << " pictures missing:\n" << msg.str();
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+
+    img.ReleaseAll();
+    img.MarketProvider = nullptr;
+    plat::SetMessageBoxHook(nullptr);
 }
 
 TEST_F(AssetArchives, FontsSoundsAndMusicArePresent) {

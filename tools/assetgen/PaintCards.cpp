@@ -62,24 +62,29 @@ std::string TypeLine(const CardInfo& c) {
 // ---- motifs of the card art ---------------------------------------------------
 
 enum class Motif { kPrincess, kMaid, kDuchess, kHouse, kHouses, kCastle, kScroll, kCrown, kSkull, kGem, kCoin, kCoins, kDrop,
-                   kBook, kStar, kShip, kEye, kSword, kSwords, kShield, kHeart, kFlame, kFeather, kHorseshoe };
+                   kBook, kStar, kShip, kEye, kSword, kSwords, kShield, kHeart, kFlame, kFeather, kHorseshoe,
+                   // one picture per market card wherever the meaning allows, so
+                   // that the ten market piles tell apart at the mini size
+                   kRam, kBow, kClaws, kPentagram, kCrate, kTaxStamp, kTally, kMoneyBag, kAnchor, kShuriken, kPickaxe,
+                   kWitchHat, kWall, kChest, kCompass, kFairy, kNightEye, kGuard, kRoyalCastle, kGrowingTown, kSeal,
+                   kLoan, kScales, kRoyalCoin };
 
 Motif MotifOf(const CardInfo& c) {
     const std::string& id = c.identifier;
     static const std::pair<const char*, Motif> kTable[] = {
-        {"B01", Motif::kHouse},   {"B02", Motif::kHouses},  {"B03", Motif::kCastle},  {"B04", Motif::kMaid},
-        {"B05", Motif::kMaid},    {"B06", Motif::kScroll},  {"B07", Motif::kCrown},   {"B08", Motif::kSkull},
-        {"R01", Motif::kGem},     {"R02", Motif::kCrown},   {"C01", Motif::kCoin},    {"C02", Motif::kHorseshoe},
-        {"C03", Motif::kDrop},    {"C04", Motif::kScroll},  {"C05", Motif::kFlame},   {"C06", Motif::kShip},
-        {"C07", Motif::kSword},   {"C08", Motif::kCoins},   {"C09", Motif::kEye},     {"C10", Motif::kCoin},
-        {"C11", Motif::kBook},    {"C12", Motif::kStar},    {"C13", Motif::kHouses},  {"C14", Motif::kScroll},
-        {"C15", Motif::kCoins},   {"C16", Motif::kCoin},    {"C17", Motif::kShip},    {"C18", Motif::kDrop},
-        {"C19", Motif::kHeart},   {"C20", Motif::kFeather}, {"C21", Motif::kScroll},  {"C22", Motif::kCoins},
-        {"C23", Motif::kShip},    {"C24", Motif::kGem},     {"C25", Motif::kShield},  {"C26", Motif::kScroll},
-        {"A01", Motif::kEye},     {"A02", Motif::kCoins},   {"A03", Motif::kSkull},   {"A04", Motif::kSword},
-        {"A05", Motif::kHeart},   {"A06", Motif::kSwords},  {"A07", Motif::kSkull},   {"A08", Motif::kSword},
-        {"A09", Motif::kStar},    {"A10", Motif::kSwords},  {"D01", Motif::kCastle},  {"D02", Motif::kHouse},
-        {"D03", Motif::kGem},     {"D04", Motif::kEye},     {"S01", Motif::kCastle},  {"S02", Motif::kDuchess},
+        {"B01", Motif::kHouse},    {"B02", Motif::kHouses},   {"B03", Motif::kCastle},     {"B04", Motif::kMaid},
+        {"B05", Motif::kMaid},     {"B06", Motif::kScroll},   {"B07", Motif::kCrown},      {"B08", Motif::kSkull},
+        {"R01", Motif::kSeal},     {"R02", Motif::kCrown},    {"C01", Motif::kCoin},       {"C02", Motif::kHorseshoe},
+        {"C03", Motif::kDrop},     {"C04", Motif::kScroll},   {"C05", Motif::kFlame},      {"C06", Motif::kShip},
+        {"C07", Motif::kRam},      {"C08", Motif::kChest},    {"C09", Motif::kShuriken},   {"C10", Motif::kLoan},
+        {"C11", Motif::kBook},     {"C12", Motif::kStar},     {"C13", Motif::kGrowingTown}, {"C14", Motif::kCrate},
+        {"C15", Motif::kCoins},    {"C16", Motif::kRoyalCoin},     {"C17", Motif::kCompass},    {"C18", Motif::kDrop},
+        {"C19", Motif::kFairy},    {"C20", Motif::kFeather},  {"C21", Motif::kTaxStamp},   {"C22", Motif::kScales},
+        {"C23", Motif::kAnchor},   {"C24", Motif::kPickaxe},  {"C25", Motif::kShield},     {"C26", Motif::kTally},
+        {"A01", Motif::kEye},      {"A02", Motif::kMoneyBag}, {"A03", Motif::kClaws},      {"A04", Motif::kSword},
+        {"A05", Motif::kHeart},    {"A06", Motif::kGuard},    {"A07", Motif::kPentagram},  {"A08", Motif::kBow},
+        {"A09", Motif::kWitchHat}, {"A10", Motif::kSwords},   {"D01", Motif::kWall},       {"D02", Motif::kHouse},
+        {"D03", Motif::kGem},      {"D04", Motif::kNightEye}, {"S01", Motif::kRoyalCastle}, {"S02", Motif::kDuchess},
     };
     if (!id.empty() && id[0] == 'P') return Motif::kPrincess;
     for (const auto& [prefix, m] : kTable)
@@ -113,17 +118,9 @@ void MiniFigure(double cx, double cy, double s, RGBA hair, RGBA dress, bool crow
 }
 
 void DrawMotif(Motif m, const CardInfo& c, double cx, double cy, double s) {
-    static const std::uint32_t kHair[8] = {0x303040, 0xF4D060, 0xC8C0E0, 0xF49AC0, 0x5AB070, 0x2A2438, 0xF4F0F8, 0xC83A2A};
-    static const std::uint32_t kDress[8] = {0x303040, 0xC8283A, 0x2E4AA0, 0xF0A030, 0x2E7A48, 0x6A3C9A, 0xE07FA8, 0x2A1A3A};
     switch (m) {
     case Motif::kPrincess: {
-        const int n = PrincessNumberOf(c.identifier);
-        if (n == 6) {
-            MiniFigure(cx - s * 0.18, cy, s * 0.85, Hex(kHair[6]), Hex(kDress[6]), true);
-            MiniFigure(cx + s * 0.18, cy + s * 0.03, s * 0.85, Hex(0x2A3A7A), Hex(0x6AB0E8), true);
-        } else {
-            MiniFigure(cx, cy, s, Hex(kHair[n]), Hex(kDress[n]), true);
-        }
+        PrincessBust(cx, cy, s, PrincessNumberOf(c.identifier));
         break;
     }
     case Motif::kMaid: MiniFigure(cx, cy, s, Hex(0x8A5A3A), Hex(0x2A2A34), false); Fill(RoundRect(cx - s * 0.12, cy + s * 0.05, s * 0.24, s * 0.4, 3), Solid(pal::kWhite)); break;
@@ -171,6 +168,210 @@ void DrawMotif(Motif m, const CardInfo& c, double cx, double cy, double s) {
         Line(cx - s * 0.3, cy + s * 0.3, cx + s * 0.26, cy - s * 0.26, std::max(1.0, s * 0.02), Hex(0x8A90A8));
         break;
     }
+    case Motif::kRam: {
+        // a capped log on two wheels
+        const double lw = s * 0.7, lh = s * 0.2, ly = cy - s * 0.08;
+        Fill(RoundRect(cx - lw / 2, ly - lh / 2, lw, lh, lh / 2), Vertical(ly - lh / 2, Hex(0xB07A48), ly + lh / 2, Hex(0x6A4424)));
+        Fill(RoundRect(cx + lw / 2 - s * 0.12, ly - lh * 0.65, s * 0.16, lh * 1.3, s * 0.04), Vertical(ly - lh, Hex(0xE0E6F0), ly + lh, Hex(0x7A8498)));
+        for (int k = -1; k <= 1; k += 2) {
+            Fill(Ellipse(cx + k * s * 0.2, cy + s * 0.2, s * 0.11, s * 0.11), Solid(Hex(0x4A3020)));
+            Fill(Ellipse(cx + k * s * 0.2, cy + s * 0.2, s * 0.04, s * 0.04), Solid(Hex(0xC8A060)));
+        }
+        break;
+    }
+    case Motif::kBow: {
+        Path arc;
+        for (int i = 0; i <= 20; ++i) {
+            const double a = -kPi * 0.42 + kPi * 0.84 * i / 20;
+            arc.push_back({cx - s * 0.12 + std::cos(a) * s * 0.3, cy + std::sin(a) * s * 0.36});
+        }
+        Stroke(arc, std::max(1.5, s * 0.06), Vertical(cy - s * 0.4, Hex(0xC08850), cy + s * 0.4, Hex(0x6A4424)), false);
+        Line(arc.front().x, arc.front().y, arc.back().x, arc.back().y, std::max(1.0, s * 0.015), Hex(0xF0E8D8));
+        Line(cx - s * 0.3, cy, cx + s * 0.32, cy, std::max(1.0, s * 0.03), Hex(0x8A6A48));
+        Fill(Path{{cx + s * 0.4, cy}, {cx + s * 0.28, cy - s * 0.06}, {cx + s * 0.28, cy + s * 0.06}}, Solid(Hex(0xD0D8E8)));
+        break;
+    }
+    case Motif::kClaws:
+        Glow(cx, cy, s * 0.45, s * 0.45, RGBA{255, 120, 80, 90});
+        for (int k = -1; k <= 1; ++k)
+            Stroke(Path{{cx - s * 0.22 + k * s * 0.14, cy - s * 0.3}, {cx - s * 0.02 + k * s * 0.14, cy}, {cx + s * 0.14 + k * s * 0.14, cy + s * 0.3}},
+                   std::max(1.5, s * 0.07), Solid(Hex(0xB0202A)), false);
+        break;
+    case Motif::kPentagram: {
+        Glow(cx, cy, s * 0.45, s * 0.45, RGBA{170, 90, 230, 120});
+        Path st;
+        for (int i = 0; i < 5; ++i) {
+            const double a = -kPi / 2 + i * 4 * kPi / 5;
+            st.push_back({cx + std::cos(a) * s * 0.32, cy + std::sin(a) * s * 0.32});
+        }
+        Stroke(st, std::max(1.2, s * 0.035), Solid(Hex(0x5A1A8A)), true);
+        Stroke(Ellipse(cx, cy, s * 0.36, s * 0.36), std::max(1.2, s * 0.03), Solid(Hex(0x5A1A8A)));
+        break;
+    }
+    case Motif::kCrate: {
+        const double b = s * 0.5;
+        Fill(RectPath(cx - b / 2, cy - b / 2 + s * 0.04, b, b), Vertical(cy - b / 2, Hex(0xC89858), cy + b / 2, Hex(0x8A5E30)), 1, true);
+        Stroke(RectPath(cx - b / 2, cy - b / 2 + s * 0.04, b, b), std::max(1.0, s * 0.03), Solid(Hex(0x5A3A1A)));
+        Line(cx - b / 2, cy - b / 2 + s * 0.04, cx + b / 2, cy + b / 2 + s * 0.04, std::max(1.0, s * 0.03), Hex(0x5A3A1A));
+        Line(cx + b / 2, cy - b / 2 + s * 0.04, cx - b / 2, cy + b / 2 + s * 0.04, std::max(1.0, s * 0.03), Hex(0x5A3A1A));
+        Fill(Ellipse(cx, cy - b / 2 - s * 0.02, b * 0.35, s * 0.08), Solid(Hex(0xE8D8B0)));
+        break;
+    }
+    case Motif::kTaxStamp: {
+        Fill(Ellipse(cx, cy, s * 0.3, s * 0.3), Solid(Hex(0xF8EEDC)));
+        Stroke(Ellipse(cx, cy, s * 0.3, s * 0.3), std::max(1.5, s * 0.05), Solid(Hex(0xC02830)));
+        TextStyle st;
+        st.family = kGothic;
+        st.bold = true;
+        st.size = int(s * 0.36);
+        st.color = Hex(0xC02830);
+        TextAt(cx, cy, "税", st);
+        break;
+    }
+    case Motif::kTally:
+        for (int k = -1; k <= 1; k += 2) {
+            Path bar = Rotate(RoundRect(cx + k * s * 0.08 - s * 0.07, cy - s * 0.32, s * 0.14, s * 0.64, s * 0.03), cx + k * s * 0.08, cy, k * 0.12);
+            Fill(bar, Horizontal(cx - s * 0.2, Hex(0xD8B078), cx + s * 0.2, Hex(0x9A7040)));
+        }
+        for (int k = 0; k < 4; ++k) Line(cx - s * 0.2, cy - s * 0.2 + k * s * 0.13, cx + s * 0.2, cy - s * 0.2 + k * s * 0.13, std::max(1.0, s * 0.02), Hex(0x5A3A1A));
+        break;
+    case Motif::kMoneyBag:
+        Fill(Ellipse(cx, cy + s * 0.08, s * 0.28, s * 0.26), Vertical(cy - s * 0.2, Hex(0xC8A060), cy + s * 0.34, Hex(0x8A6030)), 2);
+        Fill(Path{{cx - s * 0.12, cy - s * 0.22}, {cx + s * 0.12, cy - s * 0.22}, {cx + s * 0.05, cy - s * 0.12}, {cx - s * 0.05, cy - s * 0.12}},
+             Solid(Hex(0xA07840)));
+        Line(cx - s * 0.07, cy - s * 0.13, cx + s * 0.07, cy - s * 0.13, std::max(1.0, s * 0.03), Hex(0x5A3A1A));
+        Coin(cx + s * 0.2, cy + s * 0.22, s * 0.13, true);
+        break;
+    case Motif::kAnchor: {
+        const RGBA ink = Hex(0x2A3A5A);
+        const double wdt = std::max(1.5, s * 0.06);
+        Stroke(Ellipse(cx, cy - s * 0.3, s * 0.07, s * 0.07), wdt * 0.8, Solid(ink));
+        Line(cx, cy - s * 0.23, cx, cy + s * 0.3, wdt, ink);
+        Line(cx - s * 0.16, cy - s * 0.14, cx + s * 0.16, cy - s * 0.14, wdt, ink);
+        Path arc;
+        for (int i = 0; i <= 16; ++i) {
+            const double a = kPi * 0.15 + kPi * 0.7 * i / 16;
+            arc.push_back({cx + std::cos(a) * s * 0.3, cy + s * 0.02 + std::sin(a) * s * 0.28});
+        }
+        Stroke(arc, wdt, Solid(ink), false);
+        break;
+    }
+    case Motif::kShuriken: {
+        Fill(Star(cx, cy, s * 0.36, s * 0.1, 4, kPi / 4), Vertical(cy - s * 0.36, Hex(0xB8C0D0), cy + s * 0.36, Hex(0x4A5060)), 2);
+        Fill(Ellipse(cx, cy, s * 0.06, s * 0.06), Solid(Hex(0x202028)));
+        break;
+    }
+    case Motif::kPickaxe: {
+        Line(cx - s * 0.22, cy + s * 0.3, cx + s * 0.12, cy - s * 0.18, std::max(1.5, s * 0.06), Hex(0x8A5A30));
+        Path head;
+        for (int i = 0; i <= 16; ++i) {
+            const double a = kPi * 1.05 + kPi * 0.9 * i / 16;
+            head.push_back({cx + s * 0.1 + std::cos(a + 0.6) * s * 0.32, cy - s * 0.04 + std::sin(a + 0.6) * s * 0.26});
+        }
+        Stroke(head, std::max(2.0, s * 0.08), Vertical(cy - s * 0.3, Hex(0xE0E6F0), cy + s * 0.1, Hex(0x7A8498)), false);
+        Glow(cx + s * 0.22, cy + s * 0.22, s * 0.12, s * 0.12, RGBA{120, 220, 255, 160});
+        Fill(Star(cx + s * 0.22, cy + s * 0.22, s * 0.09, s * 0.04, 4), Solid(Hex(0x7AD0F0)));
+        break;
+    }
+    case Motif::kWitchHat:
+        Glow(cx, cy, s * 0.42, s * 0.42, RGBA{255, 240, 180, 90});
+        Fill(Ellipse(cx, cy + s * 0.2, s * 0.36, s * 0.08), Solid(Hex(0x3A1A5A)));
+        Fill(Path{{cx - s * 0.2, cy + s * 0.19}, {cx + s * 0.08, cy - s * 0.36}, {cx + s * 0.2, cy + s * 0.19}}, Vertical(cy - s * 0.36, Hex(0x7A4AB0), cy + s * 0.2, Hex(0x3A1A5A)));
+        Fill(RectPath(cx - s * 0.19, cy + s * 0.1, s * 0.38, s * 0.06), Solid(pal::kGold), 1, true);
+        Fill(Star(cx + s * 0.26, cy - s * 0.2, s * 0.09, s * 0.04, 5), Solid(pal::kGoldLight));
+        break;
+    case Motif::kWall: {
+        const double ww = s * 0.7, wh = s * 0.42, top = cy - wh / 2 + s * 0.06;
+        Fill(RectPath(cx - ww / 2, top, ww, wh), Vertical(top, Hex(0xD8D0C0), top + wh, Hex(0x9A9080)), 1, true);
+        for (int k = 0; k < 4; ++k) Fill(RectPath(cx - ww / 2 + k * ww / 3.5, top - s * 0.1, ww / 7, s * 0.1), Solid(Hex(0xC8C0B0)), 1, true);
+        for (int r = 1; r < 3; ++r) Line(cx - ww / 2, top + r * wh / 3, cx + ww / 2, top + r * wh / 3, 1, Hex(0x7A7060));
+        for (int r = 0; r < 3; ++r)
+            for (int k = 1; k < 4; ++k) {
+                const double x = cx - ww / 2 + (k + (r % 2) * 0.5) * ww / 4;
+                Line(x, top + r * wh / 3, x, top + (r + 1) * wh / 3, 1, Hex(0x7A7060));
+            }
+        break;
+    }
+    case Motif::kChest: {
+        const double bw = s * 0.6, bh = s * 0.34, top = cy - s * 0.02;
+        Fill(RectPath(cx - bw / 2, top, bw, bh), Vertical(top, Hex(0xA06A38), top + bh, Hex(0x6A4020)), 1, true);
+        Fill(RoundRect(cx - bw / 2, top - s * 0.18, bw, s * 0.2, s * 0.08), Vertical(top - s * 0.18, Hex(0xB87A40), top, Hex(0x7A4A24)));
+        Fill(RectPath(cx - bw / 2, top - s * 0.02, bw, s * 0.05), Solid(pal::kGold), 1, true);
+        Fill(RectPath(cx - s * 0.05, top - s * 0.04, s * 0.1, s * 0.12), Solid(pal::kGoldLight), 1, true);
+        Coin(cx - s * 0.2, top + bh + s * 0.02, s * 0.08, false);
+        Coin(cx + s * 0.24, top + bh, s * 0.07, false);
+        break;
+    }
+    case Motif::kCompass:
+        Fill(Ellipse(cx, cy, s * 0.34, s * 0.34), Radial(cx, cy, s * 0.34, Hex(0xFFF8E0), Hex(0xD8C090)), 2);
+        Stroke(Ellipse(cx, cy, s * 0.34, s * 0.34), std::max(1.5, s * 0.05), Solid(pal::kGoldDark));
+        Fill(Star(cx, cy, s * 0.3, s * 0.07, 4), Solid(Hex(0x3A4A6A)));
+        Fill(Path{{cx, cy - s * 0.3}, {cx - s * 0.07, cy}, {cx + s * 0.07, cy}}, Solid(Hex(0xC02830)));
+        break;
+    case Motif::kFairy:
+        Glow(cx, cy, s * 0.45, s * 0.45, RGBA{255, 230, 140, 120});
+        for (int k = -1; k <= 1; k += 2) {
+            Fill(Rotate(Ellipse(cx + k * s * 0.16, cy - s * 0.08, s * 0.16, s * 0.09), cx + k * s * 0.16, cy - s * 0.08, -k * 0.5),
+                 Solid(RGBA{140, 200, 255, 220}));
+            Fill(Rotate(Ellipse(cx + k * s * 0.13, cy + s * 0.1, s * 0.11, s * 0.06), cx + k * s * 0.13, cy + s * 0.1, k * 0.5),
+                 Solid(RGBA{140, 200, 255, 190}));
+        }
+        Fill(Ellipse(cx, cy + s * 0.05, s * 0.06, s * 0.15), Solid(Hex(0x6AC080)));
+        Fill(Ellipse(cx, cy - s * 0.14, s * 0.08, s * 0.08), Solid(Hex(0xFBE2CF)));
+        Coin(cx + s * 0.25, cy + s * 0.24, s * 0.1, false);
+        break;
+    case Motif::kNightEye:
+        Glow(cx, cy, s * 0.45, s * 0.35, RGBA{150, 90, 200, 110});
+        Eye(cx, cy, s * 0.7, Hex(0x8A3AC0));
+        break;
+    case Motif::kGuard:
+        Shield(cx - s * 0.06, cy + s * 0.02, s * 0.48, s * 0.58, Hex(0xA02A3A), pal::kGold);
+        Sword(cx + s * 0.12, cy, s * 0.8, 0.5, Hex(0xE0E6F0));
+        break;
+    case Motif::kRoyalCastle:
+        Castle(cx, cy + s * 0.08, s * 0.75, s * 0.6, Hex(0xD8D0F0));
+        Crown(cx, cy - s * 0.28, s * 0.3, s * 0.18, pal::kGoldLight, Hex(0xC08020));
+        break;
+    case Motif::kGrowingTown:
+        for (int k = -1; k <= 0; ++k) {
+            double x = cx - s * 0.08 + k * s * 0.22, y = cy + s * 0.1, q = s * 0.38;
+            Fill(RectPath(x - q * 0.5, y - q * 0.1, q, q * 0.6), Vertical(y, Hex(0xF0E4CC), y + q, Hex(0xC8B890)), 1, true);
+            Fill(Path{{x - q * 0.62, y - q * 0.08}, {x, y - q * 0.6}, {x + q * 0.62, y - q * 0.08}}, Solid(Hex(k == 0 ? 0x3A5AA0 : 0xB84A3A)));
+        }
+        // an arrow rising beside the houses
+        Fill(RectPath(cx + s * 0.22, cy - s * 0.05, s * 0.1, s * 0.32), Solid(Hex(0x2E9A4A)), 1, true);
+        Fill(Path{{cx + s * 0.27, cy - s * 0.3}, {cx + s * 0.13, cy - s * 0.04}, {cx + s * 0.41, cy - s * 0.04}}, Solid(Hex(0x2E9A4A)));
+        break;
+    case Motif::kSeal:
+        Scroll(cx - s * 0.04, cy - s * 0.02, s * 0.56, s * 0.5);
+        Fill(Ellipse(cx + s * 0.18, cy + s * 0.2, s * 0.11, s * 0.11), Solid(Hex(0xB0202A)));
+        Fill(Star(cx + s * 0.18, cy + s * 0.2, s * 0.06, s * 0.025, 5), Solid(Hex(0xE86A6A)));
+        break;
+    case Motif::kLoan:
+        Scroll(cx - s * 0.08, cy - s * 0.04, s * 0.5, s * 0.46);
+        Coin(cx + s * 0.17, cy + s * 0.17, s * 0.17, true);
+        break;
+    case Motif::kScales: {
+        const RGBA metal = Hex(0xB08A3A);
+        const double wdt = std::max(1.2, s * 0.035);
+        Line(cx, cy - s * 0.3, cx, cy + s * 0.26, wdt, metal);
+        Fill(RectPath(cx - s * 0.14, cy + s * 0.24, s * 0.28, s * 0.06), Solid(metal), 1, true);
+        Line(cx - s * 0.3, cy - s * 0.2, cx + s * 0.3, cy - s * 0.2, wdt, metal);
+        for (int k = -1; k <= 1; k += 2) {
+            const double x = cx + k * s * 0.3;
+            Line(x, cy - s * 0.2, x - s * 0.1, cy + s * 0.04, std::max(1.0, wdt * 0.5), metal);
+            Line(x, cy - s * 0.2, x + s * 0.1, cy + s * 0.04, std::max(1.0, wdt * 0.5), metal);
+            Fill(Path{{x - s * 0.13, cy + s * 0.04}, {x + s * 0.13, cy + s * 0.04}, {x + s * 0.07, cy + s * 0.1}, {x - s * 0.07, cy + s * 0.1}},
+                 Vertical(cy, Hex(0xE8C870), cy + s * 0.1, Hex(0x9A7020)));
+        }
+        Coin(cx - s * 0.3, cy - s * 0.01, s * 0.07, false);
+        Fill(Ellipse(cx, cy - s * 0.31, s * 0.04, s * 0.04), Solid(metal));
+        break;
+    }
+    case Motif::kRoyalCoin:
+        Coin(cx, cy + s * 0.06, s * 0.27, true);
+        Crown(cx, cy - s * 0.26, s * 0.3, s * 0.17, pal::kGoldLight, Hex(0xC08020));
+        break;
     case Motif::kHorseshoe: {
         Path u;
         for (int i = 0; i <= 20; ++i) {
@@ -247,6 +448,22 @@ void CardBack(double w, double h) {
     Stroke(RoundRect(0.5, 0.5, w - 1, h - 1, r), 1, Solid(Hex(0x0A0E20)));
 }
 
+// Wraps text into at most maxLines lines of width w; a cut text ends in "…".
+std::vector<std::string> ClampLines(const std::string& text, int w, std::size_t maxLines, const TextStyle& st) {
+    std::vector<std::string> lines = Wrap(text, w, st);
+    if (lines.size() <= maxLines) return lines;
+    lines.resize(maxLines);
+    std::vector<std::string> ch = SplitChars(lines.back());
+    auto joined = [&ch] {
+        std::string s;
+        for (const std::string& c : ch) s += c;
+        return s + "…";
+    };
+    while (!ch.empty() && TextWidth(joined(), st) > w) ch.pop_back();
+    lines.back() = joined();
+    return lines;
+}
+
 void PaintCard(const CatalogItem& it, const PaintContext& ctx) {
     const std::string size = Arg(it, 0, "large");
     const double w = it.width, h = it.height;
@@ -280,29 +497,67 @@ void PaintCard(const CatalogItem& it, const PaintContext& ctx) {
         Text(w / 2, 2 + (10 - LineHeight(name)) / 2.0, shortName, name, kCenter);
         NoClip();
         if (c.cost >= 0 || !c.fromMaster) CostCoin(8, h - 8, 6.5, c.cost);
-        if (c.points) {
-            TextStyle pt;
-            pt.family = kGothic;
-            pt.bold = true;
-            pt.size = 10;
-            pt.color = pal::kGoldLight;
-            pt.edge = Hex(0x2A1048);
-            Text(w - 4, h - 13, std::to_string(c.points), pt, kRight);
+        // the fixed values as small coloured pills from the right edge:
+        // gold coins, blue draws, green links, purple succession points
+        struct Pill {
+            std::string text;
+            RGBA color;
+        };
+        std::vector<Pill> pills;
+        if (c.coins) pills.push_back({(c.coins > 0 ? "+" : "") + std::to_string(c.coins), Hex(0xB07810)});
+        if (c.draws) pills.push_back({"+" + std::to_string(c.draws), Hex(0x2E5AA0)});
+        if (c.links) pills.push_back({"+" + std::to_string(c.links), Hex(0x2A7A4A)});
+        if (c.points) pills.push_back({std::to_string(c.points), Hex(0x6A2A8A)});
+        TextStyle pt;
+        pt.family = kGothic;
+        pt.bold = true;
+        pt.size = 10;
+        pt.color = pal::kWhite;
+        auto pillsWidth = [&] {
+            double sum = 0;
+            for (const Pill& p : pills) sum += TextWidth(p.text, pt) + 4 + 1;
+            return sum;
+        };
+        // Side by side when they fit right of the cost coin, else stacked up
+        // the right edge; the text stays at 10 pixels either way.
+        const bool stacked = pillsWidth() > w - 17;
+        double right = w - 2, bottom = h - 2;
+        for (auto k = pills.rbegin(); k != pills.rend(); ++k) {
+            const double pw = TextWidth(k->text, pt) + 4, ph = 11;
+            const double top = bottom - ph;
+            Fill(RoundRect(right - pw, top, pw, ph, 3), Vertical(top, Lighten(k->color, 0.2), bottom, Darken(k->color, 0.15)));
+            Stroke(RoundRect(right - pw, top, pw, ph, 3), 1, Solid(WithAlpha(Darken(k->color, 0.5), 200)));
+            pt.edge = Darken(k->color, 0.55);
+            Text(right - pw / 2, top + (ph - LineHeight(pt)) / 2.0, k->text, pt, kCenter);
+            if (stacked) bottom -= ph + 1;
+            else right -= pw + 1;
         }
         return;
     }
 
     if (size == "medium") {
         CardFrame(w, h, 7, cl);
-        // name plate
+        // name plate; the name fills the plate right of the cost coin
         Fill(RoundRect(4, 3, w - 8, 17, 4), Vertical(3, Hex(0xFBF4E2), 20, Hex(0xE6D6AE)));
         Stroke(RoundRect(4, 3, w - 8, 17, 4), 1, Solid(Darken(cl.dark, 0.2)));
+        double nameLeft = 21, nameRight = w - 5;
         name.size = 12;
-        name.size = FitSize(c.name, name, int(w - 30), 7);
-        Text(w / 2 + 7, 3 + (17 - LineHeight(name)) / 2.0, c.name, name, kCenter);
+        name.size = FitSize(c.name, name, int(nameRight - nameLeft), 7);
+        // A long name takes the whole plate; the cost coin then moves down
+        // onto the corner of the picture.
+        const bool longName = name.size < 9 || TextWidth(c.name, name) > nameRight - nameLeft;
+        if (longName) {
+            nameLeft = 6;
+            name.size = 12;
+            name.size = FitSize(c.name, name, int(nameRight - nameLeft), 7);
+        }
+        Clip(int(nameLeft), 3, int(nameRight), 20);
+        Text((nameLeft + nameRight) / 2, 3 + (17 - LineHeight(name)) / 2.0, c.name, name, kCenter);
+        NoClip();
         ArtWindow(5, 22, w - 10, 54, 4, cl);
         DrawMotif(motif, c, w / 2, 49, 56);
-        CostCoin(11, 12, 9, c.cost);
+        if (longName) CostCoin(12, 32, 8.5, c.cost);
+        else CostCoin(11, 12, 9, c.cost);
         // class band and values
         Fill(RectPath(5, 78, w - 10, 11), Solid(WithAlpha(Darken(cl.dark, 0.3), 220)), 1, false);
         TextStyle tl;
@@ -310,23 +565,39 @@ void PaintCard(const CatalogItem& it, const PaintContext& ctx) {
         tl.color = pal::kWhite;
         tl.size = FitSize(TypeLine(c), tl, int(w - 12), 6);
         Text(w / 2, 78 + (11 - LineHeight(tl)) / 2.0, TypeLine(c), tl, kCenter);
-        Fill(RoundRect(5, 90, w - 10, h - 95, 4), Vertical(90, Hex(0xFBF4E2), h, Hex(0xE6D6AE)));
+        const double boxY = 90, boxH = h - 95;
+        Fill(RoundRect(5, boxY, w - 10, boxH, 4), Vertical(boxY, Hex(0xFBF4E2), h, Hex(0xE6D6AE)));
         std::vector<ValueChip> chips = ValueChips(c, false);
         TextStyle vs;
         vs.bold = true;
-        vs.size = 10;
+        vs.size = 11;
         if (chips.empty()) {
-            vs.color = Hex(0x5A4A3A);
+            // No fixed values: the opening of the rules text, two lines at most.
+            vs.bold = false;
+            vs.color = Hex(0x4A3A2A);
             vs.size = 9;
-            TextBox(7, 91, w - 14, h - 97, c.fromMaster ? TypeLine(c) : "No." + std::to_string(c.id), vs, kCenter, true, 7);
+            const std::string text = !c.rules.empty() ? c.rules : c.fromMaster ? TypeLine(c) : "No." + std::to_string(c.id);
+            std::vector<std::string> lines = ClampLines(text, int(w - 14), 2, vs);
+            const double lh = LineHeight(vs);
+            double y = boxY + (boxH - lh * double(lines.size())) / 2;
+            for (const std::string& l : lines) {
+                Text(w / 2, y, l, vs, kCenter);
+                y += lh;
+            }
         } else {
-            const double rowH = (h - 96) / std::max<std::size_t>(1, (chips.size() + 1) / 2);
+            // One value: one large line; two: one line each; more: two columns.
+            const std::size_t cols = chips.size() > 2 ? 2 : 1;
+            const std::size_t rows = (chips.size() + cols - 1) / cols;
+            const double rowH = (boxH - 1) / double(rows);
+            if (rows > 1) vs.size = 10;
             for (std::size_t k = 0; k < chips.size(); ++k) {
-                double col = chips.size() == 1 ? 0.5 : (k % 2 ? 0.75 : 0.25);
-                double y = 91 + rowH * double(k / 2);
-                vs.color = chips[k].color;
-                vs.size = FitSize(chips[k].text, vs, int((w - 12) / (chips.size() == 1 ? 1 : 2)), 7);
-                Text(5 + (w - 10) * col, y + (rowH - LineHeight(vs)) / 2, chips[k].text, vs, kCenter);
+                const double colW = (w - 12) / double(cols);
+                const double cx = 6 + colW * (double(k % cols) + 0.5);
+                const double y = boxY + 0.5 + rowH * double(k / cols);
+                TextStyle one = vs;
+                one.color = chips[k].color;
+                one.size = FitSize(chips[k].text, one, int(colW - 2), 7);
+                Text(cx, y + (rowH - LineHeight(one)) / 2, chips[k].text, one, kCenter);
             }
         }
         return;

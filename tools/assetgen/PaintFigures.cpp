@@ -15,7 +15,10 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 enum Hair { kLong = 0, kBob = 1, kTwinTails = 2, kBun = 3, kShort = 4 };
-enum Headwear { kNone = 0, kTiara = 1, kMaidCap = 2, kWitchHat = 3, kHat = 4, kHelmet = 5 };
+enum Headwear {
+    kNone = 0, kTiara = 1, kMaidCap = 2, kWitchHat = 3, kHat = 4, kHelmet = 5,
+    kVeil = 6, kRibbon = 7, kWreath = 8, kCirclet = 9, kPlume = 10
+};
 enum Outfit { kGown = 0, kMaid = 1, kRobe = 2, kArmor = 3, kCoat = 4 };
 
 struct Look {
@@ -30,13 +33,15 @@ struct Look {
 Look PrincessLook(int n) {
     Look l;
     switch (n) {
-    case 1: l = {Hex(0xF4D060), Hex(0xC8283A), Hex(0xFFE38A), Hex(0x3A7AD0)}; l.hairStyle = kLong; break;
-    case 2: l = {Hex(0xC8C0E0), Hex(0x2E4AA0), Hex(0xE0E8FF), Hex(0x6A4AC0)}; l.hairStyle = kBun; break;
-    case 3: l = {Hex(0xF49AC0), Hex(0xF0A030), Hex(0xFFF4C0), Hex(0xD04A80)}; l.hairStyle = kTwinTails; break;
-    case 4: l = {Hex(0x5AB070), Hex(0x2E7A48), Hex(0xE0F0C0), Hex(0x3A8A40)}; l.hairStyle = kBob; break;
-    case 5: l = {Hex(0x2A2438), Hex(0x6A3C9A), Hex(0xD8C0FF), Hex(0xA04AD0)}; l.hairStyle = kLong; break;
-    case 6: l = {Hex(0xF4F0F8), Hex(0xE07FA8), Hex(0xFFFFFF), Hex(0xD04A70)}; l.hairStyle = kBob; break;
-    case 7: l = {Hex(0xC83A2A), Hex(0x2A1A3A), Hex(0xE0B040), Hex(0xE07A20)}; l.hairStyle = kLong; break;
+    // Each princess has her own colours, hair and headwear, so that even the
+    // head alone (all the opponent plate shows) tells them apart.
+    case 1: l = {Hex(0xF4D060), Hex(0xC8283A), Hex(0xFFE38A), Hex(0x3A7AD0)}; l.hairStyle = kLong; l.headwear = kTiara; break;
+    case 2: l = {Hex(0xC8C0E0), Hex(0x2E4AA0), Hex(0xE0E8FF), Hex(0x6A4AC0)}; l.hairStyle = kBun; l.headwear = kVeil; break;
+    case 3: l = {Hex(0xF49AC0), Hex(0xF0A030), Hex(0xFFF4C0), Hex(0xD04A80)}; l.hairStyle = kTwinTails; l.headwear = kRibbon; break;
+    case 4: l = {Hex(0x5AB070), Hex(0x2E7A48), Hex(0xE0F0C0), Hex(0x3A8A40)}; l.hairStyle = kBob; l.headwear = kWreath; break;
+    case 5: l = {Hex(0x2A2438), Hex(0x6A3C9A), Hex(0xD8C0FF), Hex(0xA04AD0)}; l.hairStyle = kLong; l.headwear = kCirclet; break;
+    case 6: l = {Hex(0xF4F0F8), Hex(0xE07FA8), Hex(0xFFFFFF), Hex(0xD04A70)}; l.hairStyle = kBob; l.headwear = kRibbon; break;
+    case 7: l = {Hex(0xC83A2A), Hex(0x2A1A3A), Hex(0xE0B040), Hex(0xE07A20)}; l.hairStyle = kShort; l.headwear = kPlume; break;
     default: l = {Hex(0x303040), Hex(0x303040), Hex(0x505060), Hex(0x303040)}; l.skin = Hex(0x303040); break;
     }
     return l;
@@ -46,6 +51,7 @@ Look PrincessLook(int n) {
 Look TwinLook() {
     Look l{Hex(0x2A3A7A), Hex(0x6AB0E8), Hex(0xFFFFFF), Hex(0x3A6AD0)};
     l.hairStyle = kBob;
+    l.headwear = kTiara;
     return l;
 }
 
@@ -66,6 +72,15 @@ Look CharacterLook(int n) {
 // Eyes, brows and mouth. expression: 0 calm, 1 happy, 2 troubled.
 void Face(double cx, double cy, double r, const Look& l, int expression) {
     const double ex = r * 0.36, ey = cy + r * 0.12, ew = r * 0.2, eh = r * 0.26;
+    if (r < 8) {
+        // too small for eyes with whites and lashes: two dark eyes and blush
+        for (int side = -1; side <= 1; side += 2) {
+            const double x = cx + side * ex;
+            Fill(Ellipse(x, ey + eh * 0.1, ew * 0.55, eh * 0.7), Solid(Darken(l.eyes, 0.55)));
+            Fill(Ellipse(x + side * r * 0.12, ey + eh * 1.1, ew * 0.8, eh * 0.3), Solid(RGBA{255, 120, 140, 70}));
+        }
+        return;
+    }
     for (int side = -1; side <= 1; side += 2) {
         const double x = cx + side * ex;
         if (expression == 1) {
@@ -209,8 +224,65 @@ void Figure(double cx, double hy, double r, double bottom, const Look& l, bool f
         Fill(RoundRect(cx - r * 0.75, hy - r * 1.6, r * 1.5, r * 0.8, r * 0.2), Solid(Hex(0x6A4A2A)));
         Fill(RectPath(cx - r * 0.75, hy - r * 1.0, r * 1.5, r * 0.14), Solid(l.trim), 1, true);
         break;
+    case kVeil:
+        // a sheer veil falling from a small tiara to the shoulders
+        for (int side = -1; side <= 1; side += 2)
+            Fill(Path{{cx + side * r * 0.5, hy - r * 1.0}, {cx + side * r * 1.35, hy - r * 0.2}, {cx + side * r * 1.5, hy + r * 1.6},
+                      {cx + side * r * 1.05, hy + r * 1.5}, {cx + side * r * 0.95, hy - r * 0.3}},
+                 Vertical(hy - r, RGBA{255, 255, 255, 190}, hy + r * 1.6, RGBA{235, 240, 255, 60}));
+        Crown(cx, hy - r * 1.0, r * 0.6, r * 0.34, pal::kGoldLight, Hex(0xC08020));
+        break;
+    case kRibbon:
+        // a big bow on top of the head
+        for (int side = -1; side <= 1; side += 2)
+            Fill(Path{{cx, hy - r * 1.05}, {cx + side * r * 0.85, hy - r * 1.55}, {cx + side * r * 0.95, hy - r * 0.75}},
+                 Vertical(hy - r * 1.6, Lighten(l.eyes, 0.35), hy - r * 0.7, l.eyes));
+        Fill(Ellipse(cx, hy - r * 1.07, r * 0.2, r * 0.18), Solid(Darken(l.eyes, 0.15)));
+        break;
+    case kWreath:
+        // a circlet of leaves with small flowers
+        for (int k = 0; k < 9; ++k) {
+            const double a = kPi * (1.1 + 0.8 * k / 8.0);
+            const double x = cx + std::cos(a) * r * 0.98, y = hy - r * 0.2 + std::sin(a) * r * 0.85;
+            Fill(Rotate(Ellipse(x, y, r * 0.2, r * 0.1), x, y, a + kPi / 2), Solid(Hex(k % 2 ? 0x3A9A4A : 0x6AC060)));
+        }
+        for (int k = 0; k < 3; ++k) {
+            const double a = kPi * (1.25 + 0.25 * k);
+            const double x = cx + std::cos(a) * r * 0.98, y = hy - r * 0.2 + std::sin(a) * r * 0.85;
+            Fill(Star(x, y, r * 0.17, r * 0.08, 5), Solid(k == 1 ? pal::kWhite : Hex(0xFFD860)));
+        }
+        break;
+    case kCirclet:
+        // a thin gold band across the brow with a violet gem
+        Stroke(Path{{cx - r * 0.98, hy - r * 0.2}, {cx - r * 0.5, hy - r * 0.5}, {cx, hy - r * 0.58}, {cx + r * 0.5, hy - r * 0.5},
+                    {cx + r * 0.98, hy - r * 0.2}},
+               std::max(1.5, r * 0.09), Solid(pal::kGold), false);
+        Jewel(cx, hy - r * 0.58, r * 0.16, l.eyes);
+        break;
+    case kPlume:
+        // a small hat tilted to one side with a long feather
+        Fill(Rotate(Ellipse(cx + r * 0.3, hy - r * 0.95, r * 0.95, r * 0.22), cx + r * 0.3, hy - r * 0.95, 0.15), Solid(Darken(l.dress, 0.1)));
+        Fill(Rotate(RoundRect(cx - r * 0.25, hy - r * 1.55, r * 1.1, r * 0.6, r * 0.2), cx + r * 0.3, hy - r * 1.2, 0.15),
+             Vertical(hy - r * 1.6, Lighten(l.dress, 0.25), hy - r * 0.9, l.dress));
+        Fill(Rotate(Ellipse(cx + r * 1.05, hy - r * 1.5, r * 0.75, r * 0.17), cx + r * 1.05, hy - r * 1.5, -0.4),
+             Horizontal(cx + r * 0.35, pal::kWhite, cx + r * 1.8, l.trim));
+        break;
     default: break;
     }
+}
+
+// The princess's initial in a gold medallion.
+void Medallion(double cx, double cy, double r, const std::string& initial, RGBA c) {
+    Fill(Ellipse(cx, cy + 1.5, r, r), Solid(RGBA{0, 0, 0, 80}));
+    Fill(Ellipse(cx, cy, r, r), Radial(cx, cy - r * 0.3, r * 1.2, pal::kGoldLight, pal::kGoldDark), 3);
+    Fill(Ellipse(cx, cy, r * 0.8, r * 0.8), Vertical(cy - r, Lighten(c, 0.2), cy + r, Darken(c, 0.35)), 2);
+    TextStyle st;
+    st.size = int(r * 1.15);
+    st.bold = true;
+    st.color = pal::kWhite;
+    st.edge = Darken(c, 0.7);
+    st.edgeSize = 2;
+    TextAt(cx, cy, initial, st);
 }
 
 // ---- painters ---------------------------------------------------------------------
@@ -256,22 +328,43 @@ void PaintPortrait(const CatalogItem& it, const PaintContext&) {
         Stroke(RoundRect(w * 0.1, h - ph - 14, w * 0.8, ph, ph / 2), 2, Solid(pal::kGold));
         st.size = FitSize(it.label, st, int(w * 0.74), 8);
         TextAt(w / 2, h - ph / 2 - 14, it.label, st);
+        if (n > 0) {
+            std::vector<std::string> chars = SplitChars(it.label);
+            if (!chars.empty()) Medallion(w * 0.15, w * 0.15, w * 0.09, chars[0], l.dress);
+        }
         return;
     }
-    // transparent figures: large (princess field) and small (opponent plate)
-    const bool small = kind == "small";
-    const double r = small ? w * 0.2 : (twins ? w * 0.09 : w * 0.17);
-    const double hy = small ? r * 1.9 : h * 0.14;
+    if (kind == "small") {
+        // The opponent plate shows this picture through a window 56 pixels wide
+        // left of its deck column, and only its top 63 rows: a head-and-shoulders
+        // portrait on the princess's colour in that corner; the rest of the
+        // picture slides in from behind the column.
+        Fill(RoundRect(0, 0, w, h, 6), Vertical(0, Lighten(l.dress, 0.5), 70, Darken(l.dress, 0.2)), 1, true);
+        Glow(28, 30, 34, 30, RGBA{255, 255, 255, 90});
+        Clip(0, 0, int(w), int(h));
+        if (n == 0) {
+            Figure(28, 36, 17, h + 40, l, false, 0);
+        } else if (twins) {
+            Figure(42, 40, 12, h + 40, TwinLook(), true, 0);
+            Figure(18, 38, 12, h + 40, l, true, 1);
+        } else {
+            Figure(28, 36, 17, h + 40, l, true, 0);
+        }
+        NoClip();
+        Stroke(RoundRect(0.5, 0.5, w - 1, h - 1, 6), 1, Solid(WithAlpha(Darken(l.dress, 0.5), 200)));
+        return;
+    }
+    // large transparent figure of the princess field: the head sits high, above
+    // the princess card that the field draws over the chest
+    const double r = twins ? w * 0.08 : w * 0.15;
+    const double hy = h * 0.125;
     Glow(w / 2, hy + r * 2, w * 0.5, h * 0.45, WithAlpha(Lighten(l.dress, 0.6), 70));
     if (n == 0) {
         Figure(w / 2, hy, r, h - 2, l, false, 0);
-        return;
-    }
-    if (twins) {
-        const double off = small ? w * 0.2 : w * 0.22;
-        const double rr = small ? w * 0.14 : w * 0.09;
-        Figure(w / 2 - off, hy, rr, h - 2, l, true, 1);
-        Figure(w / 2 + off, hy + rr * 0.1, rr, h - 2, TwinLook(), true, 0);
+    } else if (twins) {
+        // both heads stay on screen: the picture's left part lies off the edge
+        Figure(w / 2 + 2, hy + r * 0.15, r, h - 2, TwinLook(), true, 0);
+        Figure(w / 2 - 92, hy, r, h - 2, l, true, 1);
     } else {
         Figure(w / 2, hy, r, h - 2, l, true, 0);
     }
@@ -297,7 +390,9 @@ void PaintCharacter(const CatalogItem& it, const PaintContext&) {
     }
     // campaign characters: the head centre is 140 px above the picture centre
     const double r = standalone ? w * 0.17 : 42;
-    const double hy = standalone ? h * 0.2 : h / 2 - 140;
+    // (the tutorial guide leaves room above her head for the exclamation
+    // mark drawn at its top left)
+    const double hy = standalone ? h * 0.3 : h / 2 - 140;
     Figure(w / 2, hy, r, h - 4, l, standalone, standalone ? 1 : 0);
     if (n == 6 && !standalone) {
         // the twin stands slightly behind
@@ -314,6 +409,20 @@ void PaintFace(const CatalogItem& it, const PaintContext&) {
 }
 
 }  // namespace
+
+void PrincessBust(double cx, double cy, double s, int n) {
+    n = std::clamp(n, 1, 7);
+    Clip(int(cx - s / 2), int(cy - s / 2), int(cx + s / 2 + 1), int(cy + s / 2 + 1));
+    const double bottom = cy + s * 0.6;
+    if (n == 6) {
+        const double r = s * 0.13;
+        Figure(cx + s * 0.19, cy - s * 0.13, r, bottom, TwinLook(), true, 0);
+        Figure(cx - s * 0.19, cy - s * 0.15, r, bottom, PrincessLook(6), true, 1);
+    } else {
+        Figure(cx, cy - s * 0.12, s * 0.17, bottom, PrincessLook(n), true, 0);
+    }
+    NoClip();
+}
 
 void RegisterFigurePainters(PainterTable& t) {
     t["portrait"] = PaintPortrait;

@@ -423,8 +423,19 @@ void PaintBackground(const CatalogItem& it, const PaintContext&) {
                 st.bold = true;
                 st.color = pal::kGoldLight;
                 st.edge = Hex(0x0A1028);
-                Text(90, 140, "プレイヤー", st, kLeft);
+                // the seat / ready button stands at the panel's top left
+                // (168..304 x 137..188), the rows start at y 220
+                Text(434, 142, "プレイヤー", st, kRight);
+                Line(86, 204, 434, 204, 1, WithAlpha(pal::kGold, 130));
                 Text(510, 84, "サプライ", st, kLeft);
+                // caption of the variant rule switch (128..351 x 447..473;
+                // its check box is drawn at the left end)
+                TextStyle vs;
+                vs.size = 15;
+                vs.bold = true;
+                vs.color = pal::kWhite;
+                vs.edge = Hex(0x0A1028);
+                Text(160, 460 - LineHeight(vs) / 2.0, "ハンドエリミネーション", vs, kLeft);
             } else {
                 Panel(8, 120, 470, 420, 14, SchemeByName("navy"), true);
                 Panel(500, 120, 516, 420, 14, SchemeByName("navy"), true);

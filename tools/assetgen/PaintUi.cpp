@@ -156,7 +156,8 @@ void PaintPanel(const CatalogItem& it, const PaintContext&) {
         TextStyle st = LabelStyle(int(std::clamp(h * 0.16, 12.0, 26.0)), light ? pal::kInk : pal::kGoldLight,
                                   light ? RGBA{255, 250, 235, 200} : Hex(0x0A1028));
         if (!light) st.bottom = pal::kGold;
-        if (h < 120) {
+        if (Arg(it, 1, "") == "small") st.size = 13;   // a small caption over the top of a large panel
+        else if (h < 120) {
             st.size = int(std::min(h * 0.36, 26.0));
             TextBox(10, 4, w - 20, h - 12, it.label, st, kCenter, true, 8);
             return;
@@ -427,8 +428,9 @@ void PaintSheet(const CatalogItem& it, const PaintContext&) {
 void PaintStrip(const CatalogItem& it, const PaintContext&) {
     const double w = it.width, h = it.height;
     Matte(it, pal::kNavy);
-    Quad({0, 0}, {w, 0}, {w, h / 2}, {0, h / 2}, Hex(0x24346A, 215), Hex(0x24346A, 215), Hex(0x121A3C, 215), Hex(0x121A3C, 215));
-    Quad({0, h / 2}, {w, h / 2}, {w, h}, {0, h}, Hex(0x121A3C, 215), Hex(0x121A3C, 215), Hex(0x0A1028, 215), Hex(0x0A1028, 215));
+    // nearly opaque: the strip slides over the resource panel and its caption
+    Quad({0, 0}, {w, 0}, {w, h / 2}, {0, h / 2}, Hex(0x24346A, 240), Hex(0x24346A, 240), Hex(0x121A3C, 240), Hex(0x121A3C, 240));
+    Quad({0, h / 2}, {w, h / 2}, {w, h}, {0, h}, Hex(0x121A3C, 240), Hex(0x121A3C, 240), Hex(0x0A1028, 240), Hex(0x0A1028, 240));
     Line(0, 1.5, w, 1.5, 2, pal::kGold);
     Line(0, h - 1.5, w, h - 1.5, 2, pal::kGoldDark);
     Line(0, 5, w, 5, 1, WithAlpha(pal::kGoldLight, 80));
@@ -442,7 +444,8 @@ void PaintStripCap(const CatalogItem& it, const PaintContext&) {
     const double x0 = right ? -r : 0;
     Path p = RoundRect(x0, 0, w + r, h, r);
     Clip(0, 0, int(w), int(h));
-    Fill(p, Vertical(0, Hex(0x24346A, 230), h, Hex(0x0A1028, 230)));
+    // the same shading as the strip it closes
+    Fill(p, VerticalStops(0, h, {{0, Hex(0x24346A, 240)}, {0.5, Hex(0x121A3C, 240)}, {1, Hex(0x0A1028, 240)}}), 3);
     Stroke(RoundRect(x0 + 1, 1, w + r - 2, h - 2, r), 2, Vertical(0, pal::kGold, h, pal::kGoldDark));
     NoClip();
     if (w >= 30) Jewel(r * 0.8, h / 2, std::min(10.0, r * 0.35), pal::kSky);
@@ -452,9 +455,18 @@ void PaintTab(const CatalogItem& it, const PaintContext&) {
     const double w = it.width, h = it.height;
     Matte(it, pal::kGold);
     Panel(1, 1, w - 3, h - 4, 10, SchemeByName("navy"), true);
-    TextStyle st = LabelStyle(12, pal::kGoldLight, Hex(0x0A1028), true);
-    VerticalLabel(16, 4, h - 10, it.label, st);
-    Line(30, 8, 30, h - 12, 1, WithAlpha(pal::kGold, 160));
+    // The caption stands in a column left of the cards the tab shows, which
+    // begin 38 pixels from its left end.
+    TextStyle st = LabelStyle(11, pal::kGoldLight, Hex(0x0A1028), true);
+    std::vector<std::string> lines = SplitOn(it.label, '\n');
+    for (const std::string& l : lines) st.size = std::min(st.size, FitSize(l, st, 31, 8));
+    const double lh = LineHeight(st);
+    double y = (h - 3 - lh * double(lines.size())) / 2;
+    for (const std::string& l : lines) {
+        Text(20, y, l, st, kCenter);
+        y += lh;
+    }
+    Line(37, 8, 37, h - 12, 1, WithAlpha(pal::kGold, 160));
 }
 
 void PaintViewer(const CatalogItem& it, const PaintContext&) {
@@ -466,7 +478,8 @@ void PaintViewer(const CatalogItem& it, const PaintContext&) {
     Fill(RoundRect(4, 6, 34, h - 12, 8), Vertical(6, Hex(0x3A5298), h - 6, Hex(0x1A2858)));
     Stroke(RoundRect(4.5, 6.5, 33, h - 13, 8), 1.2, Solid(pal::kGold));
     TextStyle st = LabelStyle(15, pal::kWhite, Hex(0x0A1028), true);
-    VerticalLabel(21, 8, h - 16, it.label, st);
+    if (it.label.empty()) Jewel(21, h / 2, 9, pal::kSky);   // a picture drawn mirrored as well: no text
+    else VerticalLabel(21, 8, h - 16, it.label, st);
 }
 
 void PaintSlot(const CatalogItem& it, const PaintContext&) {
@@ -608,7 +621,20 @@ void PaintOppPlate(const CatalogItem& it, const PaintContext&) {
     Matte(it, pal::kGold);
     Scheme s = SchemeByName("navy");
     if (current) s.top = Hex(0x4A3C8A, 240), s.bottom = Hex(0x1E1848, 240);
+    // The column 60 pixels wide left of the deck column (centre - 27) is a
+    // window: the small princess picture drawn under the plate shows through
+    // it, framed by battle image 43, with the Dependency cards over its top.
+    const int winL = int(w / 2 - 27 - 29), winR = int(w / 2 - 27 + 29);
+    Scheme glass = s;
+    glass.top = WithAlpha(s.top, 90);
+    glass.bottom = WithAlpha(s.bottom, 40);
+    Clip(0, 0, winL, int(h));
     Panel(2, 2, w - 5, h - 6, 16, s, true);
+    Clip(winR, 0, int(w), int(h));
+    Panel(2, 2, w - 5, h - 6, 16, s, true);
+    Clip(winL, 0, winR, int(h));
+    Panel(2, 2, w - 5, h - 6, 16, glass, false);
+    NoClip();
     if (current) {
         Stroke(RoundRect(3, 3, w - 7, h - 8, 15), 3, Solid(RGBA{255, 226, 120, 230}));
     }
@@ -618,7 +644,6 @@ void PaintOppPlate(const CatalogItem& it, const PaintContext&) {
         Fill(RoundRect(cx - 24, cy + dy - 30, 48, 60, 5), Solid(RGBA{0, 0, 0, 110}));
         Stroke(RoundRect(cx - 23.5, cy + dy - 29.5, 47, 59, 5), 1, Solid(WithAlpha(pal::kGold, 150)));
     }
-    Line(cx - 34, 12, cx - 34, h - 14, 1, WithAlpha(pal::kGold, 120));
 }
 
 void PaintHandBar(const CatalogItem& it, const PaintContext&) {

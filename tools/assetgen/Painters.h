@@ -26,6 +26,11 @@ void RegisterDigitPainters(PainterTable& t);
 void RegisterScenePainters(PainterTable& t);
 void RegisterCardPainters(PainterTable& t);
 void RegisterFigurePainters(PainterTable& t);
+
+// The bust of princess n (1..7; 6 is the twin pair) in her own colours, hair
+// and headwear, fitted into the square of side s centred on (cx, cy) and
+// clipped to it: the card pictures use the same looks as the portraits.
+void PrincessBust(double cx, double cy, double s, int n);
 const PainterTable& Painters();
 
 // Extra inputs of an item beyond its catalog row (the card master row of a

@@ -283,6 +283,8 @@ int DrawSheet(const Options& o, const std::vector<CatalogItem>& items, const std
 // A mock screen of 1024 x 600 from drawn pictures, to judge them in place:
 // "path@x,y" centres a picture on (x, y), "path@x,y,tl" puts its top-left
 // corner there, "path@x1,y1,x2,y2" stretches it; specs separated by ";".
+// Flags after the position, each its own field: "m" mirrored, "s0.75" scale,
+// "a128" alpha, "add" additive, "cy10:70" clipped to the rows 10..70.
 int DrawComposite(const Options& o, const std::string& outPath, const std::string& specs) {
     plat::InitOptions io;
     io.softwareCanvas = true;
@@ -302,16 +304,33 @@ int DrawComposite(const Options& o, const std::string& outPath, const std::strin
             continue;
         }
         std::vector<std::string> n = SplitOn(item.substr(at + 1), ',');
+        bool mirrored = false, topLeft = false, additive = false;
+        int clipTop = -1, clipBottom = -1;
+        double scale = 1.0;
+        int alpha = 255;
+        std::vector<int> pos;
+        for (const std::string& f : n) {
+            if (f == "m") mirrored = true;
+            else if (f == "tl") topLeft = true;
+            else if (f == "add") additive = true;
+            else if (f.rfind("cy", 0) == 0) std::sscanf(f.c_str() + 2, "%d:%d", &clipTop, &clipBottom);
+            else if (!f.empty() && f[0] == 's') scale = std::atof(f.c_str() + 1);
+            else if (!f.empty() && f[0] == 'a') alpha = std::atoi(f.c_str() + 1);
+            else pos.push_back(std::atoi(f.c_str()));
+        }
+        plat::SetDrawBlendMode(additive ? plat::kBlendAdd : plat::kBlendAlpha, alpha);
+        if (clipTop >= 0) plat::SetDrawArea(0, clipTop, 1024, clipBottom);
         int w = 0, hh = 0;
         plat::GetGraphSize(h, &w, &hh);
-        if (n.size() == 4 && n[3] != "tl") {
-            plat::DrawExtendGraph(std::atoi(n[0].c_str()), std::atoi(n[1].c_str()), std::atoi(n[2].c_str()),
-                                  std::atoi(n[3].c_str()), h, true);
-        } else if (n.size() >= 2) {
-            int x = std::atoi(n[0].c_str()), y = std::atoi(n[1].c_str());
-            if (n.size() < 3 || n[2] != "tl") x -= w / 2, y -= hh / 2;
-            plat::DrawGraph(x, y, h, true);
+        if (pos.size() == 4) {
+            plat::DrawExtendGraph(pos[0], pos[1], pos[2], pos[3], h, true);
+        } else if (pos.size() >= 2) {
+            if (topLeft) pos[0] += int(w * scale / 2), pos[1] += int(hh * scale / 2);
+            plat::DrawRotaGraph(pos[0], pos[1], scale, 0.0, h, true, mirrored);
         }
+        plat::SetDrawBlendMode(plat::kBlendAlpha, 255);
+        plat::ResetDrawArea();
+        plat::DeleteGraph(h);
     }
     if (plat::SaveDrawScreenToPNG(0, 0, 1024, 600, outPath, false) != 0) rc = -1;
     plat::End();

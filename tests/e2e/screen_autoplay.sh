@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# A whole four-player offline game on screen under Xvfb, the local seat
+# played by a computer player (--autoplay): it must reach the results, write
+# the battle log and print its frame statistics. Frames run 20 times faster
+# than on screen (every 20th frame is drawn), every wait keeping its
+# proportions.
+set -euo pipefail
+bin="$1"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export VELLMORA_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
+
+timeout 280 xvfb-run -a -s "-screen 0 1280x800x24" "$bin" --dir "$work/game" --offline 4 --autoplay --speed 20 \
+  --stats --screenshot-at 2000 >"$work/out.txt" 2>"$work/err.txt" || {
+  echo "FAIL: vellmora ended with $?"; tail -5 "$work/out.txt"; head -20 "$work/err.txt"; exit 1; }
+grep -v '^round_start' "$work/out.txt"
+grep -Eq '^game_end checksum=[0-9a-f]{8} rounds=[0-9]+ winner=[1-4] desyncs=0$' "$work/out.txt" ||
+  { echo "FAIL: no game_end line"; head -20 "$work/err.txt"; exit 1; }
+grep -q '^frames=[0-9]* mean_us=' "$work/out.txt" || { echo "FAIL: no frame statistics"; exit 1; }
+logs=("$work"/game/Log/BattleLog_*.txt)
+[ -s "${logs[0]}" ] || { echo "FAIL: no battle log"; exit 1; }
+grep -q "即位しました。\|大陸は混沌に包まれました。" <(iconv -f CP932 -t UTF-8 "${logs[0]}") ||
+  { echo "FAIL: the battle log does not end with an accession"; exit 1; }
+! grep -q '^\[ERROR\]' "$work/err.txt" || { echo "FAIL: an error was reported"; grep -A3 '^\[ERROR\]' "$work/err.txt" | head; exit 1; }
+echo "ok"

@@ -1,0 +1,687 @@
+// The title scene and its menu, the versus lobby screen over the real
+// local-only lobby, and the input scripts of end-to-end runs.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/AppHooks.h"
+#include "app/Config.h"
+#include "app/GameApp.h"
+#include "app/InputState.h"
+#include "app/MessageQueue.h"
+#include "app/ScriptedInput.h"
+#include "display/Indicators.h"
+#include "display/StdBox.h"
+#include "net/Lobby.h"
+#include "rules/CardData.h"
+#include "platform/Clock.h"
+#include "platform/InputDevice.h"
+#include "platform/FileReader.h"
+#include "platform/Random.h"
+#include "platform/System.h"
+#include "rules/World.h"
+#include "title/VersusLobby.h"
+#include "title/scTitle.h"
+
+namespace {
+
+std::vector<std::string> g_boxes;
+bool CaptureBox(const std::string&, const std::string& text, int) {
+    g_boxes.push_back(text);
+    return true;
+}
+
+// The title scene in the real frame: the scene manager holds it, the world
+// runs a real lobby (a local-only lobby connects to itself on a free port),
+// and input goes through the platform's injection like the --input scripts.
+class TitleTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureHeadlessLibrary(); }
+
+    void SetUp() override {
+        g_boxes.clear();
+        plat::SetMessageBoxHook(&CaptureBox);
+        plat::SetLogEnabled(false);
+        CSceneManager& sm = Scenes();
+        savedOverlay_ = sm.Overlay;
+        savedScene_ = std::move(sm.Scene);
+        savedHasScene_ = sm.HasScene;
+        savedHooks_ = Hooks();
+        savedPort_ = Cfg().UsingPortNumber;
+        savedUpnp_ = Cfg().USE_UPNP;
+        Cfg().USE_UPNP = 0;
+        Cfg().UsingPortNumber = 21000 + static_cast<int>(plat::EffectRandom().Uniform(20000));
+
+        GameApp& app = App();
+        app.Options = AppOptions{};
+        app.Options.headless = true;
+        app.Mode = 0;   // no scene switch: the game scene is not part of these tests
+        app.QuitLock = 0;
+        for (int q = 0; q < 4; ++q) Queues().Clear(q);
+        Input().Reset();
+        World().Reset();
+        World().SupplyDataBase.clear();
+        for (int s = 0; s < 3; ++s) {
+            SupplySet set;
+            set.Name = "セット" + std::to_string(s + 1);
+            for (int i = 0; i < 10; ++i) set.Card[i] = static_cast<std::int16_t>(18 + s * 10 + i);
+            World().SupplyDataBase.push_back(set);
+        }
+        // The start record deals from the card master: the plain data file.
+        savedCards_ = World().CardData;
+        if (World().CardData.empty()) {
+            const plat::ArchiveSettings archives = plat::GetArchiveSettings();
+            plat::ArchiveSettings plain;
+            plain.searchDirs = {"/"};
+            plat::SetArchiveSettings(plain);
+            std::string error;
+            const std::string path = std::string(VM_SOURCE_DIR "/data/CardDataMaster.csv").substr(1);
+            EXPECT_EQ(ReadCardMaster(path, World().CardData, &error), 0) << error;
+            plat::SetArchiveSettings(archives);
+        }
+        World().SetNetwork(std::make_unique<net::CLobby>(World(), Queues()));
+        Hooks() = AppHooks{};
+        Hooks().worldUpdate = [] { World().Update(); };
+        Hooks().networkPoll = [] { World().NetworkService(); };
+
+        sm.Overlay = std::make_shared<CDisplayObject>();
+        sm.Scene = std::make_unique<scTitle>();
+        sm.Scene->Initialize();
+        sm.HasScene = true;
+        MouseAt(100, 100);
+        Frames(1);
+        Input().MouseUsedLast = false;
+    }
+
+    void TearDown() override {
+        for (int key : held_) plat::InjectKey(key, false);
+        plat::InjectMouse(100, 100, 0);
+        CSceneManager& sm = Scenes();
+        sm.Scene.reset();
+        if (World().Network()) World().Network()->Close();
+        World().Reset();
+        World().SetNetwork(nullptr);
+        World().CardData = savedCards_;
+        sm.Overlay = savedOverlay_;
+        sm.Scene = std::move(savedScene_);
+        sm.HasScene = savedHasScene_;
+        Hooks() = savedHooks_;
+        Cfg().UsingPortNumber = savedPort_;
+        Cfg().USE_UPNP = savedUpnp_;
+        for (int q = 0; q < 4; ++q) Queues().Clear(q);
+        plat::SetMessageBoxHook(nullptr);
+        plat::SetLogEnabled(true);
+    }
+
+    scTitle& Title() { return *static_cast<scTitle*>(Scenes().Scene.get()); }
+    OVersusLobby& Lobby() { return static_cast<OVersusLobby&>(Title().Root->Child(TITLE::DEPTH_LOBBY)); }
+    OTitleMenu& Menu() { return static_cast<OTitleMenu&>(Title().Root->Child(TITLE::DEPTH_MENU)); }
+
+    // Whole frames of the application: input, scene, world, network.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            App().RunFrameStep();
+            App().Update();
+            App().Render();
+        }
+    }
+    void MouseAt(int x, int y) {
+        mouseX_ = x;
+        mouseY_ = y;
+        plat::InjectMouse(x, y, 0);
+    }
+    // Down in one frame, up in the next: the click counts in the second.
+    void Click(int x, int y) {
+        mouseX_ = x;
+        mouseY_ = y;
+        plat::InjectMouse(x, y, plat::kMouseLeft);
+        Frames(1);
+        plat::InjectMouse(x, y, 0);
+        Frames(1);
+    }
+    void Tap(int key) {
+        held_.push_back(key);
+        plat::InjectKey(key, true);
+        Frames(1);
+        plat::InjectKey(key, false);
+        Frames(1);
+    }
+    // Past the title picture onto the main menu.
+    void ToMenu() {
+        Frames(31);
+        Tap(plat::key::Z);
+        ASSERT_EQ(Title().TitleState, TITLE::STATE_MENU);
+    }
+    // Frames until the condition holds (the lobby talks to itself over TCP).
+    bool Until(const std::function<bool()>& done, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            Frames(1);
+            plat::SleepMs(1);
+        }
+        return done();
+    }
+    // Menu -> versus page -> offline: the lobby screen over a seated, ready local player.
+    void ToOfflineLobby() {
+        ToMenu();
+        Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+        ASSERT_EQ(Title().Page, 2);
+        Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 3);
+        ASSERT_TRUE(Until([&] {
+            const CWorld& w = World();
+            return Title().TitleState == TITLE::STATE_LOBBY && w.Players.size() == 1 && w.Players[0]->Ready;
+        })) << "state " << Title().TitleState << " players " << World().Players.size();
+    }
+
+    int mouseX_ = 0, mouseY_ = 0;
+    std::vector<int> held_;
+    std::shared_ptr<CDisplayObject> savedOverlay_;
+    std::unique_ptr<IView> savedScene_;
+    bool savedHasScene_ = false;
+    AppHooks savedHooks_;
+    CardTable savedCards_;
+    int savedPort_ = 0, savedUpnp_ = 0;
+};
+
+TEST_F(TitleTest, DecideLeavesThePictureOnlyAfterThirtyFrames) {
+    Tap(plat::key::Z);
+    Frames(10);
+    Click(512, 300);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_PICTURE);
+    Frames(20);
+    Click(512, 300);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+    EXPECT_EQ(Title().Page, 1);
+    EXPECT_EQ(Title().Cursor, 2);
+    EXPECT_TRUE(Menu().Active);
+    // The click that left the picture did not also act on the menu.
+    EXPECT_TRUE(Queues().Queue(kMainQueue).empty());
+}
+
+TEST_F(TitleTest, CursorKeysWrapWithinThePageAndRowZeroOfPageTwoIsNeverTaken) {
+    ToMenu();
+    // Page 1: Up from row 2 goes 1, 0, then wraps to 4.
+    std::vector<int> rows;
+    for (int i = 0; i < 3; ++i) {
+        Tap(plat::key::Up);
+        rows.push_back(Title().Cursor);
+    }
+    EXPECT_EQ(rows, (std::vector<int>{1, 0, 4}));
+    EXPECT_EQ(Title().Choice, 4);
+
+    // Page 2 by the versus item; holding Down repeats after 20 frames and
+    // cycles 2, 3, 4, 1, 2, ...
+    Tap(plat::key::Up);
+    Tap(plat::key::Up);
+    Tap(plat::key::Up);
+    ASSERT_EQ(Title().Cursor, 1);
+    Tap(plat::key::Return);
+    ASSERT_EQ(Title().Page, 2);
+    EXPECT_EQ(Title().Cursor, 1);
+    EXPECT_EQ(Title().Choice, 6);
+    held_.push_back(plat::key::Down);
+    plat::InjectKey(plat::key::Down, true);
+    rows.clear();
+    for (int i = 0; i < 26; ++i) {
+        Frames(1);
+        if (rows.empty() || rows.back() != Title().Cursor) rows.push_back(Title().Cursor);
+    }
+    plat::InjectKey(plat::key::Down, false);
+    Frames(1);
+    EXPECT_EQ(rows, (std::vector<int>{2, 3, 4, 1, 2, 3, 4}));
+
+    // Cancel goes back to page 1 on the versus item.
+    Tap(plat::key::X);
+    EXPECT_EQ(Title().Page, 1);
+    EXPECT_EQ(Title().Cursor, 1);
+}
+
+TEST_F(TitleTest, HintShowsWelcomeWhileTheMouseRestsOnTheLeftHalf) {
+    ToMenu();
+    MouseAt(300, 300);
+    Frames(2);
+    Tap(plat::key::Down);
+    EXPECT_EQ(Title().Cursor, 3);
+    EXPECT_EQ(Menu().HintItem(), -1);
+    // On the menu's half the mouse picks the row, and the hint follows it.
+    MouseAt(700, TITLE::kRowCentre + TITLE::kRowPitch * 4);
+    Frames(2);
+    EXPECT_EQ(Title().Cursor, 4);
+    EXPECT_EQ(Menu().HintItem(), TITLE::ITEM_QUIT);
+    EXPECT_STREQ(TitleHint(TITLE::ITEM_QUIT), "ゲームを終了するよ。%また遊んでね！");
+}
+
+TEST_F(TitleTest, ItemsWithoutTheirScreensShowANoticeAndChangeNothing) {
+    ToMenu();
+    struct Case {
+        int row;
+        int page;
+    };
+    for (Case c : {Case{0, 1}, Case{2, 1}, Case{3, 1}, Case{2, 2}}) {
+        SCOPED_TRACE(c.row + (c.page - 1) * 5);
+        if (Title().Page != c.page) Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+        ASSERT_EQ(Title().Page, c.page);
+        Click(780, TITLE::kRowCentre + TITLE::kRowPitch * c.row);
+        EXPECT_NE(US::SimpleDialogDepth(), 0);
+        EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+        EXPECT_EQ(World().State, 0);
+        EXPECT_FALSE(Queues().Contains(4));   // no campaign scene is asked for
+        // A click only dismisses the notice; the item under it is not chosen again.
+        const int page = Title().Page;
+        Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+        EXPECT_EQ(US::SimpleDialogDepth(), 0);
+        EXPECT_EQ(Title().Page, page);
+    }
+}
+
+TEST_F(TitleTest, QuitItemPostsTheQuitRequest) {
+    ToMenu();
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 4);
+    // The next frame's service would take it and end the program.
+    const EvPack* front = Queues().Front(kMainQueue);
+    ASSERT_NE(front, nullptr);
+    EXPECT_EQ(front->Kind, 6);
+    EXPECT_EQ(front->Value[0], -1);
+    Queues().Clear(kMainQueue);
+}
+
+TEST_F(TitleTest, HostJoinPopupRectanglesKeysAndCancel) {
+    struct Point {
+        int x, y, expect;
+    };
+    for (Point p : {Point{713, 158, 1}, Point{897, 198, 1}, Point{713, 199, 2}, Point{897, 244, 2},
+                    Point{711, 180, 0}, Point{800, 245, 0}, Point{800, 156, 0}}) {
+        EXPECT_EQ(scTitle::HostJoinAt(p.x, p.y), p.expect) << p.x << "," << p.y;
+    }
+    ToMenu();
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+    ASSERT_EQ(Title().HostJoin, 1);
+    Tap(plat::key::Down);
+    EXPECT_EQ(Title().HostJoin, 2);
+    Tap(plat::key::Down);
+    EXPECT_EQ(Title().HostJoin, 1);
+    // A click outside the pop-up closes it and chooses nothing.
+    Click(300, 300);
+    EXPECT_EQ(Title().HostJoin, 0);
+    EXPECT_EQ(World().State, 0);
+    EXPECT_FALSE(Queues().Contains(8));
+}
+
+TEST_F(TitleTest, JoinToNobodyStaysOnTheMenuWithOneWarning) {
+    ToMenu();
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+    // The address input answers with a port nobody listens on.
+    US::SetAutoAnswer([](US::Ask kind, const std::string&, US::Answer* a) {
+        if (kind != US::Ask::Address) return false;
+        a->Value = 0;
+        a->Text = "127.0.0.1";
+        a->Text2 = "1";
+        return true;
+    });
+    Click(800, 220);   // join
+    US::SetAutoAnswer(nullptr);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+    EXPECT_EQ(Title().HostJoin, 0);
+    EXPECT_EQ(World().State, 0);
+    EXPECT_FALSE(Lobby().Active);
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find("接続に失敗しました。"), std::string::npos);
+}
+
+TEST_F(TitleTest, OfflineItemStartsAGameThroughTheLobbyScreen) {
+    ToOfflineLobby();
+    CWorld& w = World();
+    EXPECT_TRUE(Lobby().Active);
+    EXPECT_EQ(w.LocalOnly, 1);
+    EXPECT_EQ(w.PlayerCount, 4);
+    EXPECT_TRUE(Scenes().Overlay->ExistChild(kHintDepth));
+    // Players minus twice: 4 -> 3 -> 2; plus wraps 4 -> 1 in a local-only lobby.
+    Click(249, 498);
+    Click(249, 498);
+    EXPECT_EQ(w.PlayerCount, 2);
+    Click(336, 498);
+    Click(336, 498);
+    Click(336, 498);
+    EXPECT_EQ(w.PlayerCount, 1);
+    Click(249, 498);
+    Click(249, 498);
+    Click(249, 498);
+    ASSERT_EQ(w.PlayerCount, 2);
+    // The variant rule line toggles the flag.
+    const int variant = w.VariantRule;
+    Click(200, 460);
+    EXPECT_NE(w.VariantRule, variant);
+    Click(200, 460);
+    // Start: the start record arrives and the scene switch is asked for.
+    Click(915, 500);
+    ASSERT_TRUE(Until([&] { return w.State == 2; }));
+    EXPECT_EQ(w.Players.size(), 2u);
+    EXPECT_TRUE(Queues().Contains(1));
+    // Escape once the game starts no longer leaves.
+    Tap(plat::key::Escape);
+    EXPECT_EQ(w.State, 2);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_LOBBY);
+}
+
+TEST_F(TitleTest, EscapeLeavesTheLobbyBackToTheVersusItem) {
+    ToOfflineLobby();
+    Tap(plat::key::Escape);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+    EXPECT_EQ(Title().Page, 1);
+    EXPECT_EQ(Title().Cursor, TITLE::ITEM_VERSUS);
+    EXPECT_EQ(World().State, 0);
+    EXPECT_TRUE(World().Players.empty());
+    EXPECT_FALSE(Lobby().Active);
+    // The menu works again: a second offline lobby opens.
+    Frames(2);
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 3);
+    EXPECT_TRUE(Until([&] { return Title().TitleState == TITLE::STATE_LOBBY && World().State == 1; }));
+    // The back button leaves too.
+    Click(36, 517);
+    Frames(1);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+    EXPECT_EQ(World().State, 0);
+}
+
+TEST_F(TitleTest, SupplyListChoosesASetWithExactlyOneRequest) {
+    ToOfflineLobby();
+    CWorld& w = World();
+    ASSERT_EQ(w.SupplySetNumber, 1);
+    // Escape closes the list without leaving the lobby.
+    Click(900, 95);
+    ASSERT_TRUE(Lobby().ListOpen());
+    Tap(plat::key::Escape);
+    EXPECT_FALSE(Lobby().ListOpen());
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_LOBBY);
+
+    // The third set's row (rows 40 pixels apart from y 130). The world does
+    // not run in the click's frame, so the screen's requests can be counted.
+    Click(900, 95);
+    ASSERT_TRUE(Lobby().ListOpen());
+    MouseAt(900, 210);
+    Frames(1);
+    auto update = Hooks().worldUpdate;
+    Hooks().worldUpdate = nullptr;
+    Click(900, 210);
+    int posted = 0;
+    for (const EvPack& r : Queues().Queue(kMainQueue))
+        if (r.Kind == 12) {
+            ++posted;
+            EXPECT_EQ(r.Value[0], 3);
+        }
+    EXPECT_EQ(posted, 1);
+    EXPECT_FALSE(Lobby().ListOpen());
+    Hooks().worldUpdate = update;
+    Frames(2);
+    EXPECT_EQ(w.SupplySetNumber, 3);
+    EXPECT_EQ(w.MarketIds[0], 38);
+    EXPECT_EQ(Lobby().SupplyNameShown(), "セット3");
+}
+
+TEST_F(TitleTest, CardPickerPlacesACardAndSwapsADuplicate) {
+    ToOfflineLobby();
+    CWorld& w = World();
+    ASSERT_EQ(w.MarketIds[0], 18);
+    ASSERT_EQ(w.MarketIds[1], 19);
+    // Slot 0, then card 19 of the picker (cell 1: x 110..194, y 20..136): it
+    // already lies in slot 1, so the two slots swap.
+    Click(545, 220);
+    ASSERT_EQ(Lobby().PickerSlot(), 0);
+    Frames(2);
+    Click(150, 80);
+    EXPECT_EQ(Lobby().PickerSlot(), -1);
+    EXPECT_EQ(w.MarketIds[0], 19);
+    EXPECT_EQ(w.MarketIds[1], 18);
+    Frames(1);
+    EXPECT_EQ(Lobby().SupplyNameShown(), "カスタム");
+    // Slot 2 takes card 40, which is nowhere yet; the set becomes the edited set 1.
+    Click(745, 220);
+    ASSERT_EQ(Lobby().PickerSlot(), 2);
+    const int card = OVersusLobby::PickerCardAt(240, 100, 0);
+    ASSERT_EQ(card, 20);
+    Click(240, 100);
+    EXPECT_EQ(w.MarketIds[2], 20);
+    // A click right of the picker closes it without a choice.
+    Click(745, 220);
+    ASSERT_EQ(Lobby().PickerSlot(), 2);
+    const int before[3] = {w.MarketIds[0], w.MarketIds[1], w.MarketIds[2]};
+    Click(800, 500);
+    EXPECT_EQ(Lobby().PickerSlot(), -1);
+    EXPECT_EQ(w.MarketIds[0], before[0]);
+    EXPECT_EQ(w.MarketIds[2], before[2]);
+    EXPECT_EQ(w.SupplySetNumber, 1);
+}
+
+TEST(TitleGeometry, SlotsAndPickerCells) {
+    struct Case {
+        int x, y, slot;
+    };
+    for (Case c : {Case{504, 163, 0}, Case{586, 277, 0}, Case{503, 200, -1}, Case{604, 300, 6}, Case{986, 402, 9},
+                   Case{987, 402, -1}, Case{545, 283, -1}}) {
+        EXPECT_EQ(OVersusLobby::SlotAt(c.x, c.y), c.slot) << c.x << "," << c.y;
+    }
+    // Card t sits in cell t - 18, five to a row; card 48's cell stays empty.
+    EXPECT_EQ(OVersusLobby::PickerCardAt(21, 20, 0), 18);
+    EXPECT_EQ(OVersusLobby::PickerCardAt(103, 135, 0), 18);
+    EXPECT_EQ(OVersusLobby::PickerCardAt(104, 50, 0), 0);
+    EXPECT_EQ(OVersusLobby::PickerCardAt(21, 150, 0), 23);
+    const int row48 = (48 - 18) / 5, col48 = (48 - 18) % 5;
+    EXPECT_EQ(OVersusLobby::PickerCardAt(30 + 90 * col48, 30 + 130 * row48, 0), 0);
+    EXPECT_EQ(OVersusLobby::PickerCardAt(30 + 90 * 2, 30 + 130 * 8 - 618, -618), 60);
+}
+
+// A guest's machine: seated as player 2 in a lobby someone else hosts.
+class GuestNetwork : public INetwork {
+public:
+    bool Active() const override { return true; }
+    bool IsHost() const override { return false; }
+    bool LocalOnly() const override { return false; }
+    int OwnPlayerNumber() const override { return 2; }
+    bool RunsCpuPlayers() const override { return false; }
+    int SendToHost(int, const EvPack&) override { return 0; }
+    void SendDealNotice() override {}
+    void LobbyIdle() override {}
+    void LobbyStep() override {}
+    void Service() override {}
+    void DisconnectPlayer(int) override {}
+    void Close() override {}
+};
+
+TEST_F(TitleTest, GuestClickingASupplySlotOrTheNameGetsNoPicker) {
+    World().SetNetwork(std::make_unique<GuestNetwork>());
+    World().State = 1;
+    World().AddPlayer("Host", 1, 0, false);
+    World().AddPlayer("Guest", 2, 0, false);
+    Title().Root->ShowTag(TITLE::TAG_LOBBY);
+    Frames(2);
+    Click(545, 220);
+    EXPECT_EQ(Lobby().PickerSlot(), -1);
+    Click(900, 95);
+    EXPECT_FALSE(Lobby().ListOpen());
+    // Nor do the host's buttons post anything.
+    Click(915, 500);
+    Click(249, 498);
+    for (const EvPack& r : Queues().Queue(kMainQueue)) {
+        EXPECT_NE(r.Kind, 94);
+        EXPECT_NE(r.Kind, 95);
+    }
+    World().State = 0;
+}
+
+// Random clicks, keys and wheel turns at any time (during fades, pop-ups,
+// the lobby's connection, the start) never break the title: no internal
+// error is reported and the title's states stay consistent with the world's.
+TEST_F(TitleTest, RandomInputNeverBreaksTheTitle) {
+    plat::Random rng(20261213u);
+    App().QuitLock = 1 << 30;   // the quit item is chosen too
+    const int keys[] = {plat::key::Z,     plat::key::X,    plat::key::Escape, plat::key::Return, plat::key::Up,
+                        plat::key::Down,  plat::key::A,    plat::key::S,      plat::key::N,      plat::key::V,
+                        plat::key::Left,  plat::key::Right};
+    // Spots worth hitting: the menu rows, the pop-up, the lobby's controls.
+    const int spots[][2] = {{780, 121}, {780, 213}, {780, 305}, {780, 397}, {780, 489}, {800, 180}, {800, 220},
+                            {249, 498}, {336, 498}, {200, 460}, {915, 500}, {36, 517},  {237, 163}, {900, 95},
+                            {545, 220}, {745, 345}, {150, 80},  {900, 200}, {300, 300}};
+    int games = 0;
+    int inState[6] = {};
+    for (int step = 0; step < 1500; ++step) {
+        const int what = rng.Uniform(9);
+        if (what <= 3) {
+            const auto& p = spots[rng.Uniform(static_cast<int>(std::size(spots)) - 1)];
+            mouseX_ = p[0];
+            mouseY_ = p[1];
+            plat::InjectMouse(mouseX_, mouseY_, plat::kMouseLeft);
+        } else if (what == 4) {
+            mouseX_ = rng.Uniform(1023);
+            mouseY_ = rng.Uniform(599);
+            plat::InjectMouse(mouseX_, mouseY_, rng.Uniform(1) ? plat::kMouseRight : 0);
+        } else if (what == 5) {
+            plat::InjectMouseWheel(rng.Uniform(1) ? 120 : -120);
+        } else if (what <= 7) {
+            const int key = keys[rng.Uniform(static_cast<int>(std::size(keys)) - 1)];
+            held_.push_back(key);
+            plat::InjectKey(key, true);
+        }
+        Frames(1);
+        plat::InjectMouse(mouseX_, mouseY_, 0);
+        for (int key : keys) plat::InjectKey(key, false);
+        Frames(1 + rng.Uniform(3));
+        plat::SleepMs(rng.Uniform(2));
+
+        const scTitle& t = Title();
+        ++inState[std::clamp(t.TitleState, 0, 5)];
+        ASSERT_GE(t.TitleState, 0);
+        ASSERT_LE(t.TitleState, 5);
+        if (t.TitleState == TITLE::STATE_MENU && t.HostJoin == 0) {
+            ASSERT_GE(t.Cursor, scTitle::FirstRow(t.Page));
+            ASSERT_LE(t.Cursor, scTitle::LastRow);
+            ASSERT_EQ(t.Choice, t.Page == 2 ? t.Cursor + 5 : t.Cursor);
+        }
+        if (World().State == 2) {
+            // A game started: back to a fresh title, as the end of a game does.
+            ++games;
+            World().Network()->Close();
+            World().Reset();
+            for (int q = 0; q < 4; ++q) Queues().Clear(q);
+            Scenes().Scene.reset();
+            Scenes().Scene = std::make_unique<scTitle>();
+            Scenes().Scene->Initialize();
+        }
+    }
+    for (const std::string& box : g_boxes) EXPECT_EQ(box.find("モプシー"), std::string::npos) << box;
+    App().QuitLock = 0;
+    Queues().Clear(kMainQueue);
+    // The run went through the menu into the lobby screen.
+    EXPECT_GT(inState[TITLE::STATE_MENU], 0);
+    EXPECT_GT(inState[TITLE::STATE_LOBBY], 0) << games << " games";
+}
+
+// ---------------------------------------------------------------------------
+// Input scripts
+
+TEST(InputScript, ParsesEveryCommandInFrameOrder) {
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("# menu\n"
+                                 "90 click 780 213   # versus\n"
+                                 "\n"
+                                 "30 key ctrl+pgup\n"
+                                 "40 down shift\n"
+                                 "41 up shift\n"
+                                 "50 move 0 599\n"
+                                 "60 rclick 1023 0\n"
+                                 "70 wheel -3\n",
+                                 "s.txt", &s, &error))
+        << error;
+    ASSERT_EQ(s.lines.size(), 7u);
+    EXPECT_EQ(s.lines[0].frame, 30);
+    EXPECT_EQ(s.lines[0].kind, InputScriptLine::Key);
+    EXPECT_EQ(s.lines[0].scanCodes, (std::vector<int>{plat::key::LControl, plat::key::PgUp}));
+    EXPECT_EQ(s.lines[0].line, 4);
+    EXPECT_EQ(s.lines[3].kind, InputScriptLine::Move);
+    EXPECT_EQ(s.lines[3].y, 599);
+    EXPECT_EQ(s.lines[4].kind, InputScriptLine::RightClick);
+    EXPECT_EQ(s.lines[5].notches, -3);
+    EXPECT_EQ(s.lines[6].kind, InputScriptLine::Click);
+    EXPECT_EQ(s.lines[6].frame, 90);
+}
+
+TEST(InputScript, BadLinesNameTheFileAndTheLine) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"10 key enter\nten key enter\n", "s.txt:2: the frame must be a number"},
+        {"0 key enter\n", "s.txt:1: the frame must be a number"},
+        {"10\n", "s.txt:1: a command must follow"},
+        {"10 press enter\n", "s.txt:1: unknown command \"press\""},
+        {"10 key\n", "s.txt:1: key needs one key name"},
+        {"10 key enterr\n", "s.txt:1: unknown key \"enterr\""},
+        {"10 down ctrl+\n", "s.txt:1: unknown key \"\""},
+        {"10 click 1024 10\n", "s.txt:1: X must be 0..1023"},
+        {"10 move 10 -1\n", "s.txt:1: Y must be 0..599"},
+        {"10 click 10\n", "s.txt:1: click needs X and Y"},
+        {"10 wheel 0\n", "s.txt:1: the wheel needs a non-zero number"},
+        {"10 wheel x\n", "s.txt:1: the wheel needs"},
+        {"# ok\n\n\n10 move 1 2 3\n", "s.txt:4: move needs X and Y"},
+    };
+    for (const Case& c : cases) {
+        InputScript s;
+        std::string error;
+        EXPECT_FALSE(ParseInputScript(c.text, "s.txt", &s, &error)) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << c.text << " -> " << error;
+    }
+    InputScript s;
+    std::string error;
+    EXPECT_FALSE(LoadInputScript("/nonexistent/input.txt", &s, &error));
+    EXPECT_NE(error.find("/nonexistent/input.txt"), std::string::npos);
+}
+
+TEST(InputScript, PlayerPressesReleasesAndScalesTheMouse) {
+    EnsureHeadlessLibrary();
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("5 click 513 300\n5 key z\n7 down x\n9 up x\n8 wheel 2\n", "s", &s, &error));
+    CInputScriptPlayer player(s);
+    CInputState& in = Input();
+    in.Reset();
+    in.WindowScale = 1.1f;
+    struct Seen {
+        bool click;
+        int z, x, mx, wheel;
+    };
+    std::vector<Seen> seen;
+    for (long long frame = 4; frame <= 10; ++frame) {
+        player.Feed(frame, 1.1);
+        in.ReadInput();
+        seen.push_back({in.PrimaryClick, in.KeyHold[plat::key::Z], in.KeyHold[plat::key::X], in.MouseX, in.Wheel});
+    }
+    // Frame 5: button and Z down; 6: both up, the click counts; X held 7..8.
+    EXPECT_FALSE(seen[1].click);
+    EXPECT_TRUE(seen[2].click);
+    EXPECT_EQ(seen[1].z, 1);
+    EXPECT_EQ(seen[2].z, 0);
+    EXPECT_EQ(seen[3].x, 1);
+    EXPECT_EQ(seen[4].x, 2);
+    EXPECT_EQ(seen[5].x, 0);
+    EXPECT_EQ(seen[4].wheel, 2);
+    // The logical x survives the magnification's rounding.
+    EXPECT_EQ(seen[1].mx, 513);
+    EXPECT_TRUE(player.Finished());
+    plat::InjectMouse(0, 0, 0);
+    in.Reset();
+}
+
+}  // namespace
