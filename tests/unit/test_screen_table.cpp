@@ -554,11 +554,11 @@ TEST_F(TableTest, SceneRevealsTheTableInOrderAndReseatsThePanels) {
         EXPECT_FALSE(active(GAMEDEPTH::SUPPLY));
         for (int f = 1; f <= 50; ++f) {
             scene.Move();
-            if (f == 19) EXPECT_FALSE(active(GAMEDEPTH::CENTER_HAND));
-            if (f == 20) EXPECT_TRUE(active(GAMEDEPTH::CENTER_HAND) && active(GAMEDEPTH::PRINCESS_FIELD));
-            if (f == 29) EXPECT_FALSE(active(GAMEDEPTH::SUPPLY));
-            if (f == 30) EXPECT_TRUE(active(GAMEDEPTH::SUPPLY));
-            if (f == 49) EXPECT_FALSE(active(GAMEDEPTH::ACTION_WINDOW));
+            if (f == 19) { EXPECT_FALSE(active(GAMEDEPTH::CENTER_HAND)); }
+            if (f == 20) { EXPECT_TRUE(active(GAMEDEPTH::CENTER_HAND) && active(GAMEDEPTH::PRINCESS_FIELD)); }
+            if (f == 29) { EXPECT_FALSE(active(GAMEDEPTH::SUPPLY)); }
+            if (f == 30) { EXPECT_TRUE(active(GAMEDEPTH::SUPPLY)); }
+            if (f == 49) { EXPECT_FALSE(active(GAMEDEPTH::ACTION_WINDOW)); }
         }
         EXPECT_TRUE(active(GAMEDEPTH::ACTION_WINDOW));
 
