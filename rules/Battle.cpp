@@ -219,6 +219,7 @@ int CBattle::Step() {
     sub_TimeCount();
     sub_GeneralEvents();
     if (!ui.InGameScene()) return -1;
+    RunTableStep();
     ui.RefreshViews();
     sub_HandleScreenCommands();
     ActionLog().Update();

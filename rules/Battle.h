@@ -41,6 +41,7 @@ struct SupplyPile {
     int CardId = 0;
     std::int16_t Fixed = 0;     // 1 basic and princess piles, 0 market piles
     std::uint8_t Taxed = 0;     // set by the taxation effect; cleared when the pile empties
+    std::uint8_t Selectable = 0;// display byte: a supply pick of a card effect offers the pile
     Pile Cards;                 // back = top
     const CCard* Top() const { return Cards.empty() ? nullptr : Cards.back().get(); }
 };

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "app/MessageQueue.h"
 
 namespace {
 IRulesUi* g_ui = nullptr;
+std::function<void()> g_tableStep;
 }
 
 CHeadlessRulesUi& HeadlessRulesUi() {
@@ -17,6 +19,12 @@ CHeadlessRulesUi& HeadlessRulesUi() {
 IRulesUi& RulesUi() { return g_ui ? *g_ui : HeadlessRulesUi(); }
 
 void SetRulesUi(IRulesUi* ui) { g_ui = ui; }
+
+void SetTableStep(std::function<void()> step) { g_tableStep = std::move(step); }
+
+void RunTableStep() {
+    if (g_tableStep) g_tableStep();
+}
 
 bool CHeadlessRulesUi::AskYesNo(const char* text) {
     ++Questions;

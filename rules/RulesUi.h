@@ -363,3 +363,10 @@ IRulesUi& RulesUi();
 void SetRulesUi(IRulesUi* ui);
 // The built-in headless instance.
 CHeadlessRulesUi& HeadlessRulesUi();
+
+// The game screen's table step. The turn engine runs it in step 4 of its
+// frame, before RefreshViews, so that the table views lay out and move the
+// cards of the players' piles and take the view messages they animate in the
+// frame those were posted. Unset (no game screen shown): nothing happens.
+void SetTableStep(std::function<void()> step);
+void RunTableStep();
