@@ -372,4 +372,15 @@ void InstallGameSubsystems(const AppOptions& options) {
             seat->Step(*world.Battle);
         };
     }
+    // A question asked by the scripted seat runs frames of its own, whose
+    // update must not step the driver again (it would ask again, and again).
+    if (auto step = hooks.commandLineGame) {
+        hooks.commandLineGame = [step] {
+            static int depth = 0;
+            if (depth > 0) return;
+            ++depth;
+            step();
+            --depth;
+        };
+    }
 }
