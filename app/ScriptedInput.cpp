@@ -164,7 +164,7 @@ bool ParseInputScript(const std::string& text, const std::string& name, InputScr
         long long frame = 0;
         if (!ParseInt(w[0], 1, 1LL << 40, &frame)) return fail("the frame must be a number from 1: \"" + w[0] + "\"");
         entry.frame = frame;
-        if (w.size() < 2) return fail("a command must follow the frame (key, down, up, move, click, rclick, wheel)");
+        if (w.size() < 2) return fail("a command must follow the frame (key, down, up, move, click, rclick, press, release, wheel)");
         std::string command = w[1];
         for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
@@ -174,15 +174,19 @@ bool ParseInputScript(const std::string& text, const std::string& name, InputScr
             if (!ParseKeys(w[2], &entry.scanCodes, &bad)) return fail("unknown key \"" + bad + "\"");
             entry.kind = command == "key" ? InputScriptLine::Key
                        : command == "down" ? InputScriptLine::Down : InputScriptLine::Up;
-        } else if (command == "move" || command == "click" || command == "rclick") {
+        } else if (command == "move" || command == "click" || command == "rclick" || command == "press" ||
+                   command == "release") {
             if (w.size() != 4) return fail(command + " needs X and Y");
             long long x = 0, y = 0;
             if (!ParseInt(w[2], 0, 1023, &x)) return fail("X must be 0..1023: \"" + w[2] + "\"");
             if (!ParseInt(w[3], 0, 599, &y)) return fail("Y must be 0..599: \"" + w[3] + "\"");
             entry.x = static_cast<int>(x);
             entry.y = static_cast<int>(y);
-            entry.kind = command == "move" ? InputScriptLine::Move
-                       : command == "click" ? InputScriptLine::Click : InputScriptLine::RightClick;
+            entry.kind = command == "move"    ? InputScriptLine::Move
+                       : command == "click"   ? InputScriptLine::Click
+                       : command == "rclick"  ? InputScriptLine::RightClick
+                       : command == "press"   ? InputScriptLine::Press
+                                              : InputScriptLine::Release;
         } else if (command == "wheel") {
             long long n = 0;
             if (w.size() != 3) return fail("wheel needs a number of notches");
@@ -191,7 +195,7 @@ bool ParseInputScript(const std::string& text, const std::string& name, InputScr
             entry.notches = static_cast<int>(n);
             entry.kind = InputScriptLine::Wheel;
         } else {
-            return fail("unknown command \"" + w[1] + "\" (key, down, up, move, click, rclick, wheel)");
+            return fail("unknown command \"" + w[1] + "\" (key, down, up, move, click, rclick, press, release, wheel)");
         }
         script.lines.push_back(std::move(entry));
     }
@@ -250,12 +254,18 @@ void CInputScriptPlayer::Feed(long long frame, double scale) {
             break;
         case InputScriptLine::Move:
         case InputScriptLine::Click:
-        case InputScriptLine::RightClick: {
+        case InputScriptLine::RightClick:
+        case InputScriptLine::Press:
+        case InputScriptLine::Release: {
             mouseX_ = l.x;
             mouseY_ = l.y;
             mousePlaced_ = true;
             mouseChanged = true;
-            if (l.kind != InputScriptLine::Move) {
+            if (l.kind == InputScriptLine::Press) {
+                buttons_ |= plat::kMouseLeft;     // held until a release (a drag)
+            } else if (l.kind == InputScriptLine::Release) {
+                buttons_ &= ~plat::kMouseLeft;
+            } else if (l.kind != InputScriptLine::Move) {
                 const int button = l.kind == InputScriptLine::Click ? plat::kMouseLeft : plat::kMouseRight;
                 buttons_ |= button;
                 releases_.push_back({frame + 1, -1, button});

@@ -25,11 +25,11 @@ void FeedScriptedPresses(const std::vector<ScriptedPress>& presses, long long fr
 
 // One line of an input script. Coordinates are logical (1024 x 600).
 struct InputScriptLine {
-    enum Kind { Key, Down, Up, Move, Click, RightClick, Wheel };
+    enum Kind { Key, Down, Up, Move, Click, RightClick, Press, Release, Wheel };
     long long frame = 0;
     Kind kind = Key;
     std::vector<int> scanCodes;   // Key, Down, Up (Key: "ctrl+pgup" gives two)
-    int x = 0, y = 0;             // Move, Click, RightClick
+    int x = 0, y = 0;             // Move, Click, RightClick, Press, Release
     int notches = 0;              // Wheel: positive = away from the user
     int line = 0;                 // line number in the file
 };

@@ -26,7 +26,7 @@ bool ParseNumber(const std::string& word, int* out) {
     return true;
 }
 
-enum class Word { UseAll, BuyBest, Buy, EndPhase, EndTurn, Repeat, LeaveAfterRound };
+enum class Word { UseAll, BuyBest, Buy, EndPhase, EndTurn, Repeat, Manual, LeaveAfterRound };
 
 struct WordInfo {
     const char* name;
@@ -38,6 +38,7 @@ constexpr WordInfo kWords[] = {
     {"use-all", Word::UseAll, false},     {"buy-best", Word::BuyBest, false},
     {"buy", Word::Buy, true},             {"end-phase", Word::EndPhase, false},
     {"end-turn", Word::EndTurn, false},   {"repeat", Word::Repeat, false},
+    {"manual", Word::Manual, false},
     {"leave-after-round", Word::LeaveAfterRound, true},
 };
 
@@ -85,6 +86,9 @@ int ParseActionScript(const std::string& text, const std::string& fileName, Acti
                 break;
             case Word::Repeat:
                 result.repeat = true;
+                continue;
+            case Word::Manual:
+                result.manual = true;
                 continue;
             case Word::LeaveAfterRound:
                 if (leaveSeen) return fail("leave-after-round is given twice");
@@ -153,6 +157,7 @@ int CScriptedSeat::Act(int result) {
 
 int CScriptedSeat::Step(CBattle& battle) {
     const CGamePlayer* p = battle.CurrentPlayer;
+    if (script_.manual) return 0;   // the turns are the person's (or --input's)
     if (battle.State != 1 || !battle.LocalTurn || !p || p->IsCPU) {
         lastTurn_ = -1;
         lastPhase_ = PHASE::MAIN;

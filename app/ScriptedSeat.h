@@ -15,6 +15,8 @@
 //   end-phase             end the current phase
 //   end-turn              end every remaining phase of the turn
 //   repeat                every turn starts from the first line again
+//   manual                play no turn at all (the keyboard, the mouse or
+//                         --input play them); only the leave applies
 //   leave-after-round N   leave the game once the round counter exceeds N
 // The commands run in order on each of the local seat's turns; a buy in the
 // main phase ends the main phase first. When the lines of a turn run out, the
@@ -39,6 +41,7 @@ struct Command {
 struct ActionScript {
     std::vector<Command> commands;   // the per-turn commands, in order
     bool repeat = false;
+    bool manual = false;             // play no turn: only the leave applies
     int leaveAfterRound = -1;        // -1: never leave
 };
 

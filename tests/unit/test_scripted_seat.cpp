@@ -39,6 +39,10 @@ TEST(ActionScript, ParsesCommandsCommentsAndSettings) {
     EXPECT_TRUE(s.commands.empty());
     EXPECT_FALSE(s.repeat);
     EXPECT_EQ(s.leaveAfterRound, -1);
+    EXPECT_FALSE(s.manual);
+    ASSERT_EQ(script::ParseActionScript("manual\nleave-after-round 2\n", "m.txt", &s, &error), 0);
+    EXPECT_TRUE(s.manual);
+    EXPECT_TRUE(s.commands.empty());
 }
 
 TEST(ActionScript, BadLinesNameTheFileAndLine) {

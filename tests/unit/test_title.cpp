@@ -626,7 +626,8 @@ TEST(InputScript, BadLinesNameTheFileAndTheLine) {
         {"10 key enter\nten key enter\n", "s.txt:2: the frame must be a number"},
         {"0 key enter\n", "s.txt:1: the frame must be a number"},
         {"10\n", "s.txt:1: a command must follow"},
-        {"10 press enter\n", "s.txt:1: unknown command \"press\""},
+        {"10 push enter\n", "s.txt:1: unknown command \"push\""},
+        {"10 press enter\n", "s.txt:1: press needs X and Y"},
         {"10 key\n", "s.txt:1: key needs one key name"},
         {"10 key enterr\n", "s.txt:1: unknown key \"enterr\""},
         {"10 down ctrl+\n", "s.txt:1: unknown key \"\""},
@@ -680,6 +681,32 @@ TEST(InputScript, PlayerPressesReleasesAndScalesTheMouse) {
     // The logical x survives the magnification's rounding.
     EXPECT_EQ(seen[1].mx, 513);
     EXPECT_TRUE(player.Finished());
+    plat::InjectMouse(0, 0, 0);
+    in.Reset();
+}
+
+TEST(InputScript, PressMovesAndReleaseMakeADrag) {
+    InputScript s;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript("3 press 263 537\n5 move 400 420\n7 release 512 331\n", "s", &s, &error));
+    CInputScriptPlayer player(s);
+    CInputState& in = Input();
+    in.Reset();
+    in.WindowScale = 1.0f;
+    std::vector<int> held, xs;
+    for (long long frame = 2; frame <= 8; ++frame) {
+        player.Feed(frame, 1.0);
+        in.ReadInput();
+        held.push_back(in.PrimaryHold);
+        xs.push_back(in.MouseX);
+    }
+    // Held from frame 3 through 6 while the mouse moves; up at 7, over the target.
+    EXPECT_EQ(held[0], 0);
+    EXPECT_EQ(held[1], 1);
+    EXPECT_EQ(held[4], 4);
+    EXPECT_EQ(held[5], 0);
+    EXPECT_EQ(xs[3], 400);
+    EXPECT_EQ(xs[5], 512);
     plat::InjectMouse(0, 0, 0);
     in.Reset();
 }
