@@ -40,7 +40,9 @@ void CScreenRulesUi::ShowNotice(const char* text, int frames) { US::ShowTimedMes
 
 void CScreenRulesUi::ShowWaitDialog(const char* text) { US::ShowSimpleDialog("%s", text ? text : ""); }
 
-void CScreenRulesUi::CloseWaitDialog() { US::HideSimpleDialog(); }
+// The rules close the wait dialog on every way out of a wait (and once more
+// when the results are left), whether one is shown or not.
+void CScreenRulesUi::CloseWaitDialog() { US::HideSimpleDialog(true); }
 
 void CScreenRulesUi::PlaySe(int index) { Sounds().Play(index); }
 void CScreenRulesUi::PlayMusic(int track) { Sounds().PlayBGM(track); }
