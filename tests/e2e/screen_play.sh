@@ -4,7 +4,7 @@
 # two-player game; the hand shows five cards; on the local player's turns the
 # script drags the hand cards onto the play area (the villages are used, the
 # others refused) and clicks the city pile to buy, then ends the phase. The
-# battle log written after round 2 must show a village used and a card bought
+# battle log written after round 4 must show a village used and a card bought
 # in the local player's turns.
 set -euo pipefail
 bin="$1"
@@ -27,28 +27,32 @@ SCRIPT
   # Whoever begins, the local turns come round: every 300 frames the script
   # tries its turn. Cards are dragged from the right end of the hand, so a
   # used card never moves the ones still to come; a refused one goes back.
-  for (( f = 600; f < 5400; f += 300 )); do
-    for i in 4 3 2 1 0; do
-      b=$(( f + (4 - i) * 12 ))
-      x=$(( 263 + 100 * i ))
-      echo "$b press $x 537"
-      echo "$(( b + 3 )) move 400 430"
-      echo "$(( b + 6 )) move 512 331"
-      echo "$(( b + 9 )) release 512 331"
+  # The drags and the click on the city pile (cost 3; a purchase in the main
+  # phase ends it) come twice before the phase button, so a turn that begins
+  # in the middle of a try is still played.
+  for (( f = 600; f < 7600; f += 300 )); do
+    for t in 0 75; do
+      for i in 4 3 2 1 0; do
+        b=$(( f + t + (4 - i) * 12 ))
+        x=$(( 263 + 100 * i ))
+        echo "$b press $x 537"
+        echo "$(( b + 3 )) move 400 430"
+        echo "$(( b + 6 )) move 512 331"
+        echo "$(( b + 9 )) release 512 331"
+      done
+      echo "$(( f + t + 65 )) click 314 143"
     done
-    echo "$(( f + 80 )) click 314 143      # the city pile (cost 3): bought when the coins suffice"
-    echo "$(( f + 100 )) click 889 564     # the phase button"
-    echo "$(( f + 130 )) click 889 564"
+    echo "$(( f + 150 )) click 889 564     # the phase button"
   done
 } >"$work/input.txt"
-printf 'manual\nleave-after-round 2\n' >"$work/actions.txt"
+printf 'manual\nleave-after-round 4\n' >"$work/actions.txt"
 
-xvfb-run -a -s "-screen 0 1280x800x24" "$bin" --dir "$work/game" --frames 6000 \
+xvfb-run -a -s "-screen 0 1280x800x24" "$bin" --dir "$work/game" --frames 8000 \
     --input "$work/input.txt" --actions "$work/actions.txt" >"$work/out.txt" 2>"$work/err.txt" || {
   echo "FAIL: vellmora ended with $?"; cat "$work/out.txt"; head -20 "$work/err.txt"; exit 1; }
 cat "$work/out.txt"
-grep -q '^game_state checksum=[0-9a-f]* rounds=3 desyncs=0$' "$work/out.txt" || {
-  echo "FAIL: the game did not reach round 3"; head -20 "$work/err.txt"; exit 1; }
+grep -q '^game_state checksum=[0-9a-f]* rounds=5 desyncs=0$' "$work/out.txt" || {
+  echo "FAIL: the game did not reach round 5"; head -20 "$work/err.txt"; exit 1; }
 ! grep -q '^\[ERROR\]' "$work/err.txt" || { echo "FAIL: an error was reported"; grep -A3 '^\[ERROR\]' "$work/err.txt" | head; exit 1; }
 
 # The opening hand: five cards at x 263 + 100 i, y 537, each a picture of many colours.
