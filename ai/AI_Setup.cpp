@@ -1,8 +1,5 @@
 // The computer player's set-up: creation and pacing, the profile file and
 // its key vocabulary, the profile chosen by the configuration, PickBest.
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <vector>
 
 #include "ai/Intelligence.h"
@@ -13,6 +10,7 @@
 #include "rules/Battle.h"
 #include "rules/CardData.h"
 #include "rules/GamePlayer.h"
+#include "util/Csv.h"
 
 namespace {
 
@@ -70,34 +68,6 @@ Overrides& Over() {
 std::unordered_map<std::string, CIntelligence::Table>& Cache() {
     static std::unordered_map<std::string, CIntelligence::Table> cache;
     return cache;
-}
-
-void SplitFields(const std::string& line, std::vector<std::string>* out) {
-    out->clear();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        if (comma == std::string::npos) {
-            out->push_back(line.substr(start));
-            return;
-        }
-        out->push_back(line.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
-// The whole field is a decimal integer (optional sign) within 32 bits.
-bool StrictInt(const std::string& s, int* out) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    if (i == s.size()) return false;
-    for (std::size_t k = i; k < s.size(); ++k)
-        if (s[k] < '0' || s[k] > '9') return false;
-    errno = 0;
-    const long long v = std::strtoll(s.c_str(), nullptr, 10);
-    if (errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
-    *out = static_cast<int>(v);
-    return true;
 }
 
 int ThinkDelayOf(int speed) { return (speed >= 0 && speed < 3) ? kThinkDelays[speed] : kThinkDelays[1]; }
@@ -170,13 +140,13 @@ int CIntelligence::ReadProfileFile(const std::string& path, Table* out, std::str
     for (int k = 0; k < kHeaderLines && plat::FileRead_gets(&line, handle) >= 0; ++k) ++lineNo;
     while (plat::FileRead_gets(&line, handle) >= 0) {
         ++lineNo;
-        SplitFields(line, &f);
+        csv::SplitFields(line, &f);
         if (f.size() < 3) break;   // the table ends here
         if (f[0].empty()) continue;
         int v[2] = {};
         bool ok = true;
         for (int c = 0; c < 2 && ok; ++c) {
-            if (StrictInt(f[1 + c], &v[c])) continue;
+            if (csv::StrictInt(f[1 + c], &v[c])) continue;
             ok = false;
             if (error)
                 *error = "bad cast: " + path + " line " + std::to_string(lineNo) + " column " + std::to_string(c + 2) +

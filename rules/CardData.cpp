@@ -1,6 +1,5 @@
 #include "rules/CardData.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <iterator>
@@ -8,6 +7,7 @@
 #include "app/ErrorReport.h"
 #include "platform/FileReader.h"
 #include "platform/System.h"
+#include "util/Csv.h"
 #include "util/Sjis.h"
 
 const char* const kCardMasterPath = "Zozerero/Note/CardDataMaster.csv";
@@ -34,44 +34,6 @@ const char* const kIdentifiers[CARDID::MAX] = {
     "C26_TALLY",
 };
 
-// Splits at every comma; no quoting, empty fields are kept. A comma is never
-// the second byte of a Shift-JIS character, so raw bytes split safely.
-void SplitFields(const std::string& line, std::vector<std::string>* out) {
-    out->clear();
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t comma = line.find(',', start);
-        if (comma == std::string::npos) {
-            out->push_back(line.substr(start));
-            return;
-        }
-        out->push_back(line.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
-// The field as it appears in a report: UTF-8, cut short.
-std::string Shown(const std::string& field) {
-    const std::string all = sjis::ToUtf8(field);
-    const std::string head = sjis::CutToChars(all, 24);
-    return head.size() < all.size() ? head + "..." : head;
-}
-
-// A plain decimal integer: optional sign, digits, nothing else, within
-// [lo, hi]. Anything else is a failed conversion.
-bool StrictInt(const std::string& s, long lo, long hi, int* out) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    if (i == s.size()) return false;
-    for (std::size_t k = i; k < s.size(); ++k)
-        if (s[k] < '0' || s[k] > '9') return false;
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (errno == ERANGE || v < lo || v > hi) return false;
-    *out = static_cast<int>(v);
-    return true;
-}
 
 // Leading decimal digits (after blanks and a sign); no digits gives 0.
 int LeadingInt(const std::string& s) {
@@ -89,9 +51,9 @@ int LeadingHex(const std::string& s) {
 
 bool CastField(const std::vector<std::string>& f, std::size_t column, long lo, long hi, int* out,
                std::string* error) {
-    if (StrictInt(f[column], lo, hi, out)) return true;
+    if (csv::StrictInt(f[column], lo, hi, out)) return true;
     if (error)
-        *error = "column " + std::to_string(column + 1) + ": \"" + Shown(f[column]) + "\" is not an integer";
+        *error = "column " + std::to_string(column + 1) + ": \"" + csv::Shown(f[column]) + "\" is not an integer";
     return false;
 }
 
@@ -156,13 +118,13 @@ const char* CardIdentifier(int id) { return id >= 0 && id < CARDID::MAX ? kIdent
 
 int ParseCardMasterRow(const std::string& line, CCardData* out, std::string* error) {
     std::vector<std::string> f;
-    SplitFields(line, &f);
+    csv::SplitFields(line, &f);
     if (f.size() < kCardMasterFields) return 1;
     CCardData c;
     c.Id = LeadingInt(f[0]);
     if (c.Id <= 0 || c.Id >= CARDID::MAX) {
         if (error)
-            *error = "column 1: card id \"" + Shown(f[0]) + "\" is not within 1.." + std::to_string(CARDID::MAX - 1);
+            *error = "column 1: card id \"" + csv::Shown(f[0]) + "\" is not within 1.." + std::to_string(CARDID::MAX - 1);
         return -1;
     }
     c.Name = sjis::ToUtf8(f[1]);
@@ -184,7 +146,7 @@ int ParseCardMasterRow(const std::string& line, CCardData* out, std::string* err
 
 int ParseSupplySetRow(const std::string& line, SupplySet* out, std::string* error) {
     std::vector<std::string> f;
-    SplitFields(line, &f);
+    csv::SplitFields(line, &f);
     if (f.size() < kSupplySetFields) return 1;
     SupplySet s;
     s.Name = sjis::CutToBytes(sjis::ToUtf8(f[1]), SupplySet::NAME_BYTES - 1);

@@ -1,11 +1,10 @@
 #include "rules/Tutorial.h"
 
-#include <cerrno>
-#include <cstdlib>
 
 #include "app/ErrorReport.h"
 #include "platform/FileReader.h"
 #include "platform/System.h"
+#include "util/Csv.h"
 #include "util/Sjis.h"
 
 const char* const kTutorialPath = "Zozerero/Note/Tutorial.csv";
@@ -16,45 +15,11 @@ constexpr int kHeaderLines = 2;
 constexpr std::size_t kMinFields = 13;        // a line with 12 or fewer ends the table
 constexpr std::size_t kMaxLineBytes = 4095;   // longer lines are cut
 
-void SplitFields(const std::string& line, std::vector<std::string>* out) {
-    out->clear();
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = line.find(',', start);
-        if (comma == std::string::npos) {
-            out->push_back(line.substr(start));
-            return;
-        }
-        out->push_back(line.substr(start, comma - start));
-        start = comma + 1;
-    }
-}
-
-// A plain decimal integer (optional sign, then digits only) within int range.
-bool StrictInt(const std::string& s, int* out) {
-    std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
-    if (i == s.size()) return false;
-    for (std::size_t k = i; k < s.size(); ++k)
-        if (s[k] < '0' || s[k] > '9') return false;
-    errno = 0;
-    const long v = std::strtol(s.c_str(), nullptr, 10);
-    if (errno == ERANGE || v < -2147483647L - 1 || v > 2147483647L) return false;
-    *out = static_cast<int>(v);
-    return true;
-}
-
-std::string Shown(const std::string& field) {
-    const std::string all = sjis::ToUtf8(field);
-    const std::string head = sjis::CutToChars(all, 24);
-    return head.size() < all.size() ? head + "..." : head;
-}
-
 }  // namespace
 
 int ParseTutorialRow(const std::string& line, TutorialPage* out, std::string* error) {
     std::vector<std::string> f;
-    SplitFields(line, &f);
+    csv::SplitFields(line, &f);
     if (f.size() < kMinFields) return 1;
     if (f[0].empty()) return 2;
     TutorialPage p;
@@ -66,9 +31,9 @@ int ParseTutorialRow(const std::string& line, TutorialPage* out, std::string* er
                               {5, &p.BalloonX},  {6, &p.BalloonY},  {7, &p.Arrow},    {8, &p.ArrowX},
                               {9, &p.ArrowY},    {10, &p.Picture},  {11, &p.PictureX}, {12, &p.PictureY}};
     for (const Column& c : numbers) {
-        if (StrictInt(f[c.index], c.slot)) continue;
+        if (csv::StrictInt(f[c.index], c.slot)) continue;
         if (error)
-            *error = "column " + std::to_string(c.index + 1) + ": \"" + Shown(f[c.index]) + "\" is not an integer";
+            *error = "column " + std::to_string(c.index + 1) + ": \"" + csv::Shown(f[c.index]) + "\" is not an integer";
         return -1;
     }
     p.Text = sjis::ToUtf8(f[3]);
