@@ -286,8 +286,8 @@ void OPlayerS::MoveDetails(CGamePlayer* p, CBattle*) {
     const int n = static_cast<int>(p->Dependency.size() + p->Domain.size());
     for (int k = 0; k < n; ++k) {
         const bool dep = k < static_cast<int>(p->Dependency.size());
-        const CCard* card = dep ? p->Dependency[k].get() : p->Domain[k - p->Dependency.size()].get();
-        const double x = e + s + 4 - k * 50 / n;
+        double x = 0;
+        const CCard* card = RowCard(p, k, &x);
         if (std::abs(mx - x) < 22 && std::abs(my - (Y - 26)) < 36) {
             const CCard* shown = (dep && card->Keep) ? card->Keep : card;
             SetViewDetail(1, shown->Image(), static_cast<int>(x), static_cast<int>(Y - 26));
@@ -398,6 +398,14 @@ int OPlayerS::Draw() {
     return 0;
 }
 
+const CCard* OPlayerS::RowCard(const CGamePlayer* p, int k, double* x) const {
+    const int deps = static_cast<int>(p->Dependency.size());
+    const int n = deps + static_cast<int>(p->Domain.size());
+    const double s = 40 - 40 * E3(PrincessCounter / 20.0);
+    *x = Edge() + s + 4 - k * 50 / n;
+    return k < deps ? p->Dependency[k].get() : p->Domain[k - deps].get();
+}
+
 void OPlayerS::DrawPrincessRow(const CGamePlayer* p) const {
     const CImage& img = Images();
     const double e = Edge();
@@ -405,8 +413,8 @@ void OPlayerS::DrawPrincessRow(const CGamePlayer* p) const {
     const int n = static_cast<int>(p->Dependency.size() + p->Domain.size());
     for (int k = 0; k < n; ++k) {
         const bool dep = k < static_cast<int>(p->Dependency.size());
-        const CCard* card = dep ? p->Dependency[k].get() : p->Domain[k - p->Dependency.size()].get();
-        const double x = e + s + 4 - k * 50 / n;
+        double x = 0;
+        const CCard* card = RowCard(p, k, &x);
         DrawCentred(Mini(card->Image()), x, Y - 26);
         if (card->Id == CARDID::S01_ROYALCOLONY)
             for (int j = 0; j < card->Counter; ++j)

@@ -16,6 +16,7 @@
 #include "display/DisplayObject.h"
 
 class CBattle;
+class CCard;
 class CGamePlayer;
 class CGradString;
 class CGradText;
@@ -77,6 +78,9 @@ private:
     void MoveRevealed();
     void MoveDetails(CGamePlayer* p, CBattle* b);
     void DrawPrincessRow(const CGamePlayer* p) const;
+    // Place k of the princess row (the Dependency cards, then the Domain
+    // cards): the card and its x.
+    const CCard* RowCard(const CGamePlayer* p, int k, double* x) const;
     void DrawPeeks(const CGamePlayer* p) const;
     void DrawCounterStrip(const CGamePlayer* p) const;
     void DrawHistory() const;
