@@ -6,11 +6,11 @@
 # proportions.
 set -euo pipefail
 bin="$1"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-export VELLMORA_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+e2e_init
+e2e_screen
 
-timeout 280 xvfb-run -a -s "-screen 0 1280x800x24" "$bin" --dir "$work/game" --offline 4 --autoplay --speed 20 \
+xrun timeout 280 "$bin" --dir "$work/game" --offline 4 --autoplay --speed 20 \
   --stats --screenshot-at 2000 >"$work/out.txt" 2>"$work/err.txt" || {
   echo "FAIL: vellmora ended with $?"; tail -5 "$work/out.txt"; head -20 "$work/err.txt"; exit 1; }
 grep -v '^round_start' "$work/out.txt"

@@ -12,7 +12,7 @@ build="$2"
 check="$build/tests/vm_imagecheck"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 e2e_init
-export VELLMORA_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
+e2e_screen
 
 last=60000
 {
@@ -29,7 +29,7 @@ SCRIPT
   echo "$(( last - 10 )) key sysrq"
 } >"$work/input.txt"
 
-timeout 280 xvfb-run -a -s "-screen 0 1280x800x24" "$bin" --dir "$work/game" --autoplay --speed 20 \
+xrun timeout 280 "$bin" --dir "$work/game" --autoplay --speed 20 \
     --frames "$last" --input "$work/input.txt" >"$work/out.txt" 2>"$work/err.txt" || {
   echo "FAIL: vellmora ended with $?"; head -20 "$work/err.txt"; exit 1; }
 ! grep -q '^\[ERROR\]' "$work/err.txt" || { echo "FAIL: an error was reported"; grep -A4 '^\[ERROR\]' "$work/err.txt" | head -20; exit 1; }

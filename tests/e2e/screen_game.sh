@@ -7,19 +7,13 @@ set -euo pipefail
 bin="$1"
 build="$2"
 check="$build/tests/vm_imagecheck"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-export VELLMORA_NO_DIALOGS=1
-export SDL_AUDIODRIVER=dummy
-
-run() {
-  xvfb-run -a -s "-screen 0 1280x800x24" "$@"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+e2e_init
+e2e_screen
 
 # Two players: the local seat is a human, so the game waits on its first turn
 # with the hand, the supply board and the piles shown.
-run "$bin" --dir "$work/two" --offline 2 --frames 700 --screenshot-at 600 >"$work/two.txt" 2>"$work/two.err" || {
+xrun "$bin" --dir "$work/two" --offline 2 --frames 700 --screenshot-at 600 >"$work/two.txt" 2>"$work/two.err" || {
   echo "vellmora failed"; cat "$work/two.err"; exit 1; }
 cat "$work/two.txt"
 grep -q '^game_start players=2 local=1$' "$work/two.txt" || { echo "the game did not start"; exit 1; }
@@ -40,7 +34,7 @@ buy-best
 end-turn
 repeat
 EOF
-run "$bin" --dir "$work/four" --offline 4 --actions "$work/play.txt" --frames 900 --stats >"$work/four.txt" 2>"$work/four.err" || {
+xrun "$bin" --dir "$work/four" --offline 4 --actions "$work/play.txt" --frames 900 --stats >"$work/four.txt" 2>"$work/four.err" || {
   echo "vellmora failed"; cat "$work/four.err"; exit 1; }
 cat "$work/four.txt"
 grep -q '^game_start players=4 local=1$' "$work/four.txt" || { echo "the four-player game did not start"; exit 1; }

@@ -7,7 +7,7 @@ set -euo pipefail
 bin="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 e2e_init
-export VELLMORA_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
+e2e_screen
 
 RANDOM=4242
 keys=(z x a s m b v n left right up down enter space home end escape tab)
@@ -27,7 +27,7 @@ keys=(z x a s m b v n left right up down enter space home end escape tab)
   done
 } >"$work/input.txt"
 
-xvfb-run -a -s "-screen 0 1280x800x24" "$bin" --dir "$work/game" --offline 2 --frames 3600 \
+xrun "$bin" --dir "$work/game" --offline 2 --frames 3600 \
     --input "$work/input.txt" >"$work/out.txt" 2>"$work/err.txt" || {
   echo "FAIL: vellmora ended with $?"; tail -5 "$work/out.txt"; head -30 "$work/err.txt"; exit 1; }
 cat "$work/out.txt"

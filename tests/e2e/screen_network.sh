@@ -7,11 +7,11 @@ set -euo pipefail
 bin="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 e2e_init
-export VELLMORA_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
+e2e_screen
 
 window() {  # name, options...
   local name="$1"; shift
-  xvfb-run -a -s "-screen 0 1280x800x24" "$bin" --dir "$work/$name" --autoplay --speed 20 "$@" \
+  xrun "$bin" --dir "$work/$name" --autoplay --speed 20 "$@" \
     >"$work/$name.txt" 2>"$work/$name.err" &
   names+=("$name")
 }

@@ -12,7 +12,7 @@ build="$2"
 check="$build/tests/vm_imagecheck"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 e2e_init
-export VELLMORA_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
+e2e_screen
 
 {
   cat <<'SCRIPT'
@@ -47,7 +47,7 @@ SCRIPT
 } >"$work/input.txt"
 printf 'manual\nleave-after-round 4\n' >"$work/actions.txt"
 
-xvfb-run -a -s "-screen 0 1280x800x24" "$bin" --dir "$work/game" --frames 8000 \
+xrun "$bin" --dir "$work/game" --frames 8000 \
     --input "$work/input.txt" --actions "$work/actions.txt" >"$work/out.txt" 2>"$work/err.txt" || {
   echo "FAIL: vellmora ended with $?"; cat "$work/out.txt"; head -20 "$work/err.txt"; exit 1; }
 cat "$work/out.txt"

@@ -8,11 +8,9 @@ set -euo pipefail
 bin="$1"
 build="$2"
 check="$build/tests/vm_imagecheck"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-export VELLMORA_NO_DIALOGS=1
-export SDL_AUDIODRIVER=dummy
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+e2e_init
+e2e_screen
 
 # A bad script line stops the program before it starts, naming file and line.
 printf '10 click 512 300\n20 clik 512 300\n' >"$work/bad.txt"
@@ -42,7 +40,7 @@ printf 'leave-after-round 1\n' >"$work/actions.txt"
 mkdir -p "$work/game"
 printf '[MISC]\nIniVersionData=107\n\n[USER]\nUsingPortNumber=%d\n' $((20000 + RANDOM % 20000)) >"$work/game/Vellmorapc.ini"
 
-xvfb-run -a -s "-screen 0 1280x800x24" "$bin" --dir "$work/game" --frames 3000 \
+xrun "$bin" --dir "$work/game" --frames 3000 \
     --input "$work/input.txt" --actions "$work/actions.txt" >"$work/out.txt" 2>"$work/err.txt" || {
   echo "vellmora failed"; cat "$work/out.txt" "$work/err.txt"; exit 1; }
 cat "$work/out.txt"

@@ -6,19 +6,16 @@ set -euo pipefail
 bin="$1"
 build="$2"
 check="$build/tests/vm_imagecheck"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+e2e_init
+e2e_screen
 
-export VELLMORA_NO_DIALOGS=1
-export SDL_AUDIODRIVER=dummy
-
-run() {
-  xvfb-run -a -s "-screen 0 2200x1400x24" "$@"
-}
+# The window is magnified: a larger screen.
+xvfb_screen=2200x1400x24
 
 # Ctrl+PageUp twice (magnification 1.25), then Print Screen, then the
 # --screenshot-at path; 240 frames in all.
-run "$bin" --dir "$work/game" --frames 240 --stats \
+xrun "$bin" --dir "$work/game" --frames 240 --stats \
     --press 30:ctrl+pgup --press 40:ctrl+pgup --press 200:sysrq --screenshot-at 220 >"$work/out.txt" 2>"$work/err.txt" || {
   echo "vellmora failed"; cat "$work/err.txt"; exit 1; }
 cat "$work/out.txt"

@@ -99,3 +99,14 @@ wait_exit() {  # seconds, pids...
   codes=()
   for p in "$@"; do code=0; wait "$p" || code=$?; codes+=("$code"); done
 }
+
+# Screen tests: message boxes go to stderr and no audio device is needed.
+e2e_screen() {
+  export VELLMORA_NO_DIALOGS=1 SDL_AUDIODRIVER=dummy
+}
+
+# Runs a command in a window of its own Xvfb server (screen size in
+# $xvfb_screen, 1280x800 by default).
+xrun() {
+  xvfb-run -a -s "-screen 0 ${xvfb_screen:-1280x800x24}" "$@"
+}
