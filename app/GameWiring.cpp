@@ -142,6 +142,15 @@ public:
                 std::printf("lobby_seat local=%d\n", world.Network()->OwnPlayerNumber());
                 std::fflush(stdout);
             }
+            // A request at the front of the queue lives a few frames only, and
+            // the seat's answer may come later than that (a loaded machine, a
+            // slow network): both are asked again until they have taken.
+            ++startWait_;
+            if (world.State == 1 && startWait_ % 60 == 0) {
+                const CGamePlayer* own = OwnSeat(world);
+                if (own == nullptr && !Queues().Contains(kTakeSeat)) Queues().Post(kTakeSeat, 1, 0, 0);
+                if (own != nullptr && !own->Ready && !Queues().Contains(kReady)) Queues().Post(kReady, 1, 0, 0);
+            }
             if (world.State == 2 && world.Battle) {
                 std::printf("game_start players=%d local=%d\n", static_cast<int>(world.Players.size()),
                             world.Network() ? world.Network()->OwnPlayerNumber() : 0);
@@ -151,6 +160,7 @@ public:
                 stage_ = Stage::Play;
                 break;
             }
+            if (startWait_ % 1800 == 0) PrintLobbyWait(world);
             if (opt_.join.empty() && --wait_ <= 0) {
                 wait_ = 30;
                 const int wanted = opt_.offlinePlayers > 0 ? opt_.offlinePlayers : std::max(opt_.players, 1);
@@ -210,11 +220,31 @@ public:
 private:
     enum class Stage { Open, Seat, Start, Play, Linger, Failed };
 
+    static const CGamePlayer* OwnSeat(const CWorld& world) {
+        const int own = world.Network() ? world.Network()->OwnPlayerNumber() : 0;
+        for (const auto& p : world.Players)
+            if (p && p->PlayerNumber == own) return p.get();
+        return nullptr;
+    }
+
     static bool AllSeatedAndReady(const CWorld& world, int wanted) {
         if (static_cast<int>(world.Players.size()) < wanted) return false;
         for (const auto& p : world.Players)
             if (!p || p->Ready == 0) return false;
         return true;
+    }
+
+    // A start that is long overdue says what the lobby looks like here, so
+    // that a test that times out shows why.
+    void PrintLobbyWait(const CWorld& world) {
+        char seats[64] = "";
+        int used = 0;
+        for (const auto& p : world.Players)
+            if (p && used < 48)
+                used += std::snprintf(seats + used, sizeof seats - used, " %d%c", p->PlayerNumber, p->Ready ? 'r' : '-');
+        std::fprintf(stderr, "lobby_wait frame=%d state=%d own=%d countdown=%d queued=%d%d%d seats:%s\n", frame_,
+                     world.State, world.Network() ? world.Network()->OwnPlayerNumber() : 0, world.StartCountdown,
+                     Queues().Contains(kTakeSeat), Queues().Contains(kReady), Queues().Contains(kStart), seats);
     }
 
     // The script's leave, then a short linger so that the packets on their way
@@ -241,6 +271,7 @@ private:
     int frame_ = 0;
     int wait_ = 0;
     int round_ = 0;
+    int startWait_ = 0;
     bool seated_ = false;
     bool left_ = false;
 };

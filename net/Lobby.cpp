@@ -326,10 +326,18 @@ void CLobby::LobbyRequests() {
     queues_.Take(kMainQueue, 92, nullptr);
     if (world_.MatchingRoom) return;
     bool toggle = pressed(lobbykey::kEnter);
-    if (queues_.Take(kMainQueue, 93, nullptr)) toggle = true;
+    // A ready request with value 1 means "be ready" and may be repeated; the
+    // lobby screen's button and the Enter key toggle.
+    bool beReady = false;
+    EvPack r;
+    if (queues_.Take(kMainQueue, 93, &r)) (r.Value[0] == 1 ? beReady : toggle) = true;
+    CGamePlayer* me = OwnRecord();
+    if (beReady && !toggle) {
+        if (!(me && me->Ready)) conn_.SendToHost(kind::kReady, 0, 0, 0);
+        return;
+    }
     if (!toggle) return;
     if (RulesUi().Input().VButtonHold[VBUTTON::X] == 1) conn_.SendToHost(kind::kLeaveSeat, 0, 0, 0);
-    CGamePlayer* me = OwnRecord();
     conn_.SendToHost(me && me->Ready ? kind::kNotReady : kind::kReady, 0, 0, 0);
 }
 

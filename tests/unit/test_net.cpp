@@ -585,6 +585,34 @@ TEST_F(NetLobby, RefusedGuestLeavesTheLobby) {
     EXPECT_TRUE(second.lobby.LastRefusal().empty());
 }
 
+// A ready request with value 1 ("be ready", what the command line and the
+// offline item post, and may post again when an answer is slow) never takes a
+// ready seat back; a plain one (the lobby button, Enter) toggles.
+TEST_F(NetLobby, BeReadyRequestsRepeatWhileTheButtonToggles) {
+    Machine host, guest;
+    const int port = OpenLobby(host);
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(guest.lobby.JoinLobby("127.0.0.1", port, 0, ""), 0);
+    for (Machine* m : {&host, &guest}) {
+        m->queues.Post(92);
+        ASSERT_TRUE(Pump({&host, &guest}, [&] { return m->lobby.OwnPlayerNumber() != 9; }));
+    }
+    auto ready = [&](Machine& m) {
+        const CGamePlayer* p = m.world.FindPlayerD("test", __LINE__, 2, true);
+        return p != nullptr && p->Ready != 0;
+    };
+    guest.queues.Post(93, 1);
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return ready(host) && ready(guest); }));
+    guest.queues.Post(93, 1);
+    Pump({&host, &guest}, [] { return false; }, 100);
+    EXPECT_TRUE(ready(host));
+    EXPECT_TRUE(ready(guest));
+    guest.queues.Post(93);
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return !ready(host) && !ready(guest); }));
+    guest.queues.Post(93, 1);
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return ready(host) && ready(guest); }));
+}
+
 // Host and two guests sit (seats 1, 2, 3), get ready and start; every
 // machine gets the same start record. Leaves every machine in world state 2.
 void SeatThreeAndStart(NetLobby& t, Machine& host, Machine& a, Machine& b) {

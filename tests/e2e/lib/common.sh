@@ -13,14 +13,24 @@ e2e_init() {
 
 # Only the machines this shell still knows as running are killed: the number
 # of one that ended may already belong to another process (tests run side by
-# side, and process numbers come round again quickly).
+# side, and process numbers come round again quickly). A window runs under
+# xvfb-run, so a job's children (the game and its X server) go with it.
 e2e_cleanup() {
   local p
   for p in $(jobs -pr); do
-    kill -9 "$p" 2>/dev/null || true
+    kill_tree "$p"
     wait "$p" 2>/dev/null || true
   done
   rm -rf "$work"
+}
+
+# Stops a process and everything it started, children first (they are looked
+# up before their parent goes, while their numbers are still theirs).
+kill_tree() {  # pid
+  local c
+  kill -STOP "$1" 2>/dev/null || return 0
+  for c in $(cat /proc/"$1"/task/*/children 2>/dev/null); do kill_tree "$c"; done
+  kill -9 "$1" 2>/dev/null || true
 }
 
 # A machine in the background: stdout to $work/NAME.txt, stderr to
