@@ -78,6 +78,7 @@ void CConnection::Reset(const std::string& ownName) {
     clientLost_ = false;
     warnedBadPacket_ = false;
     reportedHostKind_ = false;
+    limits_ = RequestLimits{};  // a new lobby: its game sets its own player count
     if (!ownName.empty())
         ownName_ = ownName;
     else

@@ -122,6 +122,9 @@ private:
     void HostGameEndAck(const Packet& p);
     void DefenceCompletionCheck();
     void BroadcastSettings();
+    // Requests and arrivals name no seat above the highest of the game being
+    // started (seats may leave gaps: a seat left in the lobby stays free).
+    void UseGameLimits(int playerCount);
     void SendEntryNotice(int toHandle, const PeerEntry& about);
     int SendToSeat(int playerNumber, int kind, int v0, int v1, int v2);
     void HostFrame();

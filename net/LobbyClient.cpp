@@ -72,6 +72,7 @@ void CLobby::ClientDispatch() {
             }
             EvPack r;
             if (BuildArrivalRecord(p, &r) < 0) break;
+            if (!conn_.IsHost()) UseGameLimits(StartRecord::FromText(p.Text).PlayerCount);
             queues_.PostRecord(kMainQueue, r);  // 24: the world starts the game from it
             queues_.Post(1);                    // and the application goes to the game scene
             break;

@@ -217,6 +217,7 @@ void CLobby::HostStart(const QueuedPacket& q) {
     s.Sender = 1;
     sr.ToText(s.Text);
     conn_.Broadcast(s, -1);
+    UseGameLimits(sr.PlayerCount);
     if (world_.VariantRule) {
         for (int seat = 1; seat <= 4; ++seat) {
             bool exists = false;
@@ -225,6 +226,28 @@ void CLobby::HostStart(const QueuedPacket& q) {
             world_.VariantChoice[seat - 1] = exists ? -1 : 9;
         }
     }
+}
+
+void CLobby::UseGameLimits(int playerCount) {
+    // The seats of the game: those taken in the lobby, and the free ones the
+    // computer players fill, lowest number first, up to the player count.
+    bool used[5] = {};
+    int count = 0, highest = 0;
+    for (const PlayerPtr& p : world_.Players)
+        if (p && p->PlayerNumber >= 1 && p->PlayerNumber <= 4 && !used[p->PlayerNumber]) {
+            used[p->PlayerNumber] = true;
+            ++count;
+            highest = std::max(highest, p->PlayerNumber);
+        }
+    for (int n = 1; n <= 4 && count < playerCount; ++n)
+        if (!used[n]) {
+            used[n] = true;
+            ++count;
+            highest = std::max(highest, n);
+        }
+    RequestLimits limits = conn_.Limits();
+    limits.playerLimit = std::max(highest, 1) + 1;
+    conn_.SetRequestLimits(limits);
 }
 
 void CLobby::HostVariantChoice(const QueuedPacket& q) {

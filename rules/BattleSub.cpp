@@ -48,7 +48,9 @@ void CBattle::sub_GeneralEvents() {
         }
     }
     if (TakeFront(EVKIND::GAME_END, &ev)) {
-        if (ev.Value[0] >= 1 && ev.Value[0] <= 4) Accession(ev.Value[0]);
+        // Only a seat of this game can reach the throne.
+        const int n = ev.Value[0];
+        if (n >= 1 && n <= 4 && World().FindPlayerD("CBattle::sub_GeneralEvents", __LINE__, n, true)) Accession(n);
         else ++DroppedEvents;
     }
     CCardEffect::Update();

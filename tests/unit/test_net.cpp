@@ -585,18 +585,24 @@ TEST_F(NetLobby, RefusedGuestLeavesTheLobby) {
     EXPECT_TRUE(second.lobby.LastRefusal().empty());
 }
 
+// The host takes seat 1 and a guest joins and takes seat 2.
+void SeatHostAndGuest(NetLobby& t, Machine& host, Machine& guest) {
+    const int port = t.OpenLobby(host);
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(guest.lobby.JoinLobby("127.0.0.1", port, 0, ""), 0);
+    for (Machine* m : {&host, &guest}) {
+        m->queues.Post(92);
+        ASSERT_TRUE(t.Pump({&host, &guest}, [&] { return m->lobby.OwnPlayerNumber() != 9; }));
+    }
+}
+
 // A ready request with value 1 ("be ready", what the command line and the
 // offline item post, and may post again when an answer is slow) never takes a
 // ready seat back; a plain one (the lobby button, Enter) toggles.
 TEST_F(NetLobby, BeReadyRequestsRepeatWhileTheButtonToggles) {
     Machine host, guest;
-    const int port = OpenLobby(host);
-    ASSERT_NE(port, 0);
-    ASSERT_EQ(guest.lobby.JoinLobby("127.0.0.1", port, 0, ""), 0);
-    for (Machine* m : {&host, &guest}) {
-        m->queues.Post(92);
-        ASSERT_TRUE(Pump({&host, &guest}, [&] { return m->lobby.OwnPlayerNumber() != 9; }));
-    }
+    SeatHostAndGuest(*this, host, guest);
+    ASSERT_FALSE(HasFatalFailure());
     auto ready = [&](Machine& m) {
         const CGamePlayer* p = m.world.FindPlayerD("test", __LINE__, 2, true);
         return p != nullptr && p->Ready != 0;
@@ -611,6 +617,48 @@ TEST_F(NetLobby, BeReadyRequestsRepeatWhileTheButtonToggles) {
     ASSERT_TRUE(Pump({&host, &guest}, [&] { return !ready(host) && !ready(guest); }));
     guest.queues.Post(93, 1);
     ASSERT_TRUE(Pump({&host, &guest}, [&] { return ready(host) && ready(guest); }));
+}
+
+// Once a game of two has started, a request naming seat 3 is dropped and
+// counted by the host and never relayed; seat 2 still goes through.
+// A new lobby takes every seat again.
+TEST_F(NetLobby, RequestsNameOnlyTheSeatsOfTheGame) {
+    Machine host, guest;
+    SeatHostAndGuest(*this, host, guest);
+    ASSERT_FALSE(HasFatalFailure());
+    for (Machine* m : {&host, &guest}) m->queues.Post(93, 1);
+    ASSERT_TRUE(Pump({&host, &guest}, [&] {
+        if (host.world.Players.size() != 2) return false;
+        for (const PlayerPtr& p : host.world.Players)
+            if (!p->Ready) return false;
+        return true;
+    }));
+    host.world.PlayerCount = 2;
+    host.queues.Post(94);
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.Has(24) && guest.Has(24); }));
+    for (Machine* m : {&host, &guest}) {
+        m->queues.Clear(kMainQueue);
+        m->world.State = 2;  // the world takes it from here (not run in these tests)
+    }
+
+    const net::NetCounters before = host.lobby.Connection().Counters();
+    EvPack use;
+    use.Value[0] = 3;
+    use.Value[1] = 1;
+    use.Value[2] = 1;
+    ASSERT_EQ(guest.lobby.SendToHost(10, use), 0);
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.lobby.Connection().Counters().Dropped() == before.Dropped() + 1; }));
+    EXPECT_EQ(host.lobby.Connection().Counters().droppedMalformed, before.droppedMalformed + 1);
+    use.Value[0] = 2;
+    ASSERT_EQ(guest.lobby.SendToHost(10, use), 0);
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.Has(25); }));  // the sender keeps its own
+    ASSERT_EQ(host.queues.Queue(kMainQueue).size(), 1u);
+    EXPECT_EQ(host.Find(25)->Value[0], 2);
+
+    host.lobby.Close();
+    host.world.Reset();
+    ASSERT_NE(OpenLobby(host), 0);
+    EXPECT_EQ(host.lobby.Connection().Limits().playerLimit, 5);
 }
 
 // Host and two guests sit (seats 1, 2, 3), get ready and start; every

@@ -142,9 +142,18 @@ TEST_F(TurnRules, OtherMachinesWaitForTheRelayedEnd) {
     EXPECT_TRUE(b.Supply[12].Cards.empty());
     EXPECT_TRUE(Queues().Empty(kMainQueue));
     EXPECT_EQ(b.State, 1);
+    // An end naming no seat of this game is dropped and counted.
+    for (int seat : {3, 9, 0}) {
+        const int dropped = b.DroppedEvents;
+        CBattle::Raise(EVKIND::GAME_END, seat, -1, -1, -1);
+        Drain(1);
+        EXPECT_EQ(b.State, 1) << seat;
+        EXPECT_EQ(b.DroppedEvents, dropped + 1) << seat;
+    }
     CBattle::Raise(EVKIND::GAME_END, 1, -1, -1, -1);
     Drain(1);
     EXPECT_EQ(b.State, 2);
+    EXPECT_EQ(b.FirstCrowned, 1);
 }
 
 TEST_F(TurnRules, EndPhaseIsIgnoredWhenStale) {
