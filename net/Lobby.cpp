@@ -142,6 +142,8 @@ void CLobby::Leave() {
     defenceQueryActive_ = false;
     gameEndSeen_ = false;
     autoStartArmed_ = false;
+    dealSent_ = false;
+    beforeDeal_.clear();
     reconnectAtMs_ = 0;
 }
 
@@ -170,6 +172,8 @@ void CLobby::ResetLobbySettings() {
     defenceQueryActive_ = false;
     gameEndSeen_ = false;
     autoStartArmed_ = false;
+    dealSent_ = false;
+    beforeDeal_.clear();
 }
 
 void CLobby::LoadSupplySets() {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "net/Connection.h"
 #include "net/CpuReferee.h"
@@ -174,6 +175,11 @@ private:
     int ackDeadlineMs_ = 0;
     bool portMapped_ = false;
     bool autoStartArmed_ = false;
+    // Host: game requests that came before the deal went out wait for it, so
+    // that every machine applies them to the dealt table.
+    bool dealSent_ = false;
+    std::vector<Packet> beforeDeal_;
+    void DealSent();
     int reconnectAtMs_ = 0;         // guest: when to try the host again (0 = no try pending)
     bool hostLost_ = false;
 };

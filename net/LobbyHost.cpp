@@ -25,6 +25,7 @@ namespace net {
 namespace {
 
 constexpr int kAckFrames = 1200;
+constexpr std::size_t kMaxBeforeDeal = 256;  // a flood before the deal is cut off
 constexpr int kDefenceSkipped = 256;
 
 int SeatedCount(const std::vector<PeerEntry>& peers) {
@@ -60,7 +61,16 @@ void CLobby::ServerDispatch() {
         case kind::kDefenceAnswer: HostDefenceAnswer(p); break;
         case kind::kForcedChoice: HostForcedChoice(p); break;
         default:
-            if (int relayed = RelayedKindOf(p.Kind); relayed != 0) conn_.Relay(p, relayed);
+            if (int relayed = RelayedKindOf(p.Kind); relayed != 0) {
+                if (world_.State == 2 && !dealSent_) {
+                    if (beforeDeal_.size() < kMaxBeforeDeal)
+                        beforeDeal_.push_back(p);
+                    else
+                        ++rejected_;
+                    break;
+                }
+                conn_.Relay(p, relayed);
+            }
             break;  // 9 and 24 are ignored
         }
     }
@@ -218,6 +228,8 @@ void CLobby::HostStart(const QueuedPacket& q) {
     sr.ToText(s.Text);
     conn_.Broadcast(s, -1);
     UseGameLimits(sr.PlayerCount);
+    dealSent_ = false;
+    beforeDeal_.clear();
     if (world_.VariantRule) {
         for (int seat = 1; seat <= 4; ++seat) {
             bool exists = false;
@@ -288,6 +300,7 @@ void CLobby::VariantOrderCheck() {
         n.Value[4 + s] = position[s];
     }
     conn_.Broadcast(n, -1);
+    DealSent();
     // Consumed: a later departure must not send the order again.
     std::fill(std::begin(world_.VariantChoice), std::end(world_.VariantChoice), -1);
 }
@@ -298,6 +311,14 @@ void CLobby::SendDealNotice() {
     n.Kind = kind::kVariantOrder;
     n.Sender = -1;
     conn_.Broadcast(n, -1);
+    DealSent();
+}
+
+void CLobby::DealSent() {
+    dealSent_ = true;
+    std::vector<Packet> waiting;
+    waiting.swap(beforeDeal_);
+    for (const Packet& p : waiting) conn_.Relay(p, RelayedKindOf(p.Kind));
 }
 
 // --- The exchanges the host referees ---------------------------------------------------

@@ -585,6 +585,19 @@ TEST_F(NetLobby, RefusedGuestLeavesTheLobby) {
     EXPECT_TRUE(second.lobby.LastRefusal().empty());
 }
 
+// The host's deal notice, as its battle sends it once its piles are ready:
+// until then the host holds the game's requests. Every machine gets it (it
+// becomes the deal record), and the queues are left empty.
+void DealForAll(NetLobby& t, Machine& host, std::initializer_list<Machine*> all) {
+    host.lobby.SendDealNotice();
+    ASSERT_TRUE(t.Pump(all, [&] {
+        for (Machine* m : all)
+            if (!m->Has(EVKIND::DEAL)) return false;
+        return true;
+    }));
+    for (Machine* m : all) m->queues.Clear(kMainQueue);
+}
+
 // The host takes seat 1 and a guest joins and takes seat 2.
 void SeatHostAndGuest(NetLobby& t, Machine& host, Machine& guest) {
     const int port = t.OpenLobby(host);
@@ -619,10 +632,11 @@ TEST_F(NetLobby, BeReadyRequestsRepeatWhileTheButtonToggles) {
     ASSERT_TRUE(Pump({&host, &guest}, [&] { return ready(host) && ready(guest); }));
 }
 
-// Once a game of two has started, a request naming seat 3 is dropped and
-// counted by the host and never relayed; seat 2 still goes through.
-// A new lobby takes every seat again.
-TEST_F(NetLobby, RequestsNameOnlyTheSeatsOfTheGame) {
+// Once a game of two has started, its requests wait at the host until the
+// deal has gone out, so that every machine applies them to the dealt table.
+// Then a request naming seat 3 is dropped and counted by the host and never
+// relayed; seat 2 still goes through. A new lobby takes every seat again.
+TEST_F(NetLobby, GameRequestsWaitForTheDealAndNameOnlyItsSeats) {
     Machine host, guest;
     SeatHostAndGuest(*this, host, guest);
     ASSERT_FALSE(HasFatalFailure());
@@ -640,6 +654,21 @@ TEST_F(NetLobby, RequestsNameOnlyTheSeatsOfTheGame) {
         m->queues.Clear(kMainQueue);
         m->world.State = 2;  // the world takes it from here (not run in these tests)
     }
+    EvPack early;
+    early.Value[0] = 2;
+    early.Value[1] = 7;
+    early.Value[2] = 1;
+    ASSERT_EQ(guest.lobby.SendToHost(10, early), 0);
+    Pump({&host, &guest}, [] { return false; }, 200);
+    EXPECT_FALSE(host.Has(25));
+    host.lobby.SendDealNotice();
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.Has(25) && guest.Has(EVKIND::DEAL); }));
+    const auto& hostQueue = host.queues.Queue(kMainQueue);
+    ASSERT_EQ(hostQueue.size(), 2u);
+    EXPECT_EQ(hostQueue[0].Kind, EVKIND::DEAL);
+    EXPECT_EQ(hostQueue[1].Kind, 25);
+    EXPECT_EQ(hostQueue[1].Value[1], 7);
+    for (Machine* m : {&host, &guest}) m->queues.Clear(kMainQueue);
 
     const net::NetCounters before = host.lobby.Connection().Counters();
     EvPack use;
@@ -723,6 +752,7 @@ void SeatThreeAndStart(NetLobby& t, Machine& host, Machine& a, Machine& b) {
         m->queues.Clear(kMainQueue);
         m->world.State = 2;  // the world takes it from here (not run in these tests)
     }
+    DealForAll(t, host, all);
 }
 
 // A guest that comes in after seats were taken learns them from the entry
