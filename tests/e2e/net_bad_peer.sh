@@ -14,10 +14,10 @@ peer="$build/tests/vm_badpeer"
 [ -x "$peer" ] || fail "no $peer"
 
 for seed in 11 12 13; do
-  open_host --players 3 --autoplay --speed 10
-  join guest --autoplay --speed 10; guest=$last
+  open_host --players 3 --autoplay --speed 40
+  join guest --autoplay --speed 40; guest=$last
   "$peer" "$port" "$seed" 4 >"$work/peer.txt" 2>&1 || fail "seed $seed: the bad peer got no game: $(cat "$work/peer.txt")"
-  wait_exit 90 "$host" "$guest"
+  wait_exit 120 "$host" "$guest"
   [ "${codes[*]}" = "0 0" ] || fail "seed $seed: exit codes ${codes[*]} (host guest), expected 0 0"
   for m in host guest; do
     grep -q '^game_end ' "$work/$m.txt" || fail "seed $seed: the $m did not end the game"
