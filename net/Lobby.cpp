@@ -142,7 +142,7 @@ void CLobby::Leave() {
     defenceQueryActive_ = false;
     gameEndSeen_ = false;
     autoStartArmed_ = false;
-    dealSent_ = false;
+    holdForDeal_ = false;
     beforeDeal_.clear();
     reconnectAtMs_ = 0;
 }
@@ -172,7 +172,7 @@ void CLobby::ResetLobbySettings() {
     defenceQueryActive_ = false;
     gameEndSeen_ = false;
     autoStartArmed_ = false;
-    dealSent_ = false;
+    holdForDeal_ = false;
     beforeDeal_.clear();
 }
 

@@ -175,9 +175,9 @@ private:
     int ackDeadlineMs_ = 0;
     bool portMapped_ = false;
     bool autoStartArmed_ = false;
-    // Host: game requests that came before the deal went out wait for it, so
-    // that every machine applies them to the dealt table.
-    bool dealSent_ = false;
+    // Host: from the start until the deal has gone out, game requests wait
+    // for it, so that every machine applies them to the dealt table.
+    bool holdForDeal_ = false;
     std::vector<Packet> beforeDeal_;
     void DealSent();
     int reconnectAtMs_ = 0;         // guest: when to try the host again (0 = no try pending)

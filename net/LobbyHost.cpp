@@ -62,7 +62,7 @@ void CLobby::ServerDispatch() {
         case kind::kForcedChoice: HostForcedChoice(p); break;
         default:
             if (int relayed = RelayedKindOf(p.Kind); relayed != 0) {
-                if (world_.State == 2 && !dealSent_) {
+                if (holdForDeal_) {
                     if (beforeDeal_.size() < kMaxBeforeDeal)
                         beforeDeal_.push_back(p);
                     else
@@ -228,7 +228,7 @@ void CLobby::HostStart(const QueuedPacket& q) {
     sr.ToText(s.Text);
     conn_.Broadcast(s, -1);
     UseGameLimits(sr.PlayerCount);
-    dealSent_ = false;
+    holdForDeal_ = true;
     beforeDeal_.clear();
     if (world_.VariantRule) {
         for (int seat = 1; seat <= 4; ++seat) {
@@ -315,7 +315,7 @@ void CLobby::SendDealNotice() {
 }
 
 void CLobby::DealSent() {
-    dealSent_ = true;
+    holdForDeal_ = false;
     std::vector<Packet> waiting;
     waiting.swap(beforeDeal_);
     for (const Packet& p : waiting) conn_.Relay(p, RelayedKindOf(p.Kind));
