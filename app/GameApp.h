@@ -71,6 +71,7 @@ struct AppOptions {
     // --seed S, --set K, --profiles A,B,...), then exit.
     int simulate = 0;
     int seed = 1;                // --seed S: the first game's seed
+    bool seedGiven = false;      // --seed also fixes the seed of the games this machine hosts
     int supplySet = 0;           // --set K: the supply set (0 = the lobby's default)
     std::string profiles;        // --profiles A,B,...: per seat, repeated
     std::string simulateData;    // --data DIR: plain data files instead of the archives

@@ -307,6 +307,7 @@ void InstallGameSubsystems(const AppOptions& options) {
     net::LobbyHooks& lh = lobby->Hooks();
     lh.keyHold = [](int scan) { return scan >= 0 && scan < 256 ? Input().KeyHold[scan] : 0; };
     lh.keyPressed = [](int scan) { return Input().Pressed(scan); };
+    if (options.seedGiven) lobby->SetSeedOverride(options.seed & 0xFFFF);
     World().SetNetwork(std::move(lobby));
     hooks.networkPoll = [] { World().NetworkService(); };
     hooks.leaveNetworkGame = [] {

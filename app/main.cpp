@@ -32,6 +32,7 @@ void PrintHelp() {
         "                     summary; with --players P (default 4), --seed S, --set K (supply set) and\n"
         "                     --profiles A,B,... (computer-player profiles per seat, repeated); --data DIR reads\n"
         "                     CardDataMaster.csv, SupplyDataBase.csv and AICharacters/ from a plain folder\n"
+        "  --seed S           also fixes the seed of every game this machine hosts (offline included)\n"
         "  --stats            print the frame count and mean/p99/max frame work time (microseconds) and the\n"
         "                     network counters at exit\n"
         "  --help             show this help\n");
@@ -143,6 +144,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             (a == "--simulate" ? opt.simulate : a == "--seed" ? opt.seed : opt.supplySet) = static_cast<int>(n);
+            if (a == "--seed") opt.seedGiven = true;
         } else if (a == "--profiles") {
             opt.profiles = need("A,B,...");
         } else if (a == "--data") {

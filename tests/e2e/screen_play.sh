@@ -5,7 +5,8 @@
 # script drags the hand cards onto the play area (the villages are used, the
 # others refused) and clicks the city pile to buy, then ends the phase. The
 # battle log written after round 4 must show a village used and a card bought
-# in the local player's turns.
+# in the local player's turns. The game's seed is fixed: the opening hands
+# decide whether a village's coins reach the city's price.
 set -euo pipefail
 bin="$1"
 build="$2"
@@ -47,7 +48,7 @@ SCRIPT
 } >"$work/input.txt"
 printf 'manual\nleave-after-round 4\n' >"$work/actions.txt"
 
-xrun "$bin" --dir "$work/game" --frames 8000 \
+xrun "$bin" --dir "$work/game" --seed 1 --frames 8000 \
     --input "$work/input.txt" --actions "$work/actions.txt" >"$work/out.txt" 2>"$work/err.txt" || {
   echo "FAIL: vellmora ended with $?"; cat "$work/out.txt"; head -20 "$work/err.txt"; exit 1; }
 cat "$work/out.txt"
