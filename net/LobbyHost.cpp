@@ -241,24 +241,13 @@ void CLobby::HostStart(const QueuedPacket& q) {
 }
 
 void CLobby::UseGameLimits(int playerCount) {
-    // The seats of the game: those taken in the lobby, and the free ones the
-    // computer players fill, lowest number first, up to the player count.
-    bool used[5] = {};
-    int count = 0, highest = 0;
+    // The computer players fill the free seats lowest first up to the player
+    // count, so the highest seat is the count or a higher seat taken in the lobby.
+    int highest = std::clamp(playerCount, 1, 4);
     for (const PlayerPtr& p : world_.Players)
-        if (p && p->PlayerNumber >= 1 && p->PlayerNumber <= 4 && !used[p->PlayerNumber]) {
-            used[p->PlayerNumber] = true;
-            ++count;
-            highest = std::max(highest, p->PlayerNumber);
-        }
-    for (int n = 1; n <= 4 && count < playerCount; ++n)
-        if (!used[n]) {
-            used[n] = true;
-            ++count;
-            highest = std::max(highest, n);
-        }
+        if (p && p->PlayerNumber >= 1 && p->PlayerNumber <= 4) highest = std::max(highest, p->PlayerNumber);
     RequestLimits limits = conn_.Limits();
-    limits.playerLimit = std::max(highest, 1) + 1;
+    limits.playerLimit = highest + 1;
     conn_.SetRequestLimits(limits);
 }
 

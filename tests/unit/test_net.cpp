@@ -241,11 +241,17 @@ protected:
     net::CConnection host, guestA, guestB;
 };
 
-TEST_F(NetStar, RelayReachesEveryoneButTheRequester) {
+// A "use a hand card" request (kind 10): player, card serial, count.
+EvPack UseCard(int player, int serial, int count) {
     EvPack use;
-    use.Value[0] = 2;
-    use.Value[1] = 117;
-    use.Value[2] = 1;
+    use.Value[0] = player;
+    use.Value[1] = serial;
+    use.Value[2] = count;
+    return use;
+}
+
+TEST_F(NetStar, RelayReachesEveryoneButTheRequester) {
+    EvPack use = UseCard(2, 117, 1);
     std::strcpy(use.Text, "hello");
     ASSERT_EQ(guestA.SendRecordToHost(10, use), 0);
     ASSERT_TRUE(PumpUntil([&] { return !host.ServerQueue().Empty(); }));
@@ -654,11 +660,7 @@ TEST_F(NetLobby, GameRequestsWaitForTheDealAndNameOnlyItsSeats) {
         m->queues.Clear(kMainQueue);
         m->world.State = 2;  // the world takes it from here (not run in these tests)
     }
-    EvPack early;
-    early.Value[0] = 2;
-    early.Value[1] = 7;
-    early.Value[2] = 1;
-    ASSERT_EQ(guest.lobby.SendToHost(10, early), 0);
+    ASSERT_EQ(guest.lobby.SendToHost(10, UseCard(2, 7, 1)), 0);
     Pump({&host, &guest}, [] { return false; }, 200);
     EXPECT_FALSE(host.Has(25));
     host.lobby.SendDealNotice();
@@ -671,10 +673,7 @@ TEST_F(NetLobby, GameRequestsWaitForTheDealAndNameOnlyItsSeats) {
     for (Machine* m : {&host, &guest}) m->queues.Clear(kMainQueue);
 
     const net::NetCounters before = host.lobby.Connection().Counters();
-    EvPack use;
-    use.Value[0] = 3;
-    use.Value[1] = 1;
-    use.Value[2] = 1;
+    EvPack use = UseCard(3, 1, 1);
     ASSERT_EQ(guest.lobby.SendToHost(10, use), 0);
     ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.lobby.Connection().Counters().Dropped() == before.Dropped() + 1; }));
     EXPECT_EQ(host.lobby.Connection().Counters().droppedMalformed, before.droppedMalformed + 1);
@@ -887,10 +886,7 @@ TEST_F(NetLobby, ReconnectWithinTheWindowKeepsTheSeat) {
     ac.Transport().Close(ac.ConnectionHandle());
     ASSERT_TRUE(Pump({&host, &b}, [&] { return host.lobby.Connection().Peers()[1].AwaitingReturn(); }));
     // While player 2 is away, player 3 plays: the host's frames go on.
-    EvPack use;
-    use.Value[0] = 3;
-    use.Value[1] = 1;
-    use.Value[2] = 1;
+    EvPack use = UseCard(3, 1, 1);
     ASSERT_EQ(b.lobby.SendToHost(10, use), 0);
     ASSERT_TRUE(Pump({&host, &b}, [&] { return host.Has(25); }, 1000));
     EXPECT_EQ(host.lobby.Connection().Waiting(oldHandle), 1);  // player 2's copy waits for it
@@ -933,11 +929,7 @@ TEST_F(NetLobby, GuestGoneForGoodIsReplacedAfterTheWindow) {
     EXPECT_EQ(host.world.FindPlayerD("test", __LINE__, 3, true)->IsCPU, 1);
     EXPECT_EQ(host.lobby.Connection().Waiting(goneHandle), 0);
     const long long failures = host.lobby.Connection().Counters().sendFailures;
-    EvPack use;
-    use.Value[0] = 2;
-    use.Value[1] = 1;
-    use.Value[2] = 1;
-    ASSERT_EQ(a.lobby.SendToHost(10, use), 0);
+    ASSERT_EQ(a.lobby.SendToHost(10, UseCard(2, 1, 1)), 0);
     ASSERT_TRUE(Pump({&host, &a}, [&] { return host.Has(25); }));
     EXPECT_EQ(host.lobby.Connection().Counters().sendFailures, failures);
 }
