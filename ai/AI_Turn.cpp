@@ -390,8 +390,13 @@ void CIntelligence::BuyStep() {
                 EndBuyPhase();
                 break;
             }
-            const int price = Battle->Supply[p].Top()->Cost() + Discount();
-            CBattle::Raise(EVKIND::BUY, Owner->PlayerNumber, p, std::max(price, 0), RelayCodeOf(EVKIND::BUY));
+            // The pile's price as the rules take it (a taxed pile costs one more).
+            const int price = Battle->PriceOf(p);
+            if (price < 0 || price > Battle->Coins) {
+                EndBuyPhase();
+                break;
+            }
+            CBattle::Raise(EVKIND::BUY, Owner->PlayerNumber, p, price, RelayCodeOf(EVKIND::BUY));
             BuyFlag = 2;
             if (p >= SLOT::PRINCESS_FIRST) EndBuyPhase();
             break;
@@ -439,8 +444,7 @@ void CIntelligence::EndTurnStep() {
     // a local-only game has none.
     const INetwork* net = World().Network();
     const bool others = net && net->Active() && !net->LocalOnly();
-    CBattle::Raise(EVKIND::END_TURN, Owner->PlayerNumber, declaration, others ? static_cast<int>(Battle->Checksum()) : 0,
-                   RelayCodeOf(EVKIND::END_TURN), kHeldLifetime);
+    Battle->RaiseEndTurn(Owner->PlayerNumber, declaration, others);
     State = 7;
     BuyFlag = 0;
 }

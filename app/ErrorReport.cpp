@@ -1,5 +1,7 @@
 #include "app/ErrorReport.h"
 
+#include <atomic>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -45,12 +47,32 @@ bool Format(std::string* out, std::size_t limit, const char* fmt, va_list ap) {
 void SetBattleLogWriter(BattleLogWriter writer) { g_battleLogWriter = writer; }
 void SetLibraryEnd(LibraryEnd end) { g_libraryEnd = end; }
 
+namespace {
+thread_local int g_peerInput = 0;
+std::atomic<long long> g_peerReports{0};
+}  // namespace
+
+PeerInputScope::PeerInputScope(bool active) : active_(active) {
+    if (active_) ++g_peerInput;
+}
+PeerInputScope::~PeerInputScope() {
+    if (active_) --g_peerInput;
+}
+bool InPeerInput() { return g_peerInput > 0; }
+long long PeerInputReports() { return g_peerReports.load(); }
+
 int ReportFatal(const char* function, int line, const char* fmt, ...) {
     std::string message;
     va_list ap;
     va_start(ap, fmt);
     bool ok = Format(&message, 1024, fmt, ap);
     va_end(ap);
+    if (g_peerInput > 0) {
+        if (++g_peerReports <= 64)
+            plat::LogPrintf("another machine's record failed at %s: %d: %s\n", function ? function : "", line,
+                            message.c_str());
+        return -1;
+    }
 
     char tail[2048];
     std::snprintf(tail, sizeof tail,
@@ -80,6 +102,10 @@ int WarnBox(const char* fmt, ...) {
     va_start(ap, fmt);
     Format(&message, 256, fmt, ap);
     va_end(ap);
+    if (g_peerInput > 0) {
+        if (++g_peerReports <= 64) plat::LogPrintf("another machine's record: %s\n", message.c_str());
+        return -1;
+    }
     plat::MessageBox("ERROR", message, plat::kIconWarning);
     return -1;
 }

@@ -7,6 +7,23 @@
 // text, copies it to the clipboard and writes the battle log. Returns -1; the
 // caller decides whether to go on.
 int ReportFatal(const char* function, int line, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+// While a record that came from another machine is applied, a failed check in
+// the applying code is that record's fault, not a fault of this machine: the
+// report is only logged and counted (no box, no clipboard, no battle log), and
+// nothing ends the program. Scopes nest; `active` false does nothing.
+class PeerInputScope {
+public:
+    explicit PeerInputScope(bool active);
+    ~PeerInputScope();
+    PeerInputScope(const PeerInputScope&) = delete;
+    PeerInputScope& operator=(const PeerInputScope&) = delete;
+
+private:
+    bool active_;
+};
+bool InPeerInput();
+long long PeerInputReports();   // reports turned into log lines so far
+
 // Shows the message in an error box, ends the library and exits with -1.
 [[noreturn]] void FatalExit(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Shows the message in a warning box. Returns -1.

@@ -57,7 +57,20 @@ void CMessageQueues::PostDelayed(int kind, int v0, int v1, int delay) {
     q_[kMainDelayed].push_back(r);
 }
 
+void CMessageQueues::SettleFront(int queue) {
+    if (queue != kMainQueue || gate_ == nullptr) return;
+    auto& q = q_[kMainQueue];
+    while (!q.empty() && !gate_->Admit(q.front())) q.pop_front();
+}
+
+const EvPack* CMessageQueues::Front(int queue) {
+    if (!ValidQueue(queue)) return nullptr;
+    SettleFront(queue);
+    return q_[queue].empty() ? nullptr : &q_[queue].front();
+}
+
 int CMessageQueues::TakeValue(int queue, int kind, bool peekOnly) {
+    if (ValidQueue(queue)) SettleFront(queue);
     if (!ValidQueue(queue) || q_[queue].empty() || q_[queue].front().Kind != kind) return 0;
     const int value = q_[queue].front().Value[0];
     if (!peekOnly) q_[queue].pop_front();
@@ -65,6 +78,7 @@ int CMessageQueues::TakeValue(int queue, int kind, bool peekOnly) {
 }
 
 bool CMessageQueues::Take(int queue, int kind, EvPack* out) {
+    if (ValidQueue(queue)) SettleFront(queue);
     if (!ValidQueue(queue) || q_[queue].empty() || q_[queue].front().Kind != kind) return false;
     if (out != nullptr) {
         // Everything after the kind: Sender, Text, Value and Lifetime.
@@ -80,6 +94,7 @@ bool CMessageQueues::Take(int queue, int kind, EvPack* out) {
 
 bool CMessageQueues::TakeFirst(int queue, int kind, EvPack* out) {
     if (!ValidQueue(queue)) return false;
+    SettleFront(queue);
     auto& q = q_[queue];
     for (auto it = q.begin(); it != q.end(); ++it) {
         if (it->Kind != kind) continue;
@@ -113,6 +128,8 @@ void CMessageQueues::Age(int pair) {
         }
     }
     if (!main.empty()) {
+        // Game records wait until they are applied; the gate says which.
+        if (pair == kMainPair && gate_ != nullptr && !gate_->Ages(main.front())) return;
         if (Expire(main.front())) main.pop_front();
     }
 }

@@ -3,8 +3,24 @@
 // Only the front record is ever looked at; a consumer takes it if its kind is
 // the one it expects, and a front that nobody takes within its Lifetime is
 // dropped by the per-frame ageing.
+//
+// While a game runs, a gate watches the main queue's front: every record that
+// changes the game is checked where it is about to be applied (the same check
+// on every machine, since every machine applies the same records in the same
+// order), a record the game does not allow is dropped there, and game records
+// never age: they wait, in order, until they are applied. Only screen and menu
+// records run out by the local frame clock.
 #include <deque>
 #include "app/EvPack.h"
+
+class IRecordGate {
+public:
+    virtual ~IRecordGate() = default;
+    // Whether the main queue's front may be applied now; false drops it.
+    virtual bool Admit(const EvPack& front) = 0;
+    // Whether a record runs out by the local clock (screen and menu records).
+    virtual bool Ages(const EvPack& record) const = 0;
+};
 
 enum QueueId { kMainQueue = 0, kMainDelayed = 1, kViewQueue = 2, kViewDelayed = 3 };
 enum QueuePair { kMainPair = 0, kViewPair = 1 };
@@ -28,10 +44,19 @@ public:
     void Age(int pair);
     const std::deque<EvPack>& Queue(int queue) const { return q_[queue]; }
     bool Empty(int queue) const { return q_[queue].empty(); }
-    const EvPack* Front(int queue) const { return q_[queue].empty() ? nullptr : &q_[queue].front(); }
+    // The front record; on the main queue only one the gate admits.
+    const EvPack* Front(int queue);
+
+    // The gate of the running game (nullptr: none).
+    void SetGate(IRecordGate* gate) { gate_ = gate; }
+    IRecordGate* Gate() const { return gate_; }
 
 private:
+    // Drops main-queue fronts that the gate refuses.
+    void SettleFront(int queue);
+
     std::deque<EvPack> q_[4];
+    IRecordGate* gate_ = nullptr;
 };
 
 CMessageQueues& Queues();

@@ -302,9 +302,11 @@ bool CConnection::AcceptRequest(int handle, const Packet& p) {
     if (!CheckMatches(p)) {
         ++counters_.droppedCheck;
         plat::LogPrintf("net: dropped a packet with a wrong check value from %d (kind %d)\n", handle, p.Kind);
+        // Told once, in the log: what another machine sends never opens a box.
         if (!warnedBadPacket_) {
             warnedBadPacket_ = true;
-            WarnBox(kBadPacketWarning, p.Kind);
+            plat::LogPrintf(kBadPacketWarning, p.Kind);
+            plat::LogPrintf("\n");
         }
         return false;
     }
@@ -348,9 +350,11 @@ bool CConnection::AcceptFromHost(const Packet& p) {
     if (!CheckMatches(p)) {
         ++counters_.droppedCheck;
         plat::LogPrintf("net: dropped a packet with a wrong check value from the host (kind %d)\n", p.Kind);
+        // Told once, in the log: what another machine sends never opens a box.
         if (!warnedBadPacket_) {
             warnedBadPacket_ = true;
-            WarnBox(kBadPacketWarning, p.Kind);
+            plat::LogPrintf(kBadPacketWarning, p.Kind);
+            plat::LogPrintf("\n");
         }
         return false;
     }

@@ -85,8 +85,16 @@ int CLobby::SendToHost(int relayCode, const EvPack& record) {
 
 void CLobby::RaiseEvent(int kind, int v0, int v1, int v2) {
     const EventKindInfo* row = FindEventKind(kind);
-    queues_.Post(kind, v0, v1, v2, row ? row->lifetime : evpack::kDefaultLifetime);
     const int code = RelayCodeOf(kind);
+    EvPack r;
+    r.Kind = kind;
+    r.Value[0] = v0;
+    r.Value[1] = v1;
+    r.Value[2] = v2;
+    r.Lifetime = row ? row->lifetime : evpack::kDefaultLifetime;
+    // Named like the relayed copy, so every machine checks it alike.
+    if (code > 0) r.Sender = conn_.OwnPlayerNumber();
+    queues_.PostRecord(kMainQueue, r);
     if (code > 0) conn_.SendToHost(code, v0, v1, v2);
 }
 

@@ -111,6 +111,12 @@ private:
     void ServerDispatch();
     void HostEntry(const QueuedPacket& q);
     int HostSeat(PeerEntry& peer, int ready);
+    // Whether a game request may be relayed: the sender's seat may act so.
+    bool RelayAllowed(const Packet& p);
+    bool RefereeRequestAllowed(const Packet& p, int attacker);
+    bool IsVictim(int seat, int attacker) const;
+    // An answer relayed only from a seat the host asked (and asked once).
+    bool AnswerAllowed(const Packet& p);
     void HostLeaveSeat(PeerEntry& peer);
     void HostReady(PeerEntry& peer, bool ready);
     void HostStart(const QueuedPacket& q);
@@ -167,6 +173,8 @@ private:
     int seedOverride_ = -1;
     std::string lastRefusal_;
     long long rejected_ = 0;
+    int askedChoice_[5] = {};   // seats asked for a forced choice, until they say done
+    int askedCurse_[5] = {};    // seats asked to reveal a curse, until they answer
     bool inService_ = false;
     bool defenceQueryActive_ = false;
     int lastAttackCard_ = 0;        // the attack card of the running defence query

@@ -15,6 +15,7 @@
 #include "platform/Random.h"
 #include "platform/System.h"
 #include "rules/Battle.h"
+#include "rules/EventCheck.h"
 #include "rules/EventKinds.h"
 #include "rules/MatchService.h"
 #include "rules/World.h"
@@ -62,6 +63,7 @@ void CLobby::ServerDispatch() {
         case kind::kForcedChoice: HostForcedChoice(p); break;
         default:
             if (int relayed = RelayedKindOf(p.Kind); relayed != 0) {
+                if (!RelayAllowed(p) || !AnswerAllowed(p)) break;
                 if (holdForDeal_) {
                     if (beforeDeal_.size() < kMaxBeforeDeal)
                         beforeDeal_.push_back(p);
@@ -74,6 +76,23 @@ void CLobby::ServerDispatch() {
             break;  // 9 and 24 are ignored
         }
     }
+}
+
+bool CLobby::RelayAllowed(const Packet& p) {
+    const EventKindInfo* row = FindEventKindByRelay(p.Kind);
+    if (row == nullptr) return true;  // screen records (view kinds) change no game
+    EvPack r;
+    r.Kind = row->kind;
+    r.Sender = p.Sender;
+    std::memcpy(r.Text, p.Text, sizeof r.Text);
+    std::memcpy(r.Value, p.Value, sizeof r.Value);
+    const EvFault f = CheckGameRecord(world_, r, true);
+    if (f == EvFault::None) return true;
+    ++rejected_;
+    if (rejected_ <= 64)
+        plat::LogPrintf("[SERVER] not relayed: %s (request %d) from seat %d: %s\n", row->name, p.Kind, p.Sender,
+                        EvFaultName(f));
+    return false;
 }
 
 // --- Lobby ---------------------------------------------------------------------
@@ -222,6 +241,7 @@ void CLobby::HostStart(const QueuedPacket& q) {
     sr.VariantRule = world_.VariantRule;
     sr.Registered = world_.Registered;
     sr.MatchingRoom = world_.MatchingRoom;
+    sr.HostSeat = conn_.OwnPlayerNumber();
     Packet s;
     s.Kind = kind::kStartGame;
     s.Sender = 1;
@@ -230,6 +250,8 @@ void CLobby::HostStart(const QueuedPacket& q) {
     UseGameLimits(sr.PlayerCount);
     holdForDeal_ = true;
     beforeDeal_.clear();
+    std::fill(std::begin(askedChoice_), std::end(askedChoice_), 0);
+    std::fill(std::begin(askedCurse_), std::end(askedCurse_), 0);
     if (world_.VariantRule) {
         for (int seat = 1; seat <= 4; ++seat) {
             bool exists = false;
@@ -252,12 +274,13 @@ void CLobby::UseGameLimits(int playerCount) {
 }
 
 void CLobby::HostVariantChoice(const QueuedPacket& q) {
-    if (!world_.VariantRule) {
-        ReportFatal("CLobby::HostVariantChoice", __LINE__, "モプシーはバリアントルールを知らないようです");
+    // Only a seat still to choose, in a game of the variant rule, chooses.
+    const int seat = q.packet.Sender;
+    if (!world_.VariantRule || seat < 1 || seat > 4 || world_.VariantChoice[seat - 1] != -1) {
+        ++rejected_;
+        if (rejected_ <= 64) plat::LogPrintf("[SERVER] refused variant choice from seat %d\n", seat);
         return;
     }
-    const int seat = q.packet.Sender;
-    if (seat < 1 || seat > 4) return;
     world_.VariantChoice[seat - 1] = q.packet.Value[0];
     VariantOrderCheck();
 }
@@ -318,9 +341,49 @@ int CLobby::SendToSeat(int playerNumber, int kindToSend, int v0, int v1, int v2)
     return conn_.SendToHandle(kindToSend, peer->handle, v0, v1, v2);
 }
 
+// A referee request comes from the machine of the player whose card asks it:
+// the current player (or one about to be, while the end of a turn is still
+// on its way through this machine's queue).
+bool CLobby::RefereeRequestAllowed(const Packet& p, int attacker) {
+    const CBattle* b = world_.Battle.get();
+    bool ok = b != nullptr && world_.State == 2 && SenderControls(world_, p.Sender, attacker);
+    if (ok && attacker != b->CurrentPlayerNumber && !world_.TurnChangePending()) ok = false;
+    if (!ok) {
+        ++rejected_;
+        if (rejected_ <= 64)
+            plat::LogPrintf("[SERVER] refused request %d from seat %d: not the attacking seat\n", p.Kind, p.Sender);
+    }
+    return ok;
+}
+
+bool CLobby::AnswerAllowed(const Packet& p) {
+    int* asked = p.Kind == RelayCodeOf(EVKIND::FORCED_CHOICE_DONE) ? askedChoice_
+                 : p.Kind == RelayCodeOf(EVKIND::CURSE_ANSWER)     ? askedCurse_
+                                                                   : nullptr;
+    if (asked == nullptr) return true;
+    const int seat = p.Value[0];
+    if (seat >= 1 && seat <= 4 && asked[seat] && SenderControls(world_, p.Sender, seat)) {
+        asked[seat] = 0;
+        return true;
+    }
+    ++rejected_;
+    if (rejected_ <= 64) plat::LogPrintf("[SERVER] refused answer %d from seat %d: not asked\n", p.Kind, p.Sender);
+    return false;
+}
+
+bool CLobby::IsVictim(int seat, int attacker) const {
+    if (seat < 1 || seat > 4 || seat == attacker) return false;
+    for (const PlayerPtr& pl : world_.Players)
+        if (pl && pl->PlayerNumber == seat) return true;
+    return false;
+}
+
 void CLobby::HostCurseReveal(const Packet& p) {
-    CGamePlayer* target = world_.FindPlayerD("CLobby::HostCurseReveal", __LINE__, p.Value[0]);
+    const int attacker = world_.Battle ? world_.Battle->CurrentPlayerNumber : 0;
+    if (!RefereeRequestAllowed(p, attacker) || !IsVictim(p.Value[0], attacker)) return;
+    CGamePlayer* target = world_.FindPlayerD("CLobby::HostCurseReveal", __LINE__, p.Value[0], true);
     if (target == nullptr) return;
+    askedCurse_[target->PlayerNumber] = 1;
     if (target->IsCPU)
         referee_->CurseReaction(world_, *target, *this);
     else
@@ -328,8 +391,11 @@ void CLobby::HostCurseReveal(const Packet& p) {
 }
 
 void CLobby::HostForcedChoice(const Packet& p) {
-    CGamePlayer* target = world_.FindPlayerD("CLobby::HostForcedChoice", __LINE__, p.Value[0]);
+    const int attacker = world_.Battle ? world_.Battle->CurrentPlayerNumber : 0;
+    if (!RefereeRequestAllowed(p, attacker) || !IsVictim(p.Value[0], attacker)) return;
+    CGamePlayer* target = world_.FindPlayerD("CLobby::HostForcedChoice", __LINE__, p.Value[0], true);
     if (target == nullptr) return;
+    askedChoice_[target->PlayerNumber] = 1;
     if (target->IsCPU)
         referee_->ForcedChoice(world_, *target, p.Value[1], *this);
     else
@@ -338,6 +404,10 @@ void CLobby::HostForcedChoice(const Packet& p) {
 
 void CLobby::HostDefenceQuery(const Packet& p) {
     const int attacker = p.Value[0];
+    if (defenceQueryActive_ || !RefereeRequestAllowed(p, attacker)) {
+        if (defenceQueryActive_) ++rejected_;
+        return;
+    }
     const int mode = p.Value[1];
     const int card = p.Value[2];
     const int seats = std::clamp(world_.PlayerCount, 1, 4);
@@ -369,8 +439,15 @@ void CLobby::HostDefenceAnswer(const Packet& p) {
         ++rejected_;  // nobody asked this seat
         return;
     }
-    conn_.Relay(p, kind::kDefenceReveal);
+    // One wall card at most, and no bit beyond those a defence sets.
     const int value = p.Value[24];
+    const int walls = value & 0x1F;
+    if (value < 0 || value > 0x1FF || (walls & (walls - 1)) != 0 || p.Value[25] != seat) {
+        ++rejected_;
+        plat::LogPrintf("[SERVER] refused defence answer %d from seat %d\n", value, seat);
+        return;
+    }
+    conn_.Relay(p, kind::kDefenceReveal);
     world_.AnswerTable[seat] = value;
     if (value != 0 && value != kDefenceSkipped) ++Save().Results[seat - 1].use_defense_count;
     DefenceCompletionCheck();

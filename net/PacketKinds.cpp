@@ -201,13 +201,10 @@ int BuildArrivalRecord(const Packet& p, EvPack* out) {
         r.Value[1] = -1;
         r.Value[2] = -1;
     }
-    if ((row->flags & EVFLAG::DELAY_BY_V2) && p.Value[2] >= 0) {
-        queue = kMainDelayed;
-        r.Value[2] = -1;
-        // Doubling a huge value must not wrap into a negative delay.
-        r.Lifetime = p.Value[2] > 50000000 ? evpack::kNeverExpires : 2 * p.Value[2];
-        if (r.Lifetime < 1) r.Lifetime = 1;
-    }
+    // A draw never waits on this machine's clock: a delay counted in local
+    // frames would put it among the other records at a different place on
+    // each machine. It goes into the main queue in the order it came.
+    if (row->flags & EVFLAG::DELAY_BY_V2) r.Value[2] = -1;
     if ((row->flags & EVFLAG::VIEW_WHEN_V0_100) && p.Value[0] == 100) {
         r = EvPack();
         r.Kind = 127;

@@ -1,7 +1,6 @@
 #include "rules/Battle.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "ai/Intelligence.h"
 #include "app/Config.h"
@@ -246,8 +245,7 @@ void CBattle::EndOfTurnPhase() {
     if (p->Points >= 30) mode = 2;
     else if (p->Points >= 20 && !Extension) mode = 1;
     EndTurnRaised = 1;
-    Raise(EVKIND::END_TURN, CurrentPlayerNumber, mode, static_cast<int>(Checksum()), RelayCodeOf(EVKIND::END_TURN),
-          kHeldLifetime);
+    RaiseEndTurn(CurrentPlayerNumber, mode, true);
 }
 
 void CBattle::Begin_Phase() {
@@ -297,7 +295,7 @@ int CBattle::AddCoin(int amount) {
     Coins += amount;
     if (Coins < 0) {
         ReportFatal("CBattle::AddCoin", __LINE__, "モプシーが財布を無くしました。");
-        if (Coins < -1 && !p->IsCPU) RulesUi().Shutdown();
+        if (Coins < -1 && !p->IsCPU && !InPeerInput()) RulesUi().Shutdown();
     }
     if (amount > 0) Queues().PostView(EVKIND::VIEW_COINS, amount, 0, 0);
     return 0;
@@ -467,6 +465,9 @@ int CBattle::Raise(int kind, int v0, int v1, int v2, int relayCode, int lifetime
     rec.Value[2] = v2;
     rec.Value[3] = v3;
     rec.Lifetime = lifetime;
+    // A record that travels names its sender here too, so that this machine
+    // checks it exactly as the others check the relayed copy.
+    if (relayCode >= 0) rec.Sender = World().OwnPlayerNumber();
     Queues().PostRecord(kMainQueue, rec);
     INetwork* net = World().Network();
     if (relayCode >= 0 && net && net->Active()) return net->SendToHost(relayCode, rec);
@@ -476,6 +477,7 @@ int CBattle::Raise(int kind, int v0, int v1, int v2, int relayCode, int lifetime
 int CBattle::RaiseRecord(int kind, const EvPack& record, int relayCode) {
     EvPack rec = record;
     rec.Kind = kind;
+    rec.Sender = relayCode >= 0 ? World().OwnPlayerNumber() : 0;
     Queues().PostRecord(kMainQueue, rec);
     INetwork* net = World().Network();
     if (relayCode >= 0 && net && net->Active()) return net->SendToHost(relayCode, rec);
@@ -584,96 +586,4 @@ void CBattle::sub_HandleScreenCommands() {
         default:
             break;
     }
-}
-
-// ---------------------------------------------------------------------------
-// Desync detection
-
-namespace {
-struct Hash {
-    std::uint32_t h = 2166136261u;
-    void Add(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            h ^= (v >> (i * 8)) & 0xFF;
-            h *= 16777619u;
-        }
-    }
-    void AddPile(const Pile& pile) {
-        Add(static_cast<std::uint32_t>(pile.size()));
-        for (const auto& c : pile) {
-            Add(static_cast<std::uint32_t>(c->Serial));
-            Add(static_cast<std::uint32_t>(c->Id));
-            Add(static_cast<std::uint32_t>(c->State));
-            // Known and used-this-turn marks are screen hints that only the
-            // acting machine sets; they are not part of the shared state.
-            Add(static_cast<std::uint32_t>(c->Status & ~(CARDSTATUS::KNOWN | CARDSTATUS::USED_THIS_TURN)));
-            Add(static_cast<std::uint32_t>(c->Counter));
-        }
-    }
-};
-}  // namespace
-
-std::uint32_t CBattle::Checksum() const {
-    Hash h;
-    h.Add(static_cast<std::uint32_t>(State == 2 ? 2 : 1));
-    h.Add(static_cast<std::uint32_t>(TurnCounter));
-    h.Add(static_cast<std::uint32_t>(RoundCounter));
-    h.Add(static_cast<std::uint32_t>(CurrentPlayerNumber));
-    h.Add(static_cast<std::uint32_t>(FirstPlayerNumber));
-    h.Add(static_cast<std::uint32_t>(Coins));
-    h.Add(static_cast<std::uint32_t>(Links));
-    h.Add(static_cast<std::uint32_t>(CardCounter));
-    h.Add(static_cast<std::uint32_t>(FirstCrowned));
-    h.Add(static_cast<std::uint32_t>(Extension));
-    h.Add(static_cast<std::uint32_t>(Flags & BATTLEFLAG::SAMURAI));
-    for (int id : MarketIds) h.Add(static_cast<std::uint32_t>(id));
-    h.AddPile(MarketDeck);
-    for (const auto& pile : Supply) {
-        h.Add(static_cast<std::uint32_t>(pile.CardId));
-        h.Add(static_cast<std::uint32_t>(pile.Taxed));
-        h.AddPile(pile.Cards);
-    }
-    h.AddPile(CursePile.Cards);
-    for (int number = 1; number <= 4; ++number) {
-        const CGamePlayer* p = World().FindPlayerD("CBattle::Checksum", __LINE__, number, true);
-        if (!p) {
-            h.Add(0);
-            continue;
-        }
-        h.Add(static_cast<std::uint32_t>(p->PlayerNumber));
-        h.Add(static_cast<std::uint32_t>(p->Order));
-        h.Add(static_cast<std::uint32_t>(p->Next ? p->Next->PlayerNumber : 0));
-        h.Add(static_cast<std::uint32_t>(p->Ability & ~(ABILITY::NO_TAX | ABILITY::PRINCESS_USED)));
-        for (int b : p->Bonus) h.Add(static_cast<std::uint32_t>(b));
-        for (int c : p->Counter) h.Add(static_cast<std::uint32_t>(c));
-        h.Add(static_cast<std::uint32_t>(p->Points));
-        h.Add(static_cast<std::uint32_t>(p->Crowned));
-        h.Add(static_cast<std::uint32_t>(p->InGame));
-        h.Add(static_cast<std::uint32_t>(p->PrincessId()));
-        h.Add(static_cast<std::uint32_t>(p->Princess ? p->Princess->Counter : 0));
-        h.AddPile(p->Hand);
-        h.AddPile(p->Used);
-        h.AddPile(p->Deck);
-        h.AddPile(p->Discard);
-        h.AddPile(p->Exiled);
-        h.AddPile(p->Dependency);
-        for (const auto& d : p->Dependency) h.Add(static_cast<std::uint32_t>(d->Keep ? d->Keep->Serial : 0));
-        h.AddPile(p->Domain);
-    }
-    return h.h == 0 ? 1u : h.h;
-}
-
-int CBattle::VerifyChecksum(int carried, int playerNumber) {
-    if (carried == 0) return 0;
-    const std::uint32_t own = Checksum();
-    if (own == static_cast<std::uint32_t>(carried)) return 0;
-    ++DesyncCount;
-    RecordLine(gamerecord::kCodeOther, 0, playerNumber, "DESYNC %08X/%08X", static_cast<unsigned>(carried),
-                           own);
-    std::fprintf(stderr, "desync: turn %d player %d carried %08X own %08X\n", TurnCounter, playerNumber,
-                 static_cast<unsigned>(carried), own);
-    if (DesyncCount == 1)
-        ReportFatal("CBattle::VerifyChecksum", __LINE__, "モプシーが世界のずれに気付きました。(%08X/%08X)",
-                    static_cast<unsigned>(carried), own);
-    return -1;
 }

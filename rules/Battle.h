@@ -187,15 +187,25 @@ public:
     int ApplyRecall(const EvPack& ev);
     int ApplyEndPhase(const EvPack& ev);
 
-    // Desync detection: a 32-bit hash of the world (every pile by serial and
-    // id, counters, coins, links, turn and round counters, points, flags).
-    // Never 0. Values that legitimately differ between machines (the phase
-    // of the acting machine, cursors, clocks, known marks, the locally set
-    // ability bits 0x80 and 0x4000, the CPU flag) are left out. Carried as
-    // Value[2] of the end-of-turn event; 0 there means "not carried".
+    // Desync detection: a 32-bit hash of the world, made of the hashes of its
+    // parts (market, supply, turn, each seat's piles and counters; see
+    // rules/WorldDigest.h for what each covers and what is left out). Never 0.
+    // Carried as Value[2] of the end-of-turn event, the parts as
+    // Value[3..13]; 0 there means "not carried".
     std::uint32_t Checksum() const;
-    // Compares a carried checksum with ours; a mismatch is counted, written
-    // to the game record and reported once. Returns 0 when equal (or not carried).
+    // The end-of-turn record of `playerNumber` with its declaration (0..2);
+    // with `carryChecksum`, the checksum and its parts too.
+    EvPack EndTurnRecord(int playerNumber, int mode, bool carryChecksum) const;
+    // Raises that record (held until applied) and sends it to the host.
+    int RaiseEndTurn(int playerNumber, int mode, bool carryChecksum) const;
+    // Compares the checksum an end-of-turn record carries with ours. A
+    // mismatch is counted, logged once with the turn and the first differing
+    // part, and written to the game record; the first of a game also writes a
+    // desync report beside the battle logs (while recording is on). Only a
+    // game without other machines shows a box for it. Play goes on.
+    // Returns 0 when equal (or not carried), -1 on a mismatch.
+    int VerifyChecksum(const EvPack& endTurn);
+    // The same for a record that carries only the whole checksum.
     int VerifyChecksum(int carried, int playerNumber);
 
     bool ControlsCurrentPlayer() const;   // this machine decides for the current player

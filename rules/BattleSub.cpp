@@ -8,6 +8,7 @@
 #include "record/ActionLog.h"
 #include "rules/Battle.h"
 #include "rules/CardEffect.h"
+#include "rules/EventCheck.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
 #include "rules/RulesUi.h"
@@ -30,18 +31,41 @@ bool TakeFront(int kind, EvPack* ev) {
 
 void CBattle::sub_GeneralEvents() {
     EvPack ev;
+    // A raised record that no longer fits the game when its turn comes (sent
+    // by another machine, or decided here before a record ahead of it changed
+    // the piles) is dropped and logged, never a box on this screen.
+    auto peer = [&ev] { return RaisedRecord(ev); };
     if (!HandlingEvent && FrontIs(EVKIND::USE_HAND_CARD) && TakeFront(EVKIND::USE_HAND_CARD, &ev)) {
+        PeerInputScope scope(peer());
         if (ApplyUseHandCard(ev) < 0) return;
     }
-    if (!HandlingEvent && FrontIs(EVKIND::USE_OTHER_CARD) && TakeFront(EVKIND::USE_OTHER_CARD, &ev)) ApplyUseOtherCard(ev);
-    if (TakeFront(EVKIND::BUY, &ev)) ApplyBuy(ev);
-    if (TakeFront(EVKIND::CLEANUP, &ev)) ApplyCleanup();
-    if (TakeFront(EVKIND::KEEP, &ev)) ApplyKeep(ev);
-    if (TakeFront(EVKIND::RECALL, &ev)) ApplyRecall(ev);
-    if (TakeFront(EVKIND::END_PHASE, &ev)) ApplyEndPhase(ev);
+    if (!HandlingEvent && FrontIs(EVKIND::USE_OTHER_CARD) && TakeFront(EVKIND::USE_OTHER_CARD, &ev)) {
+        PeerInputScope scope(peer());
+        ApplyUseOtherCard(ev);
+    }
+    if (TakeFront(EVKIND::BUY, &ev)) {
+        PeerInputScope scope(peer());
+        ApplyBuy(ev);
+    }
+    if (TakeFront(EVKIND::CLEANUP, &ev)) {
+        PeerInputScope scope(peer());
+        ApplyCleanup();
+    }
+    if (TakeFront(EVKIND::KEEP, &ev)) {
+        PeerInputScope scope(peer());
+        ApplyKeep(ev);
+    }
+    if (TakeFront(EVKIND::RECALL, &ev)) {
+        PeerInputScope scope(peer());
+        ApplyRecall(ev);
+    }
+    if (TakeFront(EVKIND::END_PHASE, &ev)) {
+        PeerInputScope scope(peer());
+        ApplyEndPhase(ev);
+    }
     if (TakeFront(EVKIND::END_TURN, &ev)) {
         if (State == 1 && ev.Value[0] == CurrentPlayerNumber) {
-            VerifyChecksum(ev.Value[2], ev.Value[0]);
+            VerifyChecksum(ev);
             EndTurn(std::clamp(ev.Value[1], 0, 2));
         } else {
             ++DroppedEvents;

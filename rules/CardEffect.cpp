@@ -16,6 +16,7 @@
 #include "record/ActionLog.h"
 #include "record/GameRecord.h"
 #include "rules/Battle.h"
+#include "rules/EventCheck.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
 #include "rules/RulesUi.h"
@@ -130,7 +131,7 @@ void ApplyCounter(const EvPack& ev) {
                 if (!target && c->Id == CARDID::S01_ROYALCOLONY && c->Counter > 0) target = c.get();
             if (!target) {
                 ReportFatal("CCardEffect::Update", __LINE__, "モプシーがカウンター置き場をひっくり返しました。");
-                if (!p->IsCPU) Queues().Post(EVKIND::QUIT, -1, -1, -1);
+                if (!p->IsCPU && !InPeerInput()) Queues().Post(EVKIND::QUIT, -1, -1, -1);
                 return;
             }
             --target->Counter;
@@ -317,7 +318,10 @@ int CCardEffect::Update() {
         EvPack ev;
         Queues().Take(kMainQueue, kind, &ev);
         ev.Kind = kind;
-        Apply(kind, ev);
+        {
+            PeerInputScope peer(RaisedRecord(ev));
+            Apply(kind, ev);
+        }
         ++applied;
     }
     sub_Impact();

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "rules/EventCheck.h"
+
 // Kind numbers of the records the rules raise and take.
 namespace EVKIND {
 enum : int {
@@ -145,7 +147,7 @@ enum class EvApplier : std::uint8_t {
 namespace EVFLAG {
 enum : std::uint8_t {
     NONE = 0,
-    DELAY_BY_V2 = 0x1,      // kind 41: Value[2] >= 0 goes to the delayed queue, delay 2 x Value[2]
+    DELAY_BY_V2 = 0x1,      // kind 41: Value[2] asks for a delay; arriving draws are applied in order, undelayed
     VIEW_WHEN_V0_100 = 0x2, // kind 128: Value[0] == 100 becomes view record 127 (Value[1], Value[2], -1)
     HOST_ORIGINATED = 0x4,  // the host sends the arrival kind itself (no request relays to it)
     LOCAL_ONLY = 0x8,       // never sent
@@ -163,6 +165,11 @@ struct EventKindInfo {
     int lifetime;         // lifetime of the arriving record (30, or kHeldLifetime)
     EvApplier applier;
     std::uint8_t flags;   // EVFLAG bits
+    // Who may raise it (rules/EventCheck.h), where it names its seat, and the
+    // kind's own check against the live game (nullptr: none beyond the seat).
+    EvScope scope = EvScope::Local;
+    std::int8_t seat = EVSEAT::CURRENT;
+    EvCheckFn check = nullptr;
 };
 
 // Every row, ordered by kind (main queue kinds, then view kinds).

@@ -13,6 +13,7 @@
 #include "record/ActionLog.h"
 #include "record/GameRecord.h"
 #include "rules/Battle.h"
+#include "rules/EventCheck.h"
 #include "rules/EventKinds.h"
 #include "rules/MatchService.h"
 #include "rules/Network.h"
@@ -50,6 +51,8 @@ StartRecord StartRecord::FromText(const char* text) {
     r.VariantRule = Read16(text, 15);
     r.Registered = Read16(text, 16);
     r.MatchingRoom = Read16(text, 17);
+    r.HostSeat = Read16(text, 18);
+    if (r.HostSeat < 1) r.HostSeat = 1;
     return r;
 }
 
@@ -63,6 +66,7 @@ void StartRecord::ToText(char* text) const {
     Write16(text, 15, VariantRule);
     Write16(text, 16, Registered);
     Write16(text, 17, MatchingRoom);
+    Write16(text, 18, HostSeat);
 }
 
 // ---------------------------------------------------------------------------
@@ -70,7 +74,9 @@ void StartRecord::ToText(char* text) const {
 
 CWorld::CWorld() : match_(std::make_unique<CNoMatchService>()) { SetDefaultRules(); }
 
-CWorld::~CWorld() = default;
+CWorld::~CWorld() {
+    if (gate_ && Queues().Gate() == gate_.get()) Queues().SetGate(nullptr);
+}
 
 void CWorld::SetNetwork(std::unique_ptr<INetwork> network) { network_ = std::move(network); }
 
@@ -88,6 +94,7 @@ int CWorld::OwnPlayerNumber() const { return network_ ? network_->OwnPlayerNumbe
 
 void CWorld::SetDefaultRules() {
     RoomId = 0;
+    HostSeat = 1;
     PlayerCount = 4;
     SupplySetNumber = 1;
     for (int& id : MarketIds) id = 1;
@@ -110,6 +117,7 @@ void CWorld::SetDefaultRules() {
 }
 
 void CWorld::Reset() {
+    if (gate_ && Queues().Gate() == gate_.get()) Queues().SetGate(nullptr);
     Battle.reset();
     Players.clear();
     Tutorial.clear();
@@ -279,12 +287,15 @@ int CWorld::StartGame(const EvPack& record) {
     VariantRule = sr.VariantRule;
     Registered = sr.Registered;
     MatchingRoom = sr.MatchingRoom;
+    HostSeat = sr.HostSeat;
     if (!MatchingRoom && SupplySetNumber > 1 && SupplySetNumber <= static_cast<int>(SupplyDataBase.size()))
         std::snprintf(SupplySetName, sizeof SupplySetName, "%s", SupplyDataBase[SupplySetNumber - 1].Name.c_str());
     // Free seats are played by computer players.
     while (static_cast<int>(Players.size()) < PlayerCount && AddCpuPlayer()) {}
 
     State = 2;
+    if (!gate_) gate_ = MakeGameGate(*this);
+    Queues().SetGate(gate_.get());
     const int first = (sr.FirstPlayer >= 1 && sr.FirstPlayer <= PlayerCount) ? sr.FirstPlayer : 1;
     Battle = std::make_unique<CBattle>(sr.Seed, Network());
     ActionCount = 0;
@@ -361,6 +372,13 @@ void CWorld::NetworkService() {
     // layer; here the request is taken and logged.
     EvPack ev;
     if (Queues().Take(kMainQueue, EVKIND::KICKED_USER, &ev)) std::printf("[SERVER] Kicked User %d.\n", ev.Value[0]);
+}
+
+bool CWorld::TurnChangePending() const {
+    for (int q : {kMainQueue, kMainDelayed})
+        for (const EvPack& r : Queues().Queue(q))
+            if (r.Kind == EVKIND::END_TURN) return true;
+    return false;
 }
 
 std::uint32_t CWorld::Checksum() const { return Battle ? Battle->Checksum() : 0; }

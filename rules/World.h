@@ -15,6 +15,7 @@
 class CBattle;
 class INetwork;
 class IMatchService;
+class IRecordGate;
 
 // Kinds of DetailCard entries. HAND (a card of the local hand) is this
 // engine's own number for the hand entries its input step fills.
@@ -44,6 +45,7 @@ struct StartRecord {
     int VariantRule = 0;
     int Registered = 0;
     int MatchingRoom = 0;
+    int HostSeat = 1;       // the seat of the machine that hosts (9: it only watches)
     // Reads / writes the 16-bit layout in EvPack::Text.
     static StartRecord FromText(const char* text);
     void ToText(char* text) const;
@@ -78,6 +80,7 @@ public:
     int AnswerTable[5] = {};         // defence answers / end-of-game acknowledgements
     int AckCountdown = 0;            // result-acknowledgement countdown (frames)
     int UploadCountdown = 0;         // set by the network layer; 1 restarts the upload
+    int HostSeat = 1;                // the hosting machine's seat; it also acts for computer seats
 
     // --- tables ---
     SupplyTable SupplyDataBase;
@@ -138,12 +141,16 @@ public:
     // layer's part of leaving.)
     void Reset();
 
+    // An end of turn waits in the main queue (the current player is about to change).
+    bool TurnChangePending() const;
+
     // Desync detection: the battle's running hash (0 outside a game).
     std::uint32_t Checksum() const;
 
 private:
     std::unique_ptr<INetwork> network_;
     std::unique_ptr<IMatchService> match_;
+    std::unique_ptr<IRecordGate> gate_;   // checks the records of the running game
 };
 
 CWorld& World();

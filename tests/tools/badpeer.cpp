@@ -4,6 +4,10 @@
 // and texts under its own seat (now and then under another sender), then
 // closes its connection. Every machine must stay up, drop or apply what it
 // gets the same way, and finish the game with a computer player on the seat.
+// Every other packet is a forged game request: a use, a purchase, the end of
+// a phase, a turn or the game for another seat or at a price below the pile's,
+// refereed requests it has no attack for, answers nobody asked for and
+// answers out of range.
 //
 //   vm_badpeer PORT SEED SECONDS
 //
@@ -53,6 +57,35 @@ net::Packet Simple(int kind, int sender) {
     net::Packet p;
     p.Kind = kind;
     p.Sender = sender;
+    return p;
+}
+
+// A well-formed request that no honest machine of this seat would send now.
+template <typename Pick>
+net::Packet Forged(Pick& pick, int seat) {
+    const int other = seat == 1 ? 2 : 1;
+    net::Packet p;
+    p.Sender = seat;
+    const int serial = pick(1, 150);
+    switch (pick(0, 11)) {
+        case 0: p.Kind = 10; p.Value[0] = other; p.Value[1] = serial; p.Value[2] = pick(-1, 5); break;  // use another's card
+        case 1: p.Kind = 12; p.Value[0] = other; p.Value[1] = pick(0, 19); p.Value[2] = pick(0, 6); break;  // buy for another
+        case 2: p.Kind = 12; p.Value[0] = seat; p.Value[1] = pick(8, 12); p.Value[2] = 1; break;  // below the price
+        case 3: p.Kind = 16; p.Value[0] = pick(0, 1); p.Value[1] = other; break;                  // another's phase
+        case 4: p.Kind = 17; p.Value[0] = other; p.Value[1] = pick(0, 2); break;                  // another's turn
+        case 5: p.Kind = 18; p.Value[0] = pick(0, 1) ? seat : other; break;                       // the end of the game
+        case 6: p.Kind = 68; p.Value[0] = other; p.Value[1] = pick(1, 3); break;                  // forced choice
+        case 7: p.Kind = 59; p.Value[0] = other; break;                                           // curse reveal
+        case 8: p.Kind = 66; p.Value[0] = seat; p.Value[1] = 0; p.Value[2] = pick(37, 45); break; // defence query
+        case 9: p.Kind = 69; p.Value[0] = pick(0, 1) ? seat : other; break;                       // choice done
+        case 10: p.Kind = 60; p.Value[0] = seat; p.Value[1] = pick(-3, 3); break;                 // curse answer
+        default:                                                                                  // defence answer
+            p.Kind = 67;
+            p.Value[24] = pick(0, 1) ? pick(-5, -1) : pick(2, 3) + (pick(0, 1) << 2);
+            p.Value[25] = pick(0, 1) ? seat : other;
+            p.Value[26] = pick(-1, 8);
+            break;
+    }
     return p;
 }
 
@@ -116,14 +149,18 @@ int main(int argc, char** argv) {
         }
         if (std::chrono::duration<double>(Clock::now() - startedAt).count() > seconds) break;
         net::Packet p;
-        p.Kind = pick(0, 9) < 9 ? pick(1, 72) : pick(-5, 200);
-        p.Sender = pick(0, 19) < 19 ? seat : pick(-2, 10);
-        for (std::int32_t& v : p.Value) {
-            const int c = pick(0, 9);
-            v = c < 4 ? pick(-2, 5) : c < 8 ? pick(0, 300) : static_cast<std::int32_t>(rng());
+        if (sent % 2 == 0) {
+            p = Forged(pick, seat);
+        } else {
+            p.Kind = pick(0, 9) < 9 ? pick(1, 72) : pick(-5, 200);
+            p.Sender = pick(0, 19) < 19 ? seat : pick(-2, 10);
+            for (std::int32_t& v : p.Value) {
+                const int c = pick(0, 9);
+                v = c < 4 ? pick(-2, 5) : c < 8 ? pick(0, 300) : static_cast<std::int32_t>(rng());
+            }
+            const int textLength = pick(0, 128);
+            for (int i = 0; i < textLength; ++i) p.Text[i] = static_cast<char>(pick(0, 255));
         }
-        const int textLength = pick(0, 128);
-        for (int i = 0; i < textLength; ++i) p.Text[i] = static_cast<char>(pick(0, 255));
         if (!SendPacket(fd, p)) break;
         ++sent;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

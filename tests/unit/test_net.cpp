@@ -29,6 +29,7 @@
 #include "rules/GamePlayer.h"
 #include "rules/MatchService.h"
 #include "rules/RulesUi.h"
+#include "rules/Battle.h"
 #include "rules/World.h"
 #include "util/Sjis.h"
 
@@ -113,11 +114,13 @@ TEST(NetPacket, RelayRuleMatchesTheEventTable) {
 
 TEST(NetPacket, ArrivalSpecials) {
     EvPack r;
-    // 105 with Value[2] >= 0 waits in the delayed queue for 2 x Value[2] frames.
-    EXPECT_EQ(net::BuildArrivalRecord(Request(105, 1, 2, 3, 4), &r), kMainDelayed);
-    EXPECT_EQ(r.Kind, 41);
-    EXPECT_EQ(r.Lifetime, 8);
-    EXPECT_EQ(net::BuildArrivalRecord(Request(105, 1, 2, 3, -1), &r), kMainQueue);
+    // 105 asking for a delay is applied in the order it came: a delay counted
+    // on each machine's own clock would reorder the game's records.
+    for (int delay : {4, -1, 2147483647}) {
+        EXPECT_EQ(net::BuildArrivalRecord(Request(105, 1, 2, 3, delay), &r), kMainQueue);
+        EXPECT_EQ(r.Kind, 41);
+        EXPECT_EQ(r.Value[2], -1);
+    }
     // 143 with Value[0] = 100 becomes view record 127 (Value[1], Value[2], -1).
     EXPECT_EQ(net::BuildArrivalRecord(Request(143, 1, 100, 7, 8), &r), kViewQueue);
     EXPECT_EQ(r.Kind, 127);
@@ -315,9 +318,8 @@ TEST_F(NetStar, BadRequestsAreDroppedCountedAndNeverRelayed) {
         EXPECT_EQ(host.Counters().*(b.counter), before.*(b.counter) + 1) << b.what;
         EXPECT_TRUE(host.ServerQueue().Empty()) << b.what;
     }
-    // The bad check value was reported once with its kind.
-    ASSERT_EQ(g_boxes.size(), 1u);
-    EXPECT_NE(g_boxes[0].find("宮廷侍女エラー：不正なパケットです。処理します。\nID: 10"), std::string::npos);
+    // The bad check value is only logged: what a peer sends never opens a box.
+    EXPECT_TRUE(g_boxes.empty());
     // A good request after all that still goes through, and nothing else was relayed.
     RawFromA(Request(10, 2, 2, 117, 1));
     ASSERT_TRUE(PumpUntil([&] { return !host.ServerQueue().Empty(); }));
@@ -836,7 +838,9 @@ TEST_F(NetLobby, StartRelayAndSubstitution) {
     SeatThreeAndStart(*this, host, a, b);
     ASSERT_FALSE(HasFatalFailure());
 
-    // Player 2 attacks with A01: the host asks the two other humans.
+    // Player 2 attacks with A01 in its turn: the host asks the two other humans.
+    host.world.Battle = std::make_unique<CBattle>(4242, nullptr);
+    host.world.Battle->CurrentPlayerNumber = 2;
     EvPack query;
     query.Value[0] = 2;
     query.Value[1] = 0;
@@ -869,6 +873,73 @@ TEST_F(NetLobby, StartRelayAndSubstitution) {
     }
     EXPECT_NE(HeadlessRulesUi().LastText.find("が退出しました。\nCPUで代走を始めます..."), std::string::npos);
     EXPECT_EQ(host.lobby.Connection().Counters().Dropped(), 0);
+}
+
+// Requests a seated guest forges: acting for the current player, ending
+// another's turn or the game, cursing outside its turn, refereed requests
+// from a seat that did not attack, answers nobody asked for and answers out of
+// range. The host relays none of them: no machine (the host's own included)
+// receives any, and each is counted.
+TEST_F(NetLobby, ForgedRequestsFromAGuestAreNotRelayed) {
+    Machine host, a, b;
+    std::initializer_list<Machine*> all = {&host, &a, &b};
+    SeatThreeAndStart(*this, host, a, b);
+    ASSERT_FALSE(HasFatalFailure());
+    host.world.Battle = std::make_unique<CBattle>(4242, nullptr);
+    host.world.Battle->CurrentPlayerNumber = 1;  // the host's own turn
+    for (Machine* m : all) m->queues.Clear(kMainQueue);
+    struct Forged {
+        const char* what;
+        int request;
+        int v[4];
+    };
+    const Forged forged[] = {
+        {"use the current player's card", 10, {1, 5, 1, 0}},
+        {"buy for the current player", 12, {1, SLOT::CITY, 3, 0}},
+        {"end a phase for another", 16, {0, 1, 0, 0}},
+        {"end another's turn", 17, {1, 0, 0, 0}},
+        {"end the game", 18, {2, 0, 0, 0}},
+        {"curse a seat outside its turn", 33, {3, 0, 0, 0}},
+        {"forced choice from a seat that did not attack", 68, {3, 1, 0, 0}},
+        {"curse reveal from a seat that did not attack", 59, {3, 0, 0, 0}},
+        {"defence query out of turn", 66, {2, 0, CARDID::A01_SCOUT, 0}},
+        {"choice done nobody asked for", 69, {2, 0, 0, 0}},
+        {"curse answer nobody asked for", 60, {2, 0, 0, 0}},
+        {"defence answer nobody asked for", 67, {0, 0, 0, 0}},
+    };
+    const long long before = host.lobby.RejectedRequests();
+    for (const Forged& f : forged) {
+        EvPack r;
+        for (int i = 0; i < 4; ++i) r.Value[i] = f.v[i];
+        if (f.request == 67) r.Value[25] = 2;
+        ASSERT_EQ(a.lobby.SendToHost(f.request, r), 0) << f.what;
+    }
+    ASSERT_TRUE(Pump(all, [&] {
+        return host.lobby.RejectedRequests() - before == static_cast<long long>(std::size(forged));
+    })) << host.lobby.RejectedRequests() - before;
+    // A real attack by the host: seat 2 answers out of range, then for seat 3.
+    EvPack query;
+    query.Value[0] = 1;
+    query.Value[2] = CARDID::A01_SCOUT;
+    ASSERT_EQ(host.lobby.SendToHost(net::kind::kDefenceQuery, query), 0);
+    ASSERT_TRUE(Pump(all, [&] { return a.Has(85) && b.Has(85); }));
+    EvPack bad;
+    bad.Value[24] = 0x3;  // two walls at once
+    bad.Value[25] = 2;
+    ASSERT_EQ(a.lobby.SendToHost(net::kind::kDefenceAnswer, bad), 0);
+    bad.Value[24] = 0x1;
+    bad.Value[25] = 3;  // names another seat
+    ASSERT_EQ(a.lobby.SendToHost(net::kind::kDefenceAnswer, bad), 0);
+    ASSERT_TRUE(Pump(all, [&] {
+        return host.lobby.RejectedRequests() - before == static_cast<long long>(std::size(forged)) + 2;
+    }));
+    Pump(all, [] { return false; }, 100);
+    for (Machine* m : all)
+        for (int k : {EVKIND::USE_HAND_CARD, EVKIND::BUY, EVKIND::END_PHASE, EVKIND::END_TURN, EVKIND::GAME_END,
+                      EVKIND::GAIN_CURSE, EVKIND::FORCED_CHOICE_REQUEST, EVKIND::CURSE_REQUEST,
+                      EVKIND::FORCED_CHOICE_DONE, EVKIND::CURSE_ANSWER, EVKIND::DEFENCE_ANSWER, EVKIND::DEFENCE_RESULT})
+            EXPECT_FALSE(m->Has(k)) << "kind " << k << " reached " << (m == &host ? "the host" : m == &a ? "a" : "b");
+    EXPECT_TRUE(g_boxes.empty());
 }
 
 // A guest whose connection breaks during a game and who comes back within

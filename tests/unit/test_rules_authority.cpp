@@ -1,0 +1,143 @@
+// Records a seated guest might forge: each is refused by the check that runs
+// where records are applied, dropped from the queue without changing the
+// game, and counted; honest records of the same kinds pass.
+#include <memory>
+
+#include "RulesTestFixture.h"
+#include "rules/EventCheck.h"
+
+namespace {
+
+struct ForgedCase {
+    const char* what;
+    int current;      // the seat whose turn it is
+    int sender;       // the seat of the machine that sent it (the host holds seat 1)
+    int kind;
+    int v[4];
+    EvFault expected;
+};
+
+class Authority : public RulesFixture {
+protected:
+    void SetUp() override {
+        RulesFixture::SetUp();
+        Start(3);
+        World().HostSeat = 1;
+        for (int n = 1; n <= 3; ++n) Put(P(n)->Hand, 9, 2);     // two cost-3 cards each
+        Fill(SLOT::CITY, 9, 5);                                   // a pile of cost 3
+        Fill(SLOT::DUKE, 16, 4);
+        gate_ = MakeGameGate(World());
+        Queues().SetGate(gate_.get());
+    }
+    void TearDown() override {
+        Queues().SetGate(nullptr);
+        RulesFixture::TearDown();
+    }
+    static void MakeCurrent(int n) {
+        B().CurrentPlayerNumber = n;
+        B().CurrentPlayer = P(n);
+        B().Coins = 5;
+    }
+    static EvPack Record(const ForgedCase& c) {
+        EvPack r;
+        r.Kind = c.kind;
+        r.Sender = c.sender;
+        for (int i = 0; i < 4; ++i) r.Value[i] = c.v[i];
+        return r;
+    }
+    std::unique_ptr<IRecordGate> gate_;
+};
+
+// Serial placeholders resolved against the fixture's piles.
+constexpr int kHandOf1 = -101, kHandOf2 = -102;
+
+int Resolve(int v) {
+    auto hand = [](int n) { return World().FindPlayerD("test", __LINE__, n, true)->Hand[0]->Serial; };
+    if (v == kHandOf1) return hand(1);
+    if (v == kHandOf2) return hand(2);
+    return v;
+}
+
+}  // namespace
+
+TEST_F(Authority, ForgedRecordsAreDroppedWhereApplied) {
+    using E = EvFault;
+    const ForgedCase cases[] = {
+        {"use the current player's hand card", 1, 2, EVKIND::USE_HAND_CARD, {1, kHandOf1, PILE::USED, 0}, E::NotSendersSeat},
+        {"use an own card out of turn", 1, 2, EVKIND::USE_HAND_CARD, {2, kHandOf2, PILE::USED, 0}, E::NotTurn},
+        {"use a card that is not in the hand", 2, 2, EVKIND::USE_HAND_CARD, {2, 9999, PILE::USED, 0}, E::NoSuchCard},
+        {"buy for another seat", 1, 2, EVKIND::BUY, {1, SLOT::CITY, 3, 0}, E::NotSendersSeat},
+        {"buy below the pile's price", 2, 2, EVKIND::BUY, {2, SLOT::CITY, 1, 0}, E::PriceTooLow},
+        {"buy with coins it has not", 2, 2, EVKIND::BUY, {2, SLOT::CITY, 9, 0}, E::NotEnoughCoins},
+        {"buy from no slot", 2, 2, EVKIND::BUY, {2, 57, 3, 0}, E::BadSlot},
+        {"end another's turn", 1, 2, EVKIND::END_TURN, {1, 0, 0, 0}, E::NotSendersSeat},
+        {"end a phase for another", 1, 2, EVKIND::END_PHASE, {0, 1, 0, 0}, E::NotSendersSeat},
+        {"end the game in another's turn", 1, 2, EVKIND::GAME_END, {2, 0, 0, 0}, E::NotSendersSeat},
+        {"end the game without a coronation", 2, 2, EVKIND::GAME_END, {2, 0, 0, 0}, E::NoGameEnd},
+        {"pay coins it has not", 2, 2, EVKIND::COIN, {2, -100, 0, 0}, E::NotEnoughCoins},
+        {"curse a seat outside its turn", 1, 2, EVKIND::GAIN_CURSE, {3, 0, 0, 0}, E::NotSendersSeat},
+        {"draw for a seat not in the game", 1, 1, EVKIND::DRAW, {4, 1, 0, 0}, E::NoSuchSeat},
+        {"answer for another seat", 1, 2, EVKIND::FORCED_CHOICE_DONE, {3, 0, 0, 0}, E::NotSendersSeat},
+        {"curse answer out of range", 1, 3, EVKIND::CURSE_ANSWER, {3, 7, 0, 0}, E::BadValue},
+        {"a box on every screen", 1, 2, EVKIND::BLOCKING_MESSAGE, {0, 0, 0, 0}, E::NotPeerKind},
+    };
+    for (const ForgedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeCurrent(c.current);
+        ForgedCase r = c;
+        for (int& v : r.v) v = Resolve(v);
+        const EvPack rec = Record(r);
+        EXPECT_EQ(CheckGameRecord(World(), rec), c.expected) << EvFaultName(CheckGameRecord(World(), rec));
+        const std::uint32_t before = B().Checksum();
+        const int dropped = B().DroppedEvents;
+        Queues().PostRecord(kMainQueue, rec);
+        Drain();
+        EXPECT_TRUE(Queues().Empty(kMainQueue));
+        EXPECT_EQ(B().Checksum(), before);
+        EXPECT_EQ(B().DroppedEvents, dropped + 1);
+    }
+    EXPECT_EQ(reports, 0);  // nothing a peer sends opens a box
+}
+
+TEST_F(Authority, HonestRecordsOfTheSameKindsAreApplied) {
+    const ForgedCase cases[] = {
+        {"the current player uses its card", 2, 2, EVKIND::USE_HAND_CARD, {2, kHandOf2, PILE::DISCARD, 0}, EvFault::None},
+        {"the current player buys at the price", 2, 2, EVKIND::BUY, {2, SLOT::CITY, 3, 0}, EvFault::None},
+        {"a card effect gains for nothing", 2, 2, EVKIND::BUY, {2, SLOT::CITY, 0, 0}, EvFault::None},
+        {"the host acts for a computer seat", 3, 1, EVKIND::BUY, {3, SLOT::CITY, 3, 0}, EvFault::None},
+        {"an attack curses another seat", 2, 2, EVKIND::GAIN_CURSE, {3, 0, 0, 0}, EvFault::None},
+        {"a victim answers for itself", 2, 3, EVKIND::FORCED_CHOICE_DONE, {3, 0, 0, 0}, EvFault::None},
+        {"the current player ends its turn", 2, 2, EVKIND::END_TURN, {2, 0, 0, 0}, EvFault::None},
+    };
+    for (const ForgedCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeCurrent(c.current);
+        ForgedCase r = c;
+        for (int& v : r.v) v = Resolve(v);
+        EXPECT_EQ(CheckGameRecord(World(), Record(r)), EvFault::None);
+    }
+    // Applied: the purchase moves a card and pays for it.
+    MakeCurrent(2);
+    const std::size_t pile = B().Supply[SLOT::CITY].Cards.size();
+    Queues().PostRecord(kMainQueue, Record({"", 2, 2, EVKIND::BUY, {2, SLOT::CITY, 3, 0}, EvFault::None}));
+    Drain();
+    EXPECT_EQ(B().Supply[SLOT::CITY].Cards.size(), pile - 1);
+    EXPECT_EQ(B().Coins, 2);
+    EXPECT_EQ(B().DroppedEvents, 0);
+}
+
+// A game record nobody has taken yet waits for its applier however long that
+// takes; a screen record still runs out.
+TEST_F(Authority, GameRecordsNeverRunOutByTheLocalClock) {
+    MakeCurrent(2);
+    EvPack buy = Record({"", 2, 2, EVKIND::BUY, {2, SLOT::CITY, 3, 0}, EvFault::None});
+    buy.Lifetime = 2;
+    Queues().PostRecord(kMainQueue, buy);
+    for (int i = 0; i < 100; ++i) Queues().Age(kMainPair);
+    ASSERT_FALSE(Queues().Empty(kMainQueue));
+    Drain();
+    EXPECT_EQ(B().Coins, 2);
+    Queues().Post(EVKIND::END_PHASE_BUTTON, 0, 0, 0, 2);
+    for (int i = 0; i < 3; ++i) Queues().Age(kMainPair);
+    EXPECT_TRUE(Queues().Empty(kMainQueue));
+}
