@@ -75,6 +75,8 @@ struct AppOptions {
     int supplySet = 0;           // --set K: the supply set (0 = the lobby's default)
     std::string profiles;        // --profiles A,B,...: per seat, repeated
     std::string simulateData;    // --data DIR: plain data files instead of the archives
+    std::string replayDir;       // --replay-dir DIR: --simulate writes a replay of every game there
+    std::vector<std::string> replays;  // --replay FILE...: play recorded games headless
     std::vector<std::string> extra;  // options for later subsystems
 };
 

@@ -27,11 +27,13 @@ void CMessageQueues::Post(int kind, int v0, int v1, int v2, int lifetime) {
     r.Value[1] = v1;
     r.Value[2] = v2;
     r.Lifetime = lifetime;
+    if (gate_ != nullptr && !gate_->Accepts(r)) return;
     q_[kMainQueue].push_back(r);
 }
 
 void CMessageQueues::PostRecord(int queue, const EvPack& record) {
     if (!ValidQueue(queue) || !Queueable(record.Kind)) return;
+    if (gate_ != nullptr && (queue == kMainQueue || queue == kMainDelayed) && !gate_->Accepts(record)) return;
     q_[queue].push_back(record);
 }
 
@@ -54,13 +56,24 @@ void CMessageQueues::PostDelayed(int kind, int v0, int v1, int delay) {
     r.Value[1] = v1;
     r.Value[2] = -1;
     r.Lifetime = delay;
+    if (gate_ != nullptr && !gate_->Accepts(r)) return;
     q_[kMainDelayed].push_back(r);
 }
 
 void CMessageQueues::SettleFront(int queue) {
     if (queue != kMainQueue || gate_ == nullptr) return;
+    gate_->Refill(*this);
     auto& q = q_[kMainQueue];
-    while (!q.empty() && !gate_->Admit(q.front())) q.pop_front();
+    while (!q.empty() && !gate_->Admit(q.front())) {
+        const EvPack dropped = q.front();
+        q.pop_front();
+        gate_->Taken(dropped);
+        gate_->Refill(*this);
+    }
+}
+
+void CMessageQueues::TakenFromMain(int queue, const EvPack& record) {
+    if (queue == kMainQueue && gate_ != nullptr) gate_->Taken(record);
 }
 
 const EvPack* CMessageQueues::Front(int queue) {
@@ -73,7 +86,11 @@ int CMessageQueues::TakeValue(int queue, int kind, bool peekOnly) {
     if (ValidQueue(queue)) SettleFront(queue);
     if (!ValidQueue(queue) || q_[queue].empty() || q_[queue].front().Kind != kind) return 0;
     const int value = q_[queue].front().Value[0];
-    if (!peekOnly) q_[queue].pop_front();
+    if (!peekOnly) {
+        const EvPack taken = q_[queue].front();
+        q_[queue].pop_front();
+        TakenFromMain(queue, taken);
+    }
     return value;
 }
 
@@ -88,7 +105,9 @@ bool CMessageQueues::Take(int queue, int kind, EvPack* out) {
         std::memcpy(out->Value, f.Value, sizeof out->Value);
         out->Lifetime = f.Lifetime;
     }
+    const EvPack taken = q_[queue].front();
     q_[queue].pop_front();
+    TakenFromMain(queue, taken);
     return true;
 }
 
@@ -98,8 +117,10 @@ bool CMessageQueues::TakeFirst(int queue, int kind, EvPack* out) {
     auto& q = q_[queue];
     for (auto it = q.begin(); it != q.end(); ++it) {
         if (it->Kind != kind) continue;
-        if (out != nullptr) *out = *it;
+        const EvPack taken = *it;
+        if (out != nullptr) *out = taken;
         q.erase(it);
+        TakenFromMain(queue, taken);
         return true;
     }
     return false;

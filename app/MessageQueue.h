@@ -13,6 +13,8 @@
 #include <deque>
 #include "app/EvPack.h"
 
+class CMessageQueues;
+
 class IRecordGate {
 public:
     virtual ~IRecordGate() = default;
@@ -20,6 +22,16 @@ public:
     virtual bool Admit(const EvPack& front) = 0;
     // Whether a record runs out by the local clock (screen and menu records).
     virtual bool Ages(const EvPack& record) const = 0;
+    // A main-queue record left the queue to be applied (or was dropped by Admit).
+    virtual void Taken(const EvPack& record) { (void)record; }
+    // Whether a record may be posted to the main queue or its delayed queue
+    // (a replay puts the game's records in itself).
+    virtual bool Accepts(const EvPack& record) const {
+        (void)record;
+        return true;
+    }
+    // Before the main queue's front is looked at: a replay adds its next record.
+    virtual void Refill(CMessageQueues& queues) { (void)queues; }
 };
 
 enum QueueId { kMainQueue = 0, kMainDelayed = 1, kViewQueue = 2, kViewDelayed = 3 };
@@ -54,6 +66,7 @@ public:
 private:
     // Drops main-queue fronts that the gate refuses.
     void SettleFront(int queue);
+    void TakenFromMain(int queue, const EvPack& record);
 
     std::deque<EvPack> q_[4];
     IRecordGate* gate_ = nullptr;

@@ -16,6 +16,7 @@
 #include "platform/Random.h"
 #include "record/ActionLog.h"
 #include "record/GameRecord.h"
+#include "record/Replay.h"
 #include "rules/Battle.h"
 #include "rules/CardData.h"
 #include "rules/GamePlayer.h"
@@ -46,9 +47,11 @@ public:
     }
 };
 
+}  // namespace
+
 // One frame of the game without rendering: the world's update (lobby,
 // battle, computer players, network service) and the ageing of the queues.
-void GameFrame() {
+void HeadlessGameFrame() {
     World().Update();
     CMessageQueues& q = Queues();
     q.Clear(kViewQueue);      // nobody draws the views
@@ -56,9 +59,15 @@ void GameFrame() {
     q.Age(kMainPair);
 }
 
+namespace {
+
+void GameFrame() { HeadlessGameFrame(); }
+
 std::string Join(const char* dir, const char* name) { return std::string(dir) + "/" + name; }
 
-int LoadData(const SimulationOptions& o, std::FILE* err) {
+}  // namespace
+
+int LoadSimulationData(const SimulationOptions& o, std::FILE* err) {
     CWorld& w = World();
     std::string error;
     if (!o.dataDir.empty()) {
@@ -101,6 +110,8 @@ int LoadData(const SimulationOptions& o, std::FILE* err) {
     return 0;
 }
 
+namespace {
+
 // Drives one game from the lobby to the accession.
 class CSimGame {
 public:
@@ -133,6 +144,11 @@ public:
                 if (const CGamePlayer* p = w.FindPlayerD("RunSimulation", __LINE__, n, true)) g.points[n - 1] = p->Points;
         } else {
             g.stalled = true;
+        }
+        if (!o_.replayDir.empty() && w.Recording()) {
+            std::string error;
+            const std::string path = o_.replayDir + "/game_" + std::to_string(seed_) + ".replay";
+            if (WriteReplayFile(*w.Recording(), path, &error) != 0) std::fprintf(stderr, "simulate: %s\n", error.c_str());
         }
         // Back to the title: leave the session, forget the game.
         if (w.Network()) w.Network()->Close();
@@ -232,7 +248,7 @@ int RunSimulation(const SimulationOptions& options, SimulationReport* report, st
     o.players = std::clamp(o.players, 1, 4);
     CWorld& w = World();
     w.Reset();
-    if (LoadData(o, err) != 0) return -1;
+    if (LoadSimulationData(o, err) != 0) return -1;
 
     // Every seat is played by a computer player without pacing; no records,
     // no message strip.
@@ -297,6 +313,7 @@ int RunSimulationFromOptions(const AppOptions& options) {
     o.supplySet = options.supplySet;
     o.profiles = SplitProfileList(options.profiles);
     o.dataDir = options.simulateData;
+    o.replayDir = options.replayDir;
     SimulationReport report;
     if (RunSimulation(o, &report, stdout, stderr) != 0) return -1;
     return report.stalled == 0 ? 0 : -1;

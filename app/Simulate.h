@@ -21,6 +21,7 @@ struct SimulationOptions {
     // archives.
     std::string dataDir;
     bool printGames = true;                // one line per game
+    std::string replayDir;                 // "": no replays; else DIR/game_<seed>.replay per game
 };
 
 struct SimulatedGame {
@@ -59,6 +60,15 @@ int RunSimulation(const SimulationOptions& options, SimulationReport* report, st
 // (or a game stalled).
 struct AppOptions;
 int RunSimulationFromOptions(const AppOptions& options);
+
+// Loads the card master, the supply sets and the profiles the games need
+// (from `dataDir` when it is not empty). 0, or -1 with a message on `err`.
+int LoadSimulationData(const SimulationOptions& options, std::FILE* err);
+
+// One frame of a game without a screen: the world's update (lobby, battle,
+// computer players, network service), the view queues emptied (nobody draws
+// them) and the ageing of the main queues.
+void HeadlessGameFrame();
 
 // Splits "A,B,C" into names (empty entries dropped).
 std::vector<std::string> SplitProfileList(const std::string& text);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "app/Replay.h"
 #include "app/Simulate.h"
 #include "app/ScriptedSeat.h"
 
@@ -33,6 +34,9 @@ void PrintHelp() {
         "                     --profiles A,B,... (computer-player profiles per seat, repeated); --data DIR reads\n"
         "                     CardDataMaster.csv, SupplyDataBase.csv and AICharacters/ from a plain folder\n"
         "  --seed S           also fixes the seed of every game this machine hosts (offline included)\n"
+        "  --replay-dir DIR   with --simulate: write a replay of every game into DIR (game_<seed>.replay)\n"
+        "  --replay FILE...   play recorded games headless (the .replay beside a battle log) and print the\n"
+        "                     game_end line each ended with; --data DIR reads plain data files\n"
         "  --stats            print the frame count and mean/p99/max frame work time (microseconds) and the\n"
         "                     network counters at exit\n"
         "  --help             show this help\n");
@@ -48,6 +52,21 @@ bool ParseCount(const char* text, long long* out) {
 }
 
 }  // namespace
+
+// A run without a window that plays its own games (--simulate, --replay): 0
+// when it succeeded, 1 when not. With plain data files nothing of the library
+// is needed.
+static int RunHeadless(AppOptions opt, int (*run)(const AppOptions&)) {
+    opt.headless = true;
+    App().Options = opt;
+    if (!opt.simulateData.empty()) return run(opt) == 0 ? 0 : 1;
+    if (App().Startup() != 0) {
+        std::fprintf(stderr, "vellmora: the game library could not start\n");
+        return 255;
+    }
+    App().Shutdown(run(opt) == 0 ? 0 : 1);
+    return 0;
+}
 
 int main(int argc, char** argv) {
     AppOptions opt;
@@ -149,6 +168,12 @@ int main(int argc, char** argv) {
             opt.profiles = need("A,B,...");
         } else if (a == "--data") {
             opt.simulateData = need("a folder");
+        } else if (a == "--replay-dir") {
+            opt.replayDir = need("a folder");
+        } else if (a == "--replay") {
+            opt.replays.push_back(need("a file"));
+            // Further files follow until the next option.
+            while (i + 1 < argc && argv[i + 1][0] != '-') opt.replays.emplace_back(argv[++i]);
         } else if (a == "--stats") {
             opt.stats = true;
         } else {
@@ -167,20 +192,19 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!opt.replays.empty()) {
+        if (modes > 0 || opt.simulate > 0) {
+            std::fprintf(stderr, "vellmora: --replay plays recorded games; drop --simulate, --offline, --host and --join\n");
+            return 2;
+        }
+        return RunHeadless(opt, &RunReplaysFromOptions);
+    }
     if (opt.simulate > 0) {
         if (modes > 0) {
             std::fprintf(stderr, "vellmora: --simulate plays its own games; drop --offline, --host and --join\n");
             return 2;
         }
-        opt.headless = true;
-        App().Options = opt;
-        // With plain data files nothing of the library is needed.
-        if (!opt.simulateData.empty()) return RunSimulationFromOptions(opt) == 0 ? 0 : 1;
-        if (App().Startup() != 0) {
-            std::fprintf(stderr, "vellmora: the game library could not start\n");
-            return 255;
-        }
-        App().Shutdown(RunSimulationFromOptions(opt) == 0 ? 0 : 1);
+        return RunHeadless(opt, &RunSimulationFromOptions);
     }
 
     GameApp& app = App();

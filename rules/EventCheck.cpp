@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/MessageQueue.h"
-#include "platform/System.h"
 #include "rules/Battle.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
@@ -38,6 +36,12 @@ int SeatField(const EventKindInfo& row, const CBattle& b, const EvPack& r) {
 }
 
 }  // namespace
+
+bool IsGameRecord(const EventKindInfo& row) {
+    if (row.flags & EVFLAG::LOCAL_ONLY) return false;
+    return row.applier == EvApplier::Battle || row.applier == EvApplier::Effect || row.applier == EvApplier::Attack ||
+           row.applier == EvApplier::GameEnd;
+}
 
 const char* EvFaultName(EvFault f) {
     switch (f) {
@@ -140,48 +144,6 @@ EvFault CheckGameRecord(const CWorld& w, const EvPack& r, bool atRelay) {
     return row->check(w, *b, r);
 }
 
-namespace {
-
-bool IsGameRecord(const EventKindInfo& row) {
-    if (row.flags & EVFLAG::LOCAL_ONLY) return false;
-    return row.applier == EvApplier::Battle || row.applier == EvApplier::Effect || row.applier == EvApplier::Attack ||
-           row.applier == EvApplier::GameEnd;
-}
-
-class CGameGate final : public IRecordGate {
-public:
-    explicit CGameGate(CWorld& world) : world_(world) {}
-
-    bool Admit(const EvPack& front) override {
-        if (front.Sender == 0 || front.Sender == -1) return true;
-        const EventKindInfo* row = FindEventKind(front.Kind);
-        if (row == nullptr || !IsGameRecord(*row) || world_.State != 2 || !world_.Battle) return true;
-        const EvFault f = CheckGameRecord(world_, front, false);
-        if (f == EvFault::None) return true;
-        CBattle& b = *world_.Battle;
-        ++b.DroppedEvents;
-        // Each dropped record is logged once; a flood is only counted.
-        if (b.DroppedEvents <= 64)
-            plat::LogPrintf("game: dropped %s (kind %d) from seat %d in round %d: %s\n", row->name, front.Kind,
-                            front.Sender, b.RoundCounter, EvFaultName(f));
-        return false;
-    }
-
-    bool Ages(const EvPack& record) const override {
-        // Once the game is over nothing applies game records any more: what is
-        // left runs out, and the results and the way back are not held up.
-        const EventKindInfo* row = FindEventKind(record.Kind);
-        return row == nullptr || !IsGameRecord(*row) || world_.State != 2 || !world_.Battle ||
-               world_.Battle->State == 2;
-    }
-
-private:
-    CWorld& world_;
-};
-
-}  // namespace
-
-std::unique_ptr<IRecordGate> MakeGameGate(CWorld& world) { return std::make_unique<CGameGate>(world); }
 
 namespace evcheck {
 

@@ -12,7 +12,6 @@
 // and the seats it substituted. Records that a machine posts for itself
 // (Sender 0) and the host's own notices (Sender -1) are not peers' requests.
 #include <cstdint>
-#include <memory>
 
 #include "app/EvPack.h"
 
@@ -74,11 +73,10 @@ int ActingSeat(const CBattle& battle, const EvPack& record);
 // plus the game state when nothing is waiting to be applied.
 EvFault CheckGameRecord(const CWorld& world, const EvPack& record, bool atRelay = false);
 
-// The gate of a running game on the main queue (app/MessageQueue.h): drops
-// and counts a front record the game does not allow, and keeps game records
-// from running out by the local clock.
-class IRecordGate;
-std::unique_ptr<IRecordGate> MakeGameGate(CWorld& world);
+// Records that change the game: what the turn engine, the card effects, the
+// attacks and the game end apply (not the screen's and the menus' commands).
+struct EventKindInfo;
+bool IsGameRecord(const EventKindInfo& row);
 
 // The per-kind checks of the event table.
 namespace evcheck {

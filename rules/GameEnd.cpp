@@ -12,7 +12,9 @@
 #include "app/MessageQueue.h"
 #include "app/SaveData.h"
 #include "platform/Random.h"
+#include "platform/System.h"
 #include "record/GameRecord.h"
+#include "record/Replay.h"
 #include "rules/Battle.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
@@ -155,7 +157,13 @@ void CBattle::Accession(int playerNumber) {
         if (p && p->Princess) RecordLine(gamerecord::kCodeOther, p->PrincessId(), r.PlayerNumber, "即位しました。");
         else RecordLine(gamerecord::kCodeOther, 0, r.PlayerNumber, "大陸は混沌に包まれました。");
     }
-    if (RecordEnabled()) WriteBattleLog();
+    if (RecordEnabled()) {
+        // The replay goes beside the battle log, under the same name.
+        std::string log, error;
+        if (WriteBattleLog(&log) == 0 && w.Recording() &&
+            WriteReplayFile(*w.Recording(), ReplayPathFor(log), &error) != 0)
+            plat::LogPrintf("%s\n", error.c_str());
+    }
     ui.PlayEffect(CUTIN::ACCESSION, playerNumber);
     FirstCrowned = playerNumber;
     std::vector<ResultLine> lines;

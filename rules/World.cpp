@@ -14,6 +14,9 @@
 #include "record/GameRecord.h"
 #include "rules/Battle.h"
 #include "rules/EventCheck.h"
+#include "rules/FixedNetwork.h"
+#include "rules/RecordGate.h"
+#include "record/Replay.h"
 #include "rules/EventKinds.h"
 #include "rules/MatchService.h"
 #include "rules/Network.h"
@@ -118,6 +121,7 @@ void CWorld::SetDefaultRules() {
 
 void CWorld::Reset() {
     if (gate_ && Queues().Gate() == gate_.get()) Queues().SetGate(nullptr);
+    if (gate_) gate_->Stop();
     Battle.reset();
     Players.clear();
     Tutorial.clear();
@@ -294,7 +298,11 @@ int CWorld::StartGame(const EvPack& record) {
     while (static_cast<int>(Players.size()) < PlayerCount && AddCpuPlayer()) {}
 
     State = 2;
-    if (!gate_) gate_ = MakeGameGate(*this);
+    if (!gate_) gate_ = std::make_unique<CGameGate>(*this);
+    std::vector<ReplaySeat> seats;
+    for (const PlayerPtr& p : Players)
+        if (p) seats.push_back(ReplaySeat{p->PlayerNumber, p->IsCPU, p->UserId, p->Name});
+    gate_->BeginRecording(record, std::move(seats));
     Queues().SetGate(gate_.get());
     const int first = (sr.FirstPlayer >= 1 && sr.FirstPlayer <= PlayerCount) ? sr.FirstPlayer : 1;
     Battle = std::make_unique<CBattle>(sr.Seed, Network());
@@ -373,6 +381,23 @@ void CWorld::NetworkService() {
     EvPack ev;
     if (Queues().Take(kMainQueue, EVKIND::KICKED_USER, &ev)) std::printf("[SERVER] Kicked User %d.\n", ev.Value[0]);
 }
+
+int CWorld::ReplayGame(const GameReplay& replay) {
+    Reset();
+    for (const ReplaySeat& seat : replay.Seats) {
+        if (FindPlayerD("CWorld::ReplayGame", __LINE__, seat.Number, true) != nullptr) return -1;
+        AddPlayer(seat.Name, seat.Number, seat.UserId, seat.Cpu != 0);
+    }
+    SetNetwork(std::make_unique<CFixedNetwork>());
+    State = 1;
+    if (!gate_) gate_ = std::make_unique<CGameGate>(*this);
+    gate_->Feed(replay.Records);
+    return StartGame(replay.Start);
+}
+
+const GameReplay* CWorld::Recording() const { return gate_ ? &gate_->Recording() : nullptr; }
+
+bool CWorld::ReplayFed() const { return gate_ && gate_->FeedDone(); }
 
 bool CWorld::TurnChangePending() const {
     for (int q : {kMainQueue, kMainDelayed})

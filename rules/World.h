@@ -15,7 +15,8 @@
 class CBattle;
 class INetwork;
 class IMatchService;
-class IRecordGate;
+class CGameGate;
+struct GameReplay;
 
 // Kinds of DetailCard entries. HAND (a card of the local hand) is this
 // engine's own number for the hand entries its input step fills.
@@ -133,6 +134,13 @@ public:
     void InitAllPlayer(const int openingHands[4], const int orders[4]);
     // Starts a game from the start record of kind 24 (state 1 -> 2).
     int StartGame(const EvPack& record);
+    // Starts watching a recorded game: its seats, its start, and its records
+    // fed in their order to this machine, which decides for nobody.
+    int ReplayGame(const GameReplay& replay);
+    // The running (or last) game's replay; nullptr before the first game.
+    const GameReplay* Recording() const;
+    // A replay is running and every record it holds has been applied.
+    bool ReplayFed() const;
     void Update();
     void NetworkService();
     void SetDefaultRules();
@@ -150,7 +158,7 @@ public:
 private:
     std::unique_ptr<INetwork> network_;
     std::unique_ptr<IMatchService> match_;
-    std::unique_ptr<IRecordGate> gate_;   // checks the records of the running game
+    std::unique_ptr<CGameGate> gate_;     // checks and records the records of the running game
 };
 
 CWorld& World();

@@ -15,6 +15,7 @@
 #include "net/PacketKinds.h"
 #include "rules/Network.h"
 #include "rules/WorldDigest.h"
+#include "rules/FixedNetwork.h"
 #include "util/Sjis.h"
 
 namespace fs = std::filesystem;
@@ -22,20 +23,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // A connection to other machines, as far as the rules look at it.
-class OtherMachines : public INetwork {
+class OtherMachines : public CFixedNetwork {
 public:
-    bool Active() const override { return true; }
-    bool IsHost() const override { return false; }
-    bool LocalOnly() const override { return false; }
-    int OwnPlayerNumber() const override { return 2; }
-    bool RunsCpuPlayers() const override { return false; }
-    int SendToHost(int, const EvPack&) override { return 0; }
-    void SendDealNotice() override {}
-    void LobbyIdle() override {}
-    void LobbyStep() override {}
-    void Service() override {}
-    void DisconnectPlayer(int) override {}
-    void Close() override {}
+    OtherMachines() : CFixedNetwork(Answers{true, false, false, 2, false}) {}
 };
 
 std::string Slurp(const fs::path& path) {

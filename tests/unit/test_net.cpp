@@ -26,6 +26,7 @@
 #include "platform/Clock.h"
 #include "platform/System.h"
 #include "rules/EventKinds.h"
+#include "rules/FixedNetwork.h"
 #include "rules/GamePlayer.h"
 #include "rules/MatchService.h"
 #include "rules/RulesUi.h"
@@ -1116,25 +1117,14 @@ TEST_F(NetLobby, GameIdAndResultNoticesReachTheGuests) {
 // The rules' side of the result notices: once the service answered the
 // host's report, every other human seat hears of its result (its own rank and
 // rate when it has an account), and of no result when the service failed.
-class RecordingHost : public INetwork {
+class RecordingHost : public CFixedNetwork {
 public:
+    RecordingHost() : CFixedNetwork(Answers{true, true, false, 1, true}) {}
     struct Notice {
         int player, numerator, denominator, rank;
         bool operator==(const Notice&) const = default;
     };
     std::vector<Notice> notices;
-    bool Active() const override { return true; }
-    bool IsHost() const override { return true; }
-    bool LocalOnly() const override { return false; }
-    int OwnPlayerNumber() const override { return 1; }
-    bool RunsCpuPlayers() const override { return true; }
-    int SendToHost(int, const EvPack&) override { return 0; }
-    void SendDealNotice() override {}
-    void LobbyIdle() override {}
-    void LobbyStep() override {}
-    void Service() override {}
-    void DisconnectPlayer(int) override {}
-    void Close() override {}
     int SendResultNotice(int player, int numerator, int denominator, int rank) override {
         notices.push_back({player, numerator, denominator, rank});
         return 0;

@@ -5,6 +5,7 @@
 
 #include "RulesTestFixture.h"
 #include "rules/EventCheck.h"
+#include "rules/RecordGate.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ protected:
         for (int n = 1; n <= 3; ++n) Put(P(n)->Hand, 9, 2);     // two cost-3 cards each
         Fill(SLOT::CITY, 9, 5);                                   // a pile of cost 3
         Fill(SLOT::DUKE, 16, 4);
-        gate_ = MakeGameGate(World());
+        gate_ = std::make_unique<CGameGate>(World());
         Queues().SetGate(gate_.get());
     }
     void TearDown() override {
@@ -45,7 +46,7 @@ protected:
         for (int i = 0; i < 4; ++i) r.Value[i] = c.v[i];
         return r;
     }
-    std::unique_ptr<IRecordGate> gate_;
+    std::unique_ptr<CGameGate> gate_;
 };
 
 // Serial placeholders resolved against the fixture's piles.

@@ -29,6 +29,7 @@
 #include "platform/Random.h"
 #include "platform/System.h"
 #include "rules/World.h"
+#include "rules/FixedNetwork.h"
 #include "title/VersusLobby.h"
 #include "title/scTitle.h"
 
@@ -483,20 +484,9 @@ TEST(TitleGeometry, SlotsAndPickerCells) {
 }
 
 // A guest's machine: seated as player 2 in a lobby someone else hosts.
-class GuestNetwork : public INetwork {
+class GuestNetwork : public CFixedNetwork {
 public:
-    bool Active() const override { return true; }
-    bool IsHost() const override { return false; }
-    bool LocalOnly() const override { return false; }
-    int OwnPlayerNumber() const override { return 2; }
-    bool RunsCpuPlayers() const override { return false; }
-    int SendToHost(int, const EvPack&) override { return 0; }
-    void SendDealNotice() override {}
-    void LobbyIdle() override {}
-    void LobbyStep() override {}
-    void Service() override {}
-    void DisconnectPlayer(int) override {}
-    void Close() override {}
+    GuestNetwork() : CFixedNetwork(Answers{true, false, false, 2, false}) {}
 };
 
 TEST_F(TitleTest, GuestClickingASupplySlotOrTheNameGetsNoPicker) {

@@ -1,0 +1,75 @@
+#include "rules/RecordGate.h"
+
+#include "platform/System.h"
+#include "rules/Battle.h"
+#include "rules/EventCheck.h"
+#include "rules/EventKinds.h"
+#include "rules/World.h"
+
+namespace {
+
+bool IsGameKind(int kind) {
+    const EventKindInfo* row = FindEventKind(kind);
+    return row != nullptr && IsGameRecord(*row);
+}
+
+}  // namespace
+
+bool CGameGate::Admit(const EvPack& front) {
+    if (front.Sender == 0 || front.Sender == -1) return true;
+    const EventKindInfo* row = FindEventKind(front.Kind);
+    if (row == nullptr || !IsGameRecord(*row) || world_.State != 2 || !world_.Battle) return true;
+    const EvFault f = CheckGameRecord(world_, front, false);
+    if (f == EvFault::None) return true;
+    CBattle& b = *world_.Battle;
+    ++b.DroppedEvents;
+    // Each dropped record is logged once; a flood is only counted.
+    if (b.DroppedEvents <= 64)
+        plat::LogPrintf("game: dropped %s (kind %d) from seat %d in round %d: %s\n", row->name, front.Kind, front.Sender,
+                        b.RoundCounter, EvFaultName(f));
+    return false;
+}
+
+bool CGameGate::Ages(const EvPack& record) const {
+    // Once the game is over nothing applies game records any more: what is
+    // left runs out, and the results and the way back are not held up.
+    return !IsGameKind(record.Kind) || world_.State != 2 || !world_.Battle || world_.Battle->State == 2;
+}
+
+void CGameGate::Taken(const EvPack& record) {
+    if (!IsGameKind(record.Kind)) return;
+    if (replaying_ && pending_) pending_ = false;
+    if (world_.State == 2 && recording_.Records.size() < replay::kMaxRecords) recording_.Records.push_back(record);
+}
+
+bool CGameGate::Accepts(const EvPack& record) const {
+    return !replaying_ || feeding_ || !IsGameKind(record.Kind);
+}
+
+void CGameGate::Refill(CMessageQueues& queues) {
+    if (!replaying_ || pending_ || next_ >= feed_.size()) return;
+    feeding_ = true;
+    queues.PostRecord(kMainQueue, feed_[next_++]);
+    feeding_ = false;
+    pending_ = true;
+}
+
+void CGameGate::BeginRecording(const EvPack& start, std::vector<ReplaySeat> seats) {
+    recording_ = GameReplay{};
+    recording_.Start = start;
+    recording_.Seats = std::move(seats);
+}
+
+void CGameGate::Feed(std::vector<EvPack> records) {
+    feed_ = std::move(records);
+    next_ = 0;
+    pending_ = false;
+    replaying_ = true;
+}
+
+void CGameGate::Stop() {
+    feed_.clear();
+    next_ = 0;
+    pending_ = false;
+    replaying_ = false;
+}
