@@ -398,7 +398,8 @@ void Pigeon(Choice& c) {
 }
 
 void Taxation(Choice& c) {
-    c.me.Ability |= ABILITY::NO_TAX;   // this machine's own mark, as for a human
+    Raise(EVKIND::ABILITY_FLAGS, c.num, ABILITY::NO_TAX, -1);   // the taxer pays no tax, on every machine
+    CCardEffect::Flush();
     if (c.MarketEmpty()) return LogLine(kNoMarket);
     std::vector<int> s = c.SupplyLikes(11);
     for (;;) {

@@ -807,7 +807,7 @@ int CCardEffect::e_CurseReveal(const EvPack&) {
         }
     int answer = 1;
     if (!curses.empty()) {
-        Queues().Post(114, -1, -1, -1);
+        Queues().Post(EVKIND::LOG_VIEW_CLOSE, -1, -1, -1);
         Queues().PostView(EVKIND::VIEW_WINDOW_CLOSE, player, -1, -1);
         PilePickRequest req;
         req.Prompt = "公開する呪いを選んでください...\n（右CLICK: 公開しない）";
@@ -849,7 +849,7 @@ int CCardEffect::e_DefenceChoice(const EvPack& request) {
         const bool any = CountIf(p->Hand, [](const CCard& c) { return c.Is(CARDTYPE::DEFENCE); }) > 0 || !req.Kept.empty();
         if (any) {
             IRulesUi& ui = RulesUi();
-            Queues().Post(114, -1, -1, -1);
+            Queues().Post(EVKIND::LOG_VIEW_CLOSE, -1, -1, -1);
             const CCardData* attack = World().CardDataOf(req.AttackCardId);
             ui.ShowCardInUse(attack ? attack->Image : 0);
             b->VictimTime = kVictimFrames;

@@ -236,7 +236,7 @@ int CCardEffect::PrincessYarrowen() {
         return 0;
     }
     const int serial = p->Hand[pos[0]]->Serial;
-    p->Ability |= ABILITY::PRINCESS_USED;
+    Raise(EVKIND::ABILITY_FLAGS, p->PlayerNumber, ABILITY::PRINCESS_USED);
     LogAll(p->PlayerNumber, CARDID::P04_YARROWEN, p->Name + "がヤロウェンの能力を使いました。");
     Raise(EVKIND::HAND_TO_DISCARD, p->PlayerNumber, serial, -1);
     Flush();
@@ -275,7 +275,7 @@ int CCardEffect::PrincessSorrel() {
     }
     const CardPtr first = p->Hand[pos[0]];
     const CardPtr second = p->Hand[pos[1]];
-    p->Ability |= ABILITY::PRINCESS_USED;
+    Raise(EVKIND::ABILITY_FLAGS, p->PlayerNumber, ABILITY::PRINCESS_USED);
     LogAll(p->PlayerNumber, CARDID::P07_SORREL, p->Name + "がソレルの能力を使いました。");
     Raise(EVKIND::PURGE, p->PlayerNumber, first->Serial, 0);
     Raise(EVKIND::PURGE, p->PlayerNumber, second->Serial, 0);

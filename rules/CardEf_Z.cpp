@@ -474,7 +474,9 @@ int CCardEffect::Pigeon() {
 
 int CCardEffect::Taxation() {
     CBattle* b = Battle();
-    Player->Ability |= ABILITY::NO_TAX;   // on this machine's player object only
+    // The taxer pays no tax itself: a flag of the game, set on every machine.
+    Raise(EVKIND::ABILITY_FLAGS, Player->PlayerNumber, ABILITY::NO_TAX);
+    Flush();
     int open = 0;
     for (int s = 0; s <= SLOT::DUKE; ++s)
         if (!b->Supply[s].Cards.empty() && !b->Supply[s].Taxed) ++open;

@@ -17,6 +17,7 @@
 #include "record/GameRecord.h"
 #include "rules/Battle.h"
 #include "rules/EventCheck.h"
+#include "rules/EffectAppliers.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
 #include "rules/RulesUi.h"
@@ -334,473 +335,599 @@ void CCardEffect::Flush() {
     for (std::size_t i = 0; i < waiting; ++i) Update();
 }
 
-int CCardEffect::Apply(int kind, const EvPack& ev) {
-    CWorld& w = World();
-    CBattle* b = w.Battle.get();
+// ---------------------------------------------------------------------------
+// What each card effect's record does, on every machine alike (the event
+// table names each kind's function).
+
+namespace apply {
+
+int Draw(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    const int n = std::clamp(ev.Value[1], 0, 999);
+    for (int i = 0; i < n; ++i) p->Draw();
+    ActionLog().Log("%sはカードを%d枚ドローしました...", p->Name.c_str(), n);
+    RecordLine(kind, 0, p->PlayerNumber, "カードを%d枚ドローしました。", n);
+    return 0;
+}
+
+int Coin(const EvPack& ev) {
+    CBattle* b = Battle();
     if (!b) return -1;
-    IRulesUi& ui = RulesUi();
-    switch (kind) {
-        case EVKIND::DRAW: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            const int n = std::clamp(ev.Value[1], 0, 999);
-            for (int i = 0; i < n; ++i) p->Draw();
-            ActionLog().Log("%sはカードを%d枚ドローしました...", p->Name.c_str(), n);
-            RecordLine(kind, 0, p->PlayerNumber, "カードを%d枚ドローしました。", n);
-            return 0;
-        }
-        case EVKIND::COIN: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            const int amount = Sane(ev.Value[1]);
-            b->AddCoin(amount);
-            if (amount >= 1) {
-                ActionLog().Log("%sは%dのコインを得ました...", p->Name.c_str(), amount);
-                RecordLine(kind, 0, p->PlayerNumber, "%dコインを得ました。", amount);
-            } else {
-                RecordLine(kind, 0, p->PlayerNumber, "%dコインを支払いました。", -amount);
-            }
-            return 0;
-        }
-        case EVKIND::LINK:
-            b->Links += Sane(ev.Value[1]);
-            return 0;
-        case EVKIND::TAX: {
-            const int slot = ev.Value[1];
-            if (slot == SLOT::NONE) return 0;
-            if (slot < 0 || slot >= SLOT::COUNT) {   // num==99||num<13+PRINCESS_MAXSIZE
-                ++b->DroppedEvents;
-                return -1;
-            }
-            SupplyPile& pile = b->Supply[slot];
-            pile.Taxed = 1;
-            if (const CCard* top = pile.Top()) {
-                ActionLog().Log("%sが課税されました...", top->Name());
-                RecordLine(kind, top->Id, ev.Value[0], "%sが課税されました。", top->Name());
-            }
-            return 0;
-        }
-        case EVKIND::GAIN_TO_HAND:
-        case EVKIND::GAIN_TO_DECK_BOTTOM:
-            GainFromSlot(ev, kind);
-            return 0;
-        case EVKIND::DISCARD_TO_HAND:
-        case EVKIND::DISCARD_TO_DECK_BOTTOM: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            const int i = FindIn(p, ev.Value[1], PILE::DISCARD, __LINE__);
-            if (i < 0) return -1;
-            CardPtr card = TakeAt(p->Discard, i);
-            if (kind == EVKIND::DISCARD_TO_HAND) {
-                ActionLog().Log("%sは「%s」を獲得しました...", p->Name.c_str(), card->Name());
-                RecordLine(kind, card->Id, p->PlayerNumber, "%sを捨て札から手札に加えました。", card->Name());
-                p->Hand.push_back(std::move(card));
-            } else {
-                ActionLog().Log("%sは「%s」を山札の下に戻しました...", p->Name.c_str(), card->Name());
-                RecordLine(kind, card->Id, p->PlayerNumber, "%sを捨て札から山札の下に戻しました。", card->Name());
-                card->Status |= CARDSTATUS::KNOWN;
-                p->Deck.insert(p->Deck.begin(), std::move(card));
-            }
-            PlayCardSound();
-            return 0;
-        }
-        case EVKIND::GAIN_CURSE: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            PlayCardSound();
-            if (b->CursePile.Cards.empty()) {
-                ActionLog().Log("%sは「呪い」を免れました...", p->Name.c_str());
-                return 0;
-            }
-            CardPtr card = std::move(b->CursePile.Cards.back());
-            b->CursePile.Cards.pop_back();
-            const int id = card->Id;
-            if (ev.Value[1] == 1) {
-                card->Status |= CARDSTATUS::KNOWN;
-                p->Deck.insert(p->Deck.begin(), std::move(card));
-            } else {
-                p->GainCard(card, PILE::DISCARD, true);
-            }
-            ActionLog().Log("%sは「呪い」を獲得しました...", p->Name.c_str());
-            RecordLine(kind, id, p->PlayerNumber, "%sは「呪い」を獲得しました...", p->Name.c_str());
-            return 0;
-        }
-        case EVKIND::GAIN_MARKET_TOP: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p || b->MarketDeck.empty()) return -1;
-            CardPtr card = std::move(b->MarketDeck.back());
-            b->MarketDeck.pop_back();
-            const int image = card->Image();
-            char text[128];
-            std::snprintf(text, sizeof text, "%sを獲得しました。", card->Name());
-            p->GainCard(card, PILE::DISCARD, true);
-            PostNotice(p->PlayerNumber, text, &image, 1);
-            return 0;
-        }
-        case EVKIND::COUNTER:
-            ApplyCounter(ev);
-            return 0;
-        case EVKIND::CARD_STATE: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p || p->Used.empty()) return -1;
-            CCard* target = p->Used.back().get();
-            for (auto& c : p->Used)
-                if (c->Serial == ev.Value[1]) target = c.get();
-            target->State |= ev.Value[2];
-            return 0;
-        }
-        case EVKIND::DRAW_KNOWN: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            int n = 0;
-            while (!p->Deck.empty() && (p->Deck.back()->Status & CARDSTATUS::KNOWN)) {
-                p->Draw();
-                ++n;
-            }
-            RecordLine(kind, 0, p->PlayerNumber, "カードを%d枚ドローしました。", n);
-            return 0;
-        }
-        case EVKIND::BUY_FROM_PLAYER: {
-            CGamePlayer* buyer = PlayerOf(ev.Value[0], __LINE__);
-            CGamePlayer* owner = PlayerOf(ev.Value[1], __LINE__);
-            const int pileCode = ev.Value[3];
-            if (!buyer || !owner || pileCode < 0 || pileCode > PILE::KEPT) return -1;
-            const int i = FindIn(owner, ev.Value[2], pileCode, __LINE__);
-            if (i < 0) return -1;
-            Pile& pile = owner->PileOf(pileCode);
-            CardPtr card = TakeAt(pile, i);
-            if (pileCode == PILE::EXILED || pileCode == PILE::KEPT) {
-                for (auto& d : owner->Dependency)
-                    if (d->Keep == card.get()) d->Keep = nullptr;
-                card->Status &= ~CARDSTATUS::KEPT;
-            }
-            const int image = card->Image();
-            char text[128];
-            std::snprintf(text, sizeof text, "%sのカードを購入しました。", owner->Name.c_str());
-            RecordLine(kind, card->Id, buyer->PlayerNumber, "%sのカードを購入しました。", owner->Name.c_str());
-            buyer->Discard.push_back(std::move(card));
-            owner->CountPoints();
-            PostNotice(buyer->PlayerNumber, text, &image, 1);
-            return 0;
-        }
-        case EVKIND::HAND_TO_DISCARD: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            const int i = FindIn(p, ev.Value[1], PILE::HAND, __LINE__);
-            if (i < 0) return -1;
-            CardPtr card = TakeAt(p->Hand, i);
-            ActionLog().Log("%sは「%s」を捨てました...", p->Name.c_str(), card->Name());
-            RecordLine(kind, card->Id, p->PlayerNumber, "%sはカードを捨てました。", p->Name.c_str());
-            p->Discard.push_back(std::move(card));
-            PlayCardSound();
-            return 0;
-        }
-        case EVKIND::HAND_FLAGS_TO_DISCARD: {
-            const ByteArea area(ev);
-            CGamePlayer* p = PlayerOf(area.b[4], __LINE__);
-            if (!p) return -1;
-            int n = 0;
-            const int size = std::min<int>(static_cast<int>(p->Hand.size()), 256 - 5);
-            for (int i = size - 1; i >= 0; --i) {
-                if (!area.b[5 + i]) continue;
-                CardPtr card = TakeAt(p->Hand, i);
-                RecordLine(kind, card->Id, p->PlayerNumber, "カードを捨てました。");
-                p->Discard.push_back(std::move(card));
-                ++n;
-            }
-            // Discard order follows the hand order.
-            std::reverse(p->Discard.end() - n, p->Discard.end());
-            ActionLog().Log("%sは%d枚のカードを捨てました...", p->Name.c_str(), n);
-            return 0;
-        }
-        case EVKIND::PURGE:
-        case EVKIND::REMOVE_FROM_GAME: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            const int pileCode = HandIfNotPositive(ev.Value[2]);
-            const int i = FindIn(p, ev.Value[1], pileCode, __LINE__);
-            if (i < 0) return -1;
-            CardPtr card = TakeAt(p->PileOf(pileCode), i);
-            if (pileCode == PILE::EXILED || pileCode == PILE::KEPT)
-                for (auto& d : p->Dependency)
-                    if (d->Keep == card.get()) d->Keep = nullptr;
-            if (kind == EVKIND::PURGE) {
-                ActionLog().Log("%sは「%s」を追放しました...", p->Name.c_str(), card->Name());
-                RecordLine(kind, card->Id, p->PlayerNumber, "カードを追放しました。");
-            } else {
-                card->Status |= CARDSTATUS::REMOVED;
-                ActionLog().Log("%sは「%s」をゲーム外に取り除きました...", p->Name.c_str(), card->Name());
-                RecordLine(kind, card->Id, p->PlayerNumber, "%sはカードをゲーム外に取り除きました。", p->Name.c_str());
-            }
-            p->Exiled.push_back(std::move(card));
-            p->CountPoints();
-            return 0;
-        }
-        case EVKIND::MARKET_TOP_TO_EXILE: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p || b->MarketDeck.empty()) return -1;
-            CardPtr card = std::move(b->MarketDeck.back());
-            b->MarketDeck.pop_back();
-            ActionLog().Log("%sは「%s」を追放しました...", p->Name.c_str(), card->Name());
-            RecordLine(kind, card->Id, p->PlayerNumber, "%sを追放しました。", card->Name());
-            p->Exiled.push_back(std::move(card));
-            return 0;
-        }
-        case EVKIND::CARD_TO_DECK_TOP: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            const int pileCode = ev.Value[2];
-            CardPtr card;
-            if (pileCode == PILE::KEPT) {
-                for (std::size_t i = 0; i < p->Exiled.size() && !card; ++i)
-                    if (p->Exiled[i]->Serial == ev.Value[1] && (p->Exiled[i]->Status & CARDSTATUS::KEPT))
-                        card = TakeAt(p->Exiled, static_cast<int>(i));
-                if (!card) {
-                    ReportFatal("CCardEffect::Update", __LINE__, "モプシーがキープを持ち去りました");
-                    return -1;
-                }
-                for (auto& d : p->Dependency)
-                    if (d->Keep == card.get()) d->Keep = nullptr;
-                card->Status &= ~CARDSTATUS::KEPT;
-            } else {
-                const int code = HandIfNotPositive(pileCode);
-                const int i = FindIn(p, ev.Value[1], code, __LINE__);
-                if (i < 0) return -1;
-                card = TakeAt(p->PileOf(code), i);
-            }
-            card->Status |= CARDSTATUS::KNOWN;
-            ActionLog().Log("%sは「%s」を山札の一番上に移動しました", p->Name.c_str(), card->Name());
-            RecordLine(kind, card->Id, p->PlayerNumber, "%sはカードを山札の上に置きました。", p->Name.c_str());
-            p->Deck.push_back(std::move(card));
-            p->CountPoints();
-            return 0;
-        }
-        case EVKIND::CARDS_TO_DECK_TOP: {
-            const ByteArea area(ev);
-            CGamePlayer* p = PlayerOf(area.b[4], __LINE__);
-            if (!p) return -1;
-            const int source = area.b[5];
-            const bool known = area.b[6] != 0;
-            if (source > PILE::KEPT) return -1;
-            int last = 7;
-            while (last < 256 && area.b[last] != 0) ++last;
-            int n = 0;
-            for (int i = last - 1; i >= 7; --i) {
-                const int pos = FindIn(p, area.b[i], source, __LINE__);
-                if (pos < 0) continue;
-                CardPtr card = TakeAt(p->PileOf(source), pos);
-                if (known) card->Status |= CARDSTATUS::KNOWN;
-                RecordLine(kind, card->Id, p->PlayerNumber, "%sはカードを山札の上に置きました。", p->Name.c_str());
-                p->Deck.push_back(std::move(card));
-                ++n;
-            }
-            ActionLog().Log("%d枚のカードを山札に移動しました...", n);
-            return 0;
-        }
-        case EVKIND::KEPT_TO_DISCARD: {
-            CGamePlayer* owner = PlayerOf(ev.Value[2], __LINE__);
-            if (!owner) return -1;
-            const int pos = ev.Value[1];
-            if (pos < 0 || pos >= static_cast<int>(owner->Dependency.size()) || !owner->Dependency[pos]->Keep) {
-                ++b->DroppedEvents;
-                return -1;
-            }
-            CCard* kept = owner->Dependency[pos]->Keep;
-            owner->Dependency[pos]->Keep = nullptr;
-            for (std::size_t i = 0; i < owner->Exiled.size(); ++i) {
-                if (owner->Exiled[i].get() != kept) continue;
-                CardPtr card = TakeAt(owner->Exiled, static_cast<int>(i));
-                card->Status &= ~CARDSTATUS::KEPT;
-                const int image = card->Image();
-                RecordLine(kind, card->Id, ev.Value[0], "%sのキープカードが捨て札になりました。", owner->Name.c_str());
-                owner->Discard.push_back(std::move(card));
-                PostNotice(owner->PlayerNumber, "キープカードが捨て札になりました。", &image, 1);
-                break;
-            }
-            return 0;
-        }
-        case EVKIND::DOMAIN_TO_DISCARD: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            const int i = FindIn(p, ev.Value[1], PILE::DOMAIN, __LINE__);
-            if (i < 0) return -1;
-            CardPtr card = TakeAt(p->Domain, i);
-            ActionLog().Log("%sの%sが捨て札になりました...", p->Name.c_str(), card->Name());
-            RecordLine(kind, card->Id, p->PlayerNumber, "%s直轄地の%sが捨て札になりました。", p->Name.c_str(), card->Name());
-            p->Discard.push_back(std::move(card));
-            p->CountPoints();
-            return 0;
-        }
-        case EVKIND::DECK_AT_TO_DISCARD: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p || ev.Value[1] < 1) return -1;
-            const int id = p->DiscardDeckTop(ev.Value[1]);
-            if (ev.Value[2] != 1) {
-                const int image = (id != 0 && !p->Discard.empty()) ? p->Discard.back()->Image() : 0;
-                PostNotice(p->PlayerNumber, "山札が捨て札になりました。", &image, image ? 1 : 0);
-            }
-            if (id != 0) RecordLine(kind, id, p->PlayerNumber, "%sの山札のカードが捨て札になりました。", p->Name.c_str());
-            return 0;
-        }
-        case EVKIND::DECK_TOPS_TO_DISCARD: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            const int n = std::clamp(ev.Value[1], 0, 999);
-            for (int i = 0; i < n; ++i) {
-                const int id = p->DiscardDeckTop(1);
-                if (id == 0) break;
-                RecordLine(kind, id, p->PlayerNumber, "%sの山札のカードが捨て札になりました。", p->Name.c_str());
-            }
-            return 0;
-        }
-        case EVKIND::ABILITY_FLAGS: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            p->Ability |= ev.Value[1];
-            return 0;
-        }
-        case EVKIND::BONUS: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            if (ev.Value[1] < 0 || ev.Value[1] > 2) {
-                ReportFatal("CCardEffect::Update", __LINE__, "モプシーが体調を崩しました。");
-                return -1;
-            }
-            p->Bonus[ev.Value[1]] += Sane(ev.Value[2]);
-            return 0;
-        }
-        case EVKIND::REVEAL_DECK_TOP: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            const int n = ev.Value[1];
-            if (n > 0) {
-                p->RevealDeckTop(std::min(n, 999));
-                if (!p->Deck.empty()) ShowAtPanel(p->PlayerNumber, *p->Deck.back());
-            }
-            RecordLine(kind, p->Deck.empty() ? 0 : p->Deck.back()->Id, p->PlayerNumber,
-                                   "%sの山札の一番上がめくられました。", p->Name.c_str());
-            return 0;
-        }
-        case EVKIND::REVEAL_ALL_DECK_TOPS:
-            for (auto& p : w.Players)
-                if (!p->Deck.empty()) p->Deck.back()->Status |= CARDSTATUS::KNOWN;
-            return 0;
-        case EVKIND::HIDE_DECK_TOP: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            const int n = std::min<int>(std::max(ev.Value[1], 0), static_cast<int>(p->Deck.size()));
-            for (int i = 0; i < n; ++i) p->Deck[p->Deck.size() - 1 - i]->Status &= ~CARDSTATUS::KNOWN;
-            return 0;
-        }
-        case EVKIND::REVEAL_HAND: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            int images[31];
-            int n = 0;
-            for (auto& c : p->Hand) {
-                c->Status |= CARDSTATUS::KNOWN;
-                if (n < 31) images[n++] = c->Image();
-            }
-            PostActionWindow(p->PlayerNumber, "手札を公開しました", images, n);
-            return 0;
-        }
-        case EVKIND::REVEAL_HAND_CARD: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            int image = 0;
-            for (auto& c : p->Hand)
-                if (c->Serial == ev.Value[2]) {
-                    c->Status |= CARDSTATUS::KNOWN;
-                    image = c->Image();
-                }
-            const CCardData* data = FindCardData(w.CardData, ev.Value[1]);
-            char text[128];
-            std::snprintf(text, sizeof text, "%sを公開しました", data ? data->Name.c_str() : "");
-            PostActionWindow(p->PlayerNumber, text, &image, image ? 1 : 0);
-            return 0;
-        }
-        case EVKIND::NOTICE: {
-            int images[31];
-            int n = 0;
-            while (n < 31 && ev.Value[1 + n] > 0) {
-                images[n] = ev.Value[1 + n];
-                ++n;
-            }
-            PostActionWindow(ev.Value[0], sjis::FromField(ev.Text, sizeof ev.Text), images, n);
-            return 0;
-        }
-        case EVKIND::ARCHER_REVEAL:
-            ui.ShowArcherReveal(ev);
-            return 0;
-        case EVKIND::SHOW_CARD: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            const int pileCode = ev.Value[26];
-            if (!p || pileCode < 0 || pileCode > PILE::KEPT) return -1;
-            const int i = FindIn(p, ev.Value[1], pileCode, __LINE__);
-            if (i < 0) return -1;
-            CCard& card = *p->PileOf(pileCode)[i];
-            card.Status |= CARDSTATUS::KNOWN;
-            ShowAtPanel(p->PlayerNumber, card);
-            return 0;
-        }
-        case EVKIND::DEFENCE_ANSWER: {
-            CGamePlayer* p = PlayerOf(ev.Value[25], __LINE__);
-            const int pileCode = ev.Value[26];
-            if (!p || pileCode < 0 || pileCode > PILE::KEPT) return -1;
-            const ByteArea area(ev);
-            for (int i = 3; i <= 223 && area.b[i] != 0; ++i) {
-                const int pos = FindIn(p, area.b[i], pileCode, __LINE__);
-                if (pos < 0) continue;
-                CCard& card = *p->PileOf(pileCode)[pos];
-                card.Status |= CARDSTATUS::KNOWN;
-                ShowAtPanel(p->PlayerNumber, card);
-            }
-            return 0;
-        }
-        case EVKIND::SHUFFLE_DISCARD_IN: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            p->Reshuffle();
-            return 0;
-        }
-        case EVKIND::NELLANDVANE: {
-            CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
-            if (!p) return -1;
-            const int left = p->Princess ? p->Princess->Counter : 0;
-            if (!p->Princess || left < 1) {
-                ReportFatal("CCardEffect::Update", __LINE__, "モプシーがカウンターをなくしました。NELLVANE(%d)", left);
-                return -1;
-            }
-            --p->Princess->Counter;
-            p->Ability |= ABILITY::PRINCESS_USED | ABILITY::EXTRA_TURN;
-            p->CountPoints();
-            ui.PlayEffect(CUTIN::TWINS, p->PlayerNumber);
-            RecordLine(kind, p->PrincessId(), p->PlayerNumber, "%sがネル＆ヴェインの能力を使いました。残り回数：%d",
-                                   p->Name.c_str(), p->Princess->Counter);
-            char text[256];
-            std::snprintf(text, sizeof text, "%s が\nネル＆ヴェインの能力を使いました。\n残り使用可能回数：%d", p->Name.c_str(),
-                          p->Princess->Counter);
-            ui.ShowMessage(text);
-            return 0;
-        }
-        case EVKIND::MSG_STRIP:
-            ActionLog().LogText(sjis::FromField(ev.Text, sizeof ev.Text));
-            return 0;
-        case EVKIND::BLOCKING_MESSAGE:
-            ui.ShowMessage(sjis::FromField(ev.Text, sizeof ev.Text).c_str());
-            return 0;
-        case EVKIND::CARD_ANIMATION:
-            ui.CardMovement(ev);
-            return 0;
-        case EVKIND::STRIP_HOLD_END:
-            ui.EndStripHold();
-            return 0;
-        case EVKIND::LOG_LINE: {
-            const int cardId = (ev.Value[1] >= 1 && ev.Value[1] <= 999) ? ev.Value[1] : 0;
-            RecordLine(kind, cardId, ev.Value[0], "%s", sjis::FromField(ev.Text, sizeof ev.Text).c_str());
-            return 0;
-        }
-        default:
-            return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    const int amount = Sane(ev.Value[1]);
+    b->AddCoin(amount);
+    if (amount >= 1) {
+        ActionLog().Log("%sは%dのコインを得ました...", p->Name.c_str(), amount);
+        RecordLine(kind, 0, p->PlayerNumber, "%dコインを得ました。", amount);
+    } else {
+        RecordLine(kind, 0, p->PlayerNumber, "%dコインを支払いました。", -amount);
     }
+    return 0;
+}
+
+int Link(const EvPack& ev) {
+    CBattle* b = Battle();
+    if (!b) return -1;
+    b->Links += Sane(ev.Value[1]);
+    return 0;
+}
+
+int Tax(const EvPack& ev) {
+    CBattle* b = Battle();
+    if (!b) return -1;
+    const int kind = ev.Kind;
+    const int slot = ev.Value[1];
+    if (slot == SLOT::NONE) return 0;
+    if (slot < 0 || slot >= SLOT::COUNT) {   // num==99||num<13+PRINCESS_MAXSIZE
+        ++b->DroppedEvents;
+        return -1;
+    }
+    SupplyPile& pile = b->Supply[slot];
+    pile.Taxed = 1;
+    if (const CCard* top = pile.Top()) {
+        ActionLog().Log("%sが課税されました...", top->Name());
+        RecordLine(kind, top->Id, ev.Value[0], "%sが課税されました。", top->Name());
+    }
+    return 0;
+}
+
+int GainFromSlot(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    ::GainFromSlot(ev, kind);
+    return 0;
+}
+
+int DiscardToHandOrDeck(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    const int i = FindIn(p, ev.Value[1], PILE::DISCARD, __LINE__);
+    if (i < 0) return -1;
+    CardPtr card = TakeAt(p->Discard, i);
+    if (kind == EVKIND::DISCARD_TO_HAND) {
+        ActionLog().Log("%sは「%s」を獲得しました...", p->Name.c_str(), card->Name());
+        RecordLine(kind, card->Id, p->PlayerNumber, "%sを捨て札から手札に加えました。", card->Name());
+        p->Hand.push_back(std::move(card));
+    } else {
+        ActionLog().Log("%sは「%s」を山札の下に戻しました...", p->Name.c_str(), card->Name());
+        RecordLine(kind, card->Id, p->PlayerNumber, "%sを捨て札から山札の下に戻しました。", card->Name());
+        card->Status |= CARDSTATUS::KNOWN;
+        p->Deck.insert(p->Deck.begin(), std::move(card));
+    }
+    PlayCardSound();
+    return 0;
+}
+
+int GainCurse(const EvPack& ev) {
+    CBattle* b = Battle();
+    if (!b) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    PlayCardSound();
+    if (b->CursePile.Cards.empty()) {
+        ActionLog().Log("%sは「呪い」を免れました...", p->Name.c_str());
+        return 0;
+    }
+    CardPtr card = std::move(b->CursePile.Cards.back());
+    b->CursePile.Cards.pop_back();
+    const int id = card->Id;
+    if (ev.Value[1] == 1) {
+        card->Status |= CARDSTATUS::KNOWN;
+        p->Deck.insert(p->Deck.begin(), std::move(card));
+    } else {
+        p->GainCard(card, PILE::DISCARD, true);
+    }
+    ActionLog().Log("%sは「呪い」を獲得しました...", p->Name.c_str());
+    RecordLine(kind, id, p->PlayerNumber, "%sは「呪い」を獲得しました...", p->Name.c_str());
+    return 0;
+}
+
+int GainMarketTop(const EvPack& ev) {
+    CBattle* b = Battle();
+    if (!b) return -1;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p || b->MarketDeck.empty()) return -1;
+    CardPtr card = std::move(b->MarketDeck.back());
+    b->MarketDeck.pop_back();
+    const int image = card->Image();
+    char text[128];
+    std::snprintf(text, sizeof text, "%sを獲得しました。", card->Name());
+    p->GainCard(card, PILE::DISCARD, true);
+    PostNotice(p->PlayerNumber, text, &image, 1);
+    return 0;
+}
+
+int Counter(const EvPack& ev) {
+    if (!Battle()) return -1;
+    ApplyCounter(ev);
+    return 0;
+}
+
+int CardState(const EvPack& ev) {
+    if (!Battle()) return -1;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p || p->Used.empty()) return -1;
+    CCard* target = p->Used.back().get();
+    for (auto& c : p->Used)
+        if (c->Serial == ev.Value[1]) target = c.get();
+    target->State |= ev.Value[2];
+    return 0;
+}
+
+int DrawKnown(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    int n = 0;
+    while (!p->Deck.empty() && (p->Deck.back()->Status & CARDSTATUS::KNOWN)) {
+        p->Draw();
+        ++n;
+    }
+    RecordLine(kind, 0, p->PlayerNumber, "カードを%d枚ドローしました。", n);
+    return 0;
+}
+
+int BuyFromPlayer(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* buyer = PlayerOf(ev.Value[0], __LINE__);
+    CGamePlayer* owner = PlayerOf(ev.Value[1], __LINE__);
+    const int pileCode = ev.Value[3];
+    if (!buyer || !owner || pileCode < 0 || pileCode > PILE::KEPT) return -1;
+    const int i = FindIn(owner, ev.Value[2], pileCode, __LINE__);
+    if (i < 0) return -1;
+    Pile& pile = owner->PileOf(pileCode);
+    CardPtr card = TakeAt(pile, i);
+    if (pileCode == PILE::EXILED || pileCode == PILE::KEPT) {
+        for (auto& d : owner->Dependency)
+            if (d->Keep == card.get()) d->Keep = nullptr;
+        card->Status &= ~CARDSTATUS::KEPT;
+    }
+    const int image = card->Image();
+    char text[128];
+    std::snprintf(text, sizeof text, "%sのカードを購入しました。", owner->Name.c_str());
+    RecordLine(kind, card->Id, buyer->PlayerNumber, "%sのカードを購入しました。", owner->Name.c_str());
+    buyer->Discard.push_back(std::move(card));
+    owner->CountPoints();
+    PostNotice(buyer->PlayerNumber, text, &image, 1);
+    return 0;
+}
+
+int HandToDiscard(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    const int i = FindIn(p, ev.Value[1], PILE::HAND, __LINE__);
+    if (i < 0) return -1;
+    CardPtr card = TakeAt(p->Hand, i);
+    ActionLog().Log("%sは「%s」を捨てました...", p->Name.c_str(), card->Name());
+    RecordLine(kind, card->Id, p->PlayerNumber, "%sはカードを捨てました。", p->Name.c_str());
+    p->Discard.push_back(std::move(card));
+    PlayCardSound();
+    return 0;
+}
+
+int HandFlagsToDiscard(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    const ByteArea area(ev);
+    CGamePlayer* p = PlayerOf(area.b[4], __LINE__);
+    if (!p) return -1;
+    int n = 0;
+    const int size = std::min<int>(static_cast<int>(p->Hand.size()), 256 - 5);
+    for (int i = size - 1; i >= 0; --i) {
+        if (!area.b[5 + i]) continue;
+        CardPtr card = TakeAt(p->Hand, i);
+        RecordLine(kind, card->Id, p->PlayerNumber, "カードを捨てました。");
+        p->Discard.push_back(std::move(card));
+        ++n;
+    }
+    // Discard order follows the hand order.
+    std::reverse(p->Discard.end() - n, p->Discard.end());
+    ActionLog().Log("%sは%d枚のカードを捨てました...", p->Name.c_str(), n);
+    return 0;
+}
+
+int RemoveCard(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    const int pileCode = HandIfNotPositive(ev.Value[2]);
+    const int i = FindIn(p, ev.Value[1], pileCode, __LINE__);
+    if (i < 0) return -1;
+    CardPtr card = TakeAt(p->PileOf(pileCode), i);
+    if (pileCode == PILE::EXILED || pileCode == PILE::KEPT)
+        for (auto& d : p->Dependency)
+            if (d->Keep == card.get()) d->Keep = nullptr;
+    if (kind == EVKIND::PURGE) {
+        ActionLog().Log("%sは「%s」を追放しました...", p->Name.c_str(), card->Name());
+        RecordLine(kind, card->Id, p->PlayerNumber, "カードを追放しました。");
+    } else {
+        card->Status |= CARDSTATUS::REMOVED;
+        ActionLog().Log("%sは「%s」をゲーム外に取り除きました...", p->Name.c_str(), card->Name());
+        RecordLine(kind, card->Id, p->PlayerNumber, "%sはカードをゲーム外に取り除きました。", p->Name.c_str());
+    }
+    p->Exiled.push_back(std::move(card));
+    p->CountPoints();
+    return 0;
+}
+
+int MarketTopToExile(const EvPack& ev) {
+    CBattle* b = Battle();
+    if (!b) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p || b->MarketDeck.empty()) return -1;
+    CardPtr card = std::move(b->MarketDeck.back());
+    b->MarketDeck.pop_back();
+    ActionLog().Log("%sは「%s」を追放しました...", p->Name.c_str(), card->Name());
+    RecordLine(kind, card->Id, p->PlayerNumber, "%sを追放しました。", card->Name());
+    p->Exiled.push_back(std::move(card));
+    return 0;
+}
+
+int CardToDeckTop(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    const int pileCode = ev.Value[2];
+    CardPtr card;
+    if (pileCode == PILE::KEPT) {
+        for (std::size_t i = 0; i < p->Exiled.size() && !card; ++i)
+            if (p->Exiled[i]->Serial == ev.Value[1] && (p->Exiled[i]->Status & CARDSTATUS::KEPT))
+                card = TakeAt(p->Exiled, static_cast<int>(i));
+        if (!card) {
+            ReportFatal("CCardEffect::Update", __LINE__, "モプシーがキープを持ち去りました");
+            return -1;
+        }
+        for (auto& d : p->Dependency)
+            if (d->Keep == card.get()) d->Keep = nullptr;
+        card->Status &= ~CARDSTATUS::KEPT;
+    } else {
+        const int code = HandIfNotPositive(pileCode);
+        const int i = FindIn(p, ev.Value[1], code, __LINE__);
+        if (i < 0) return -1;
+        card = TakeAt(p->PileOf(code), i);
+    }
+    card->Status |= CARDSTATUS::KNOWN;
+    ActionLog().Log("%sは「%s」を山札の一番上に移動しました", p->Name.c_str(), card->Name());
+    RecordLine(kind, card->Id, p->PlayerNumber, "%sはカードを山札の上に置きました。", p->Name.c_str());
+    p->Deck.push_back(std::move(card));
+    p->CountPoints();
+    return 0;
+}
+
+int CardsToDeckTop(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    const ByteArea area(ev);
+    CGamePlayer* p = PlayerOf(area.b[4], __LINE__);
+    if (!p) return -1;
+    const int source = area.b[5];
+    const bool known = area.b[6] != 0;
+    if (source > PILE::KEPT) return -1;
+    int last = 7;
+    while (last < 256 && area.b[last] != 0) ++last;
+    int n = 0;
+    for (int i = last - 1; i >= 7; --i) {
+        const int pos = FindIn(p, area.b[i], source, __LINE__);
+        if (pos < 0) continue;
+        CardPtr card = TakeAt(p->PileOf(source), pos);
+        if (known) card->Status |= CARDSTATUS::KNOWN;
+        RecordLine(kind, card->Id, p->PlayerNumber, "%sはカードを山札の上に置きました。", p->Name.c_str());
+        p->Deck.push_back(std::move(card));
+        ++n;
+    }
+    ActionLog().Log("%d枚のカードを山札に移動しました...", n);
+    return 0;
+}
+
+int KeptToDiscard(const EvPack& ev) {
+    CBattle* b = Battle();
+    if (!b) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* owner = PlayerOf(ev.Value[2], __LINE__);
+    if (!owner) return -1;
+    const int pos = ev.Value[1];
+    if (pos < 0 || pos >= static_cast<int>(owner->Dependency.size()) || !owner->Dependency[pos]->Keep) {
+        ++b->DroppedEvents;
+        return -1;
+    }
+    CCard* kept = owner->Dependency[pos]->Keep;
+    owner->Dependency[pos]->Keep = nullptr;
+    for (std::size_t i = 0; i < owner->Exiled.size(); ++i) {
+        if (owner->Exiled[i].get() != kept) continue;
+        CardPtr card = TakeAt(owner->Exiled, static_cast<int>(i));
+        card->Status &= ~CARDSTATUS::KEPT;
+        const int image = card->Image();
+        RecordLine(kind, card->Id, ev.Value[0], "%sのキープカードが捨て札になりました。", owner->Name.c_str());
+        owner->Discard.push_back(std::move(card));
+        PostNotice(owner->PlayerNumber, "キープカードが捨て札になりました。", &image, 1);
+        break;
+    }
+    return 0;
+}
+
+int DomainToDiscard(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    const int i = FindIn(p, ev.Value[1], PILE::DOMAIN, __LINE__);
+    if (i < 0) return -1;
+    CardPtr card = TakeAt(p->Domain, i);
+    ActionLog().Log("%sの%sが捨て札になりました...", p->Name.c_str(), card->Name());
+    RecordLine(kind, card->Id, p->PlayerNumber, "%s直轄地の%sが捨て札になりました。", p->Name.c_str(), card->Name());
+    p->Discard.push_back(std::move(card));
+    p->CountPoints();
+    return 0;
+}
+
+int DeckAtToDiscard(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p || ev.Value[1] < 1) return -1;
+    const int id = p->DiscardDeckTop(ev.Value[1]);
+    if (ev.Value[2] != 1) {
+        const int image = (id != 0 && !p->Discard.empty()) ? p->Discard.back()->Image() : 0;
+        PostNotice(p->PlayerNumber, "山札が捨て札になりました。", &image, image ? 1 : 0);
+    }
+    if (id != 0) RecordLine(kind, id, p->PlayerNumber, "%sの山札のカードが捨て札になりました。", p->Name.c_str());
+    return 0;
+}
+
+int DeckTopsToDiscard(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    const int n = std::clamp(ev.Value[1], 0, 999);
+    for (int i = 0; i < n; ++i) {
+        const int id = p->DiscardDeckTop(1);
+        if (id == 0) break;
+        RecordLine(kind, id, p->PlayerNumber, "%sの山札のカードが捨て札になりました。", p->Name.c_str());
+    }
+    return 0;
+}
+
+int AbilityFlags(const EvPack& ev) {
+    if (!Battle()) return -1;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    p->Ability |= ev.Value[1];
+    return 0;
+}
+
+int Bonus(const EvPack& ev) {
+    if (!Battle()) return -1;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    if (ev.Value[1] < 0 || ev.Value[1] > 2) {
+        ReportFatal("CCardEffect::Update", __LINE__, "モプシーが体調を崩しました。");
+        return -1;
+    }
+    p->Bonus[ev.Value[1]] += Sane(ev.Value[2]);
+    return 0;
+}
+
+int RevealDeckTop(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    const int n = ev.Value[1];
+    if (n > 0) {
+        p->RevealDeckTop(std::min(n, 999));
+        if (!p->Deck.empty()) ShowAtPanel(p->PlayerNumber, *p->Deck.back());
+    }
+    RecordLine(kind, p->Deck.empty() ? 0 : p->Deck.back()->Id, p->PlayerNumber,
+                           "%sの山札の一番上がめくられました。", p->Name.c_str());
+    return 0;
+}
+
+int RevealAllDeckTops(const EvPack& ev) {
+    if (!Battle()) return -1;
+    CWorld& w = World();
+    for (auto& p : w.Players)
+        if (!p->Deck.empty()) p->Deck.back()->Status |= CARDSTATUS::KNOWN;
+    return 0;
+}
+
+int HideDeckTop(const EvPack& ev) {
+    if (!Battle()) return -1;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    const int n = std::min<int>(std::max(ev.Value[1], 0), static_cast<int>(p->Deck.size()));
+    for (int i = 0; i < n; ++i) p->Deck[p->Deck.size() - 1 - i]->Status &= ~CARDSTATUS::KNOWN;
+    return 0;
+}
+
+int RevealHand(const EvPack& ev) {
+    if (!Battle()) return -1;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    int images[31];
+    int n = 0;
+    for (auto& c : p->Hand) {
+        c->Status |= CARDSTATUS::KNOWN;
+        if (n < 31) images[n++] = c->Image();
+    }
+    PostActionWindow(p->PlayerNumber, "手札を公開しました", images, n);
+    return 0;
+}
+
+int RevealHandCard(const EvPack& ev) {
+    if (!Battle()) return -1;
+    CWorld& w = World();
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    int image = 0;
+    for (auto& c : p->Hand)
+        if (c->Serial == ev.Value[2]) {
+            c->Status |= CARDSTATUS::KNOWN;
+            image = c->Image();
+        }
+    const CCardData* data = FindCardData(w.CardData, ev.Value[1]);
+    char text[128];
+    std::snprintf(text, sizeof text, "%sを公開しました", data ? data->Name.c_str() : "");
+    PostActionWindow(p->PlayerNumber, text, &image, image ? 1 : 0);
+    return 0;
+}
+
+int Notice(const EvPack& ev) {
+    if (!Battle()) return -1;
+    int images[31];
+    int n = 0;
+    while (n < 31 && ev.Value[1 + n] > 0) {
+        images[n] = ev.Value[1 + n];
+        ++n;
+    }
+    PostActionWindow(ev.Value[0], sjis::FromField(ev.Text, sizeof ev.Text), images, n);
+    return 0;
+}
+
+int ArcherReveal(const EvPack& ev) {
+    if (!Battle()) return -1;
+    IRulesUi& ui = RulesUi();
+    ui.ShowArcherReveal(ev);
+    return 0;
+}
+
+int ShowCard(const EvPack& ev) {
+    if (!Battle()) return -1;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    const int pileCode = ev.Value[26];
+    if (!p || pileCode < 0 || pileCode > PILE::KEPT) return -1;
+    const int i = FindIn(p, ev.Value[1], pileCode, __LINE__);
+    if (i < 0) return -1;
+    CCard& card = *p->PileOf(pileCode)[i];
+    card.Status |= CARDSTATUS::KNOWN;
+    ShowAtPanel(p->PlayerNumber, card);
+    return 0;
+}
+
+int DefenceAnswer(const EvPack& ev) {
+    if (!Battle()) return -1;
+    CGamePlayer* p = PlayerOf(ev.Value[25], __LINE__);
+    const int pileCode = ev.Value[26];
+    if (!p || pileCode < 0 || pileCode > PILE::KEPT) return -1;
+    const ByteArea area(ev);
+    for (int i = 3; i <= 223 && area.b[i] != 0; ++i) {
+        const int pos = FindIn(p, area.b[i], pileCode, __LINE__);
+        if (pos < 0) continue;
+        CCard& card = *p->PileOf(pileCode)[pos];
+        card.Status |= CARDSTATUS::KNOWN;
+        ShowAtPanel(p->PlayerNumber, card);
+    }
+    return 0;
+}
+
+int ShuffleDiscardIn(const EvPack& ev) {
+    if (!Battle()) return -1;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    p->Reshuffle();
+    return 0;
+}
+
+int Nellandvane(const EvPack& ev) {
+    if (!Battle()) return -1;
+    IRulesUi& ui = RulesUi();
+    const int kind = ev.Kind;
+    CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
+    if (!p) return -1;
+    const int left = p->Princess ? p->Princess->Counter : 0;
+    if (!p->Princess || left < 1) {
+        ReportFatal("CCardEffect::Update", __LINE__, "モプシーがカウンターをなくしました。NELLVANE(%d)", left);
+        return -1;
+    }
+    --p->Princess->Counter;
+    p->Ability |= ABILITY::PRINCESS_USED | ABILITY::EXTRA_TURN;
+    p->CountPoints();
+    ui.PlayEffect(CUTIN::TWINS, p->PlayerNumber);
+    RecordLine(kind, p->PrincessId(), p->PlayerNumber, "%sがネル＆ヴェインの能力を使いました。残り回数：%d",
+                           p->Name.c_str(), p->Princess->Counter);
+    char text[256];
+    std::snprintf(text, sizeof text, "%s が\nネル＆ヴェインの能力を使いました。\n残り使用可能回数：%d", p->Name.c_str(),
+                  p->Princess->Counter);
+    ui.ShowMessage(text);
+    return 0;
+}
+
+int MsgStrip(const EvPack& ev) {
+    if (!Battle()) return -1;
+    ActionLog().LogText(sjis::FromField(ev.Text, sizeof ev.Text));
+    return 0;
+}
+
+int BlockingMessage(const EvPack& ev) {
+    if (!Battle()) return -1;
+    IRulesUi& ui = RulesUi();
+    ui.ShowMessage(sjis::FromField(ev.Text, sizeof ev.Text).c_str());
+    return 0;
+}
+
+int CardAnimation(const EvPack& ev) {
+    if (!Battle()) return -1;
+    IRulesUi& ui = RulesUi();
+    ui.CardMovement(ev);
+    return 0;
+}
+
+int StripHoldEnd(const EvPack& ev) {
+    if (!Battle()) return -1;
+    IRulesUi& ui = RulesUi();
+    ui.EndStripHold();
+    return 0;
+}
+
+int LogLine(const EvPack& ev) {
+    if (!Battle()) return -1;
+    const int kind = ev.Kind;
+    const int cardId = (ev.Value[1] >= 1 && ev.Value[1] <= 999) ? ev.Value[1] : 0;
+    RecordLine(kind, cardId, ev.Value[0], "%s", sjis::FromField(ev.Text, sizeof ev.Text).c_str());
+    return 0;
+}
+
+}  // namespace apply
+
+int CCardEffect::Apply(int kind, const EvPack& ev) {
+    const EventKindInfo* row = FindEventKind(kind);
+    if (row == nullptr || row->apply == nullptr) return -1;
+    EvPack e = ev;
+    e.Kind = kind;
+    return row->apply(e);
 }

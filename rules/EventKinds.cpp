@@ -1,6 +1,10 @@
 #include "rules/EventKinds.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
+
+#include "rules/EffectAppliers.h"
 
 namespace {
 
@@ -13,7 +17,9 @@ constexpr int kH = kHeldLifetime;
 
 // kind, name, relay code, arrival kind, carry, queue, lifetime, applier, flags,
 // then for the kinds machines send: who may send it, where it names its seat,
-// and its check against the live game.
+// its check against the live game, and for the card effects' records their
+// place in the order the effect applier compares the queue's front with and
+// the function that applies them.
 // A relayed request K arrives at the other machines as packet kind K + 80.
 constexpr EventKindInfo kTable[] = {
     {1, "go to game scene", -1, -1, C::None, Q::Main, kL, A::App, EVFLAG::LOCAL_ONLY},
@@ -45,59 +51,59 @@ constexpr EventKindInfo kTable[] = {
     // Value[2] of the end of a turn carries the sender's world checksum.
     {32, "end turn", 17, 97, C::All, Q::Main, kH, A::Battle, 0, S::Turn, 0, evcheck::EndTurn},
     {33, "game end", 18, 98, C::V0, Q::Main, kL, A::Battle, 0, S::Turn, EVSEAT::CURRENT, evcheck::GameEnd},
-    {35, "message strip text", 19, 99, C::Text, Q::Main, kL, A::Effect, 0, S::Shown, EVSEAT::CURRENT, nullptr},
-    {36, "blocking message", 20, 100, C::Text, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr},
-    {37, "card animation", 21, 101, C::All, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr},
-    {38, "end strip hold", 22, 102, C::None, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr},
-    {39, "action log line", 23, 103, C::TextAll, Q::Main, kL, A::Effect, 0, S::Shown, EVSEAT::CURRENT, nullptr},
-    {41, "draw", 25, 105, C::V01, Q::Main, kL, A::Effect, EVFLAG::DELAY_BY_V2, S::Effect, 0, nullptr},
-    {42, "coins", 26, 106, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Coin},
-    {43, "links", 27, 107, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Link},
-    {44, "tax slot", 28, 108, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Slot},
-    {45, "gain to hand", 29, 109, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Slot},
-    {46, "gain under deck", 30, 110, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Slot},
-    {47, "discard to hand", 31, 111, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {48, "discard under deck", 32, 112, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {49, "gain curse", 33, 113, C::V01, Q::Main, kH, A::Effect, 0, S::Reaction, 0, nullptr},
-    {50, "gain market top", 34, 114, C::V0, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {51, "counter", 35, 115, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Counter},
-    {52, "card state bits", 36, 116, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {53, "draw known", 37, 117, C::V0, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {54, "buy from player", 38, 118, C::All, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::BuyFromPlayer},
-    {55, "hand card to discard", 39, 119, C::V01, Q::Main, kL, A::Effect, 0, S::Reaction, 0, nullptr},
-    {56, "flagged hand cards to discard", 40, 120, C::TextAll, Q::Main, kL, A::Effect, EVFLAG::BYTE_LIST, S::Effect, EVSEAT::TEXT_BYTE4, nullptr},
+    {35, "message strip text", 19, 99, C::Text, Q::Main, kL, A::Effect, 0, S::Shown, EVSEAT::CURRENT, nullptr, 39, apply::MsgStrip},
+    {36, "blocking message", 20, 100, C::Text, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr, 40, apply::BlockingMessage},
+    {37, "card animation", 21, 101, C::All, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr, 41, apply::CardAnimation},
+    {38, "end strip hold", 22, 102, C::None, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr, 42, apply::StripHoldEnd},
+    {39, "action log line", 23, 103, C::TextAll, Q::Main, kL, A::Effect, 0, S::Shown, EVSEAT::CURRENT, nullptr, 43, apply::LogLine},
+    {41, "draw", 25, 105, C::V01, Q::Main, kL, A::Effect, EVFLAG::DELAY_BY_V2, S::Effect, 0, nullptr, 1, apply::Draw},
+    {42, "coins", 26, 106, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Coin, 2, apply::Coin},
+    {43, "links", 27, 107, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Link, 3, apply::Link},
+    {44, "tax slot", 28, 108, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Slot, 4, apply::Tax},
+    {45, "gain to hand", 29, 109, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Slot, 5, apply::GainFromSlot},
+    {46, "gain under deck", 30, 110, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Slot, 6, apply::GainFromSlot},
+    {47, "discard to hand", 31, 111, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 7, apply::DiscardToHandOrDeck},
+    {48, "discard under deck", 32, 112, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 8, apply::DiscardToHandOrDeck},
+    {49, "gain curse", 33, 113, C::V01, Q::Main, kH, A::Effect, 0, S::Reaction, 0, nullptr, 9, apply::GainCurse},
+    {50, "gain market top", 34, 114, C::V0, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 10, apply::GainMarketTop},
+    {51, "counter", 35, 115, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Counter, 11, apply::Counter},
+    {52, "card state bits", 36, 116, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 12, apply::CardState},
+    {53, "draw known", 37, 117, C::V0, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 13, apply::DrawKnown},
+    {54, "buy from player", 38, 118, C::All, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::BuyFromPlayer, 14, apply::BuyFromPlayer},
+    {55, "hand card to discard", 39, 119, C::V01, Q::Main, kL, A::Effect, 0, S::Reaction, 0, nullptr, 15, apply::HandToDiscard},
+    {56, "flagged hand cards to discard", 40, 120, C::TextAll, Q::Main, kL, A::Effect, EVFLAG::BYTE_LIST, S::Effect, EVSEAT::TEXT_BYTE4, nullptr, 16, apply::HandFlagsToDiscard},
     {57, "forced choice request", 68, 148, C::V01, Q::Main, kL, A::Attack, EVFLAG::HOST_ORIGINATED},
     {58, "forced choice done", 69, 149, C::V01, Q::Main, kH, A::Attack, 0, S::Answer, 0, evcheck::Choice},
-    {59, "purge", 41, 121, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
+    {59, "purge", 41, 121, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 17, apply::RemoveCard},
     {60, "reserved 60", 42, 122, C::V, Q::Main, kL, A::Attack, 0, S::Local, 0, nullptr},
-    {61, "market top to exile", 43, 123, C::V0, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {62, "cards to deck top", 45, 125, C::TextAll, Q::Main, kL, A::Effect, EVFLAG::BYTE_LIST, S::Reaction, EVSEAT::TEXT_BYTE4, nullptr},
-    {63, "card to deck top", 44, 124, C::V, Q::Main, kL, A::Effect, 0, S::Reaction, 0, nullptr},
-    {64, "kept card to discard", 46, 126, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 2, nullptr},
-    {65, "domain card to discard", 47, 127, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {66, "deck card to discard", 48, 128, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {67, "deck tops to discard", 49, 129, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {68, "remove from game", 50, 130, C::V01, Q::Main, kL, A::Effect, 0, S::Reaction, 0, nullptr},
-    {69, "reveal deck top", 51, 131, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {70, "reveal every deck top", 52, 132, C::None, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr},
-    {71, "hide deck top", 53, 133, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {72, "reveal hand", 54, 134, C::V0, Q::Main, kH, A::Effect, 0, S::Reaction, 0, nullptr},
-    {73, "reveal hand card", 55, 135, C::V, Q::Main, kH, A::Effect, 0, S::Reaction, 0, nullptr},
-    {74, "notice", 56, 136, C::TextAll, Q::Main, kH, A::Effect, 0, S::Shown, EVSEAT::CURRENT, nullptr},
-    {75, "archer reveal", 57, 137, C::TextAll, Q::Main, kH, A::Effect, EVFLAG::BYTE_LIST, S::Shown, EVSEAT::CURRENT, nullptr},
-    {76, "shuffle discard into deck", 58, 138, C::V0, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
+    {61, "market top to exile", 43, 123, C::V0, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 18, apply::MarketTopToExile},
+    {62, "cards to deck top", 45, 125, C::TextAll, Q::Main, kL, A::Effect, EVFLAG::BYTE_LIST, S::Reaction, EVSEAT::TEXT_BYTE4, nullptr, 21, apply::CardsToDeckTop},
+    {63, "card to deck top", 44, 124, C::V, Q::Main, kL, A::Effect, 0, S::Reaction, 0, nullptr, 20, apply::CardToDeckTop},
+    {64, "kept card to discard", 46, 126, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 2, nullptr, 22, apply::KeptToDiscard},
+    {65, "domain card to discard", 47, 127, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 23, apply::DomainToDiscard},
+    {66, "deck card to discard", 48, 128, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 24, apply::DeckAtToDiscard},
+    {67, "deck tops to discard", 49, 129, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 25, apply::DeckTopsToDiscard},
+    {68, "remove from game", 50, 130, C::V01, Q::Main, kL, A::Effect, 0, S::Reaction, 0, nullptr, 19, apply::RemoveCard},
+    {69, "reveal deck top", 51, 131, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 28, apply::RevealDeckTop},
+    {70, "reveal every deck top", 52, 132, C::None, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr, 29, apply::RevealAllDeckTops},
+    {71, "hide deck top", 53, 133, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 30, apply::HideDeckTop},
+    {72, "reveal hand", 54, 134, C::V0, Q::Main, kH, A::Effect, 0, S::Reaction, 0, nullptr, 31, apply::RevealHand},
+    {73, "reveal hand card", 55, 135, C::V, Q::Main, kH, A::Effect, 0, S::Reaction, 0, nullptr, 32, apply::RevealHandCard},
+    {74, "notice", 56, 136, C::TextAll, Q::Main, kH, A::Effect, 0, S::Shown, EVSEAT::CURRENT, nullptr, 33, apply::Notice},
+    {75, "archer reveal", 57, 137, C::TextAll, Q::Main, kH, A::Effect, EVFLAG::BYTE_LIST, S::Shown, EVSEAT::CURRENT, nullptr, 34, apply::ArcherReveal},
+    {76, "shuffle discard into deck", 58, 138, C::V0, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 37, apply::ShuffleDiscardIn},
     {77, "curse reveal request", 59, 139, C::V0, Q::Main, kL, A::Attack, EVFLAG::HOST_ORIGINATED},
     {78, "curse reveal answer", 60, 140, C::V01, Q::Main, kH, A::Attack, 0, S::Answer, 0, evcheck::Choice},
-    {79, "show card", 61, 141, C::V, Q::Main, kL, A::Effect, 0, S::Local, 0, nullptr},
-    {80, "defence answer", 67, 142, C::DefenceAnswer, Q::Main, kL, A::Effect, EVFLAG::HOST_ORIGINATED | EVFLAG::BYTE_LIST, S::Answer, 25, evcheck::DefenceAnswer},
-    {81, "ability flags", 64, 144, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
-    {82, "bonus counter", 65, 145, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr},
+    {79, "show card", 61, 141, C::V, Q::Main, kL, A::Effect, 0, S::Local, 0, nullptr, 35, apply::ShowCard},
+    {80, "defence answer", 67, 142, C::DefenceAnswer, Q::Main, kL, A::Effect, EVFLAG::HOST_ORIGINATED | EVFLAG::BYTE_LIST, S::Answer, 25, evcheck::DefenceAnswer, 36, apply::DefenceAnswer},
+    {81, "ability flags", 64, 144, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 26, apply::AbilityFlags},
+    {82, "bonus counter", 65, 145, C::V, Q::Main, kL, A::Effect, 0, S::Effect, 0, nullptr, 27, apply::Bonus},
     {83, "defence result", -1, 147, C::All, Q::Main, kL, A::Attack, EVFLAG::HOST_ORIGINATED},
     {85, "defence query", 66, 146, C::V, Q::Main, kL, A::Attack, EVFLAG::HOST_ORIGINATED},
     {86, "tamsiel on backing", -1, -1, C::None, Q::Main, kL, A::Princess, EVFLAG::LOCAL_ONLY},
     {87, "odestine on backing", -1, -1, C::None, Q::Main, kL, A::Princess, EVFLAG::LOCAL_ONLY},
     {88, "yarrowen ability", -1, -1, C::None, Q::Main, kL, A::Princess, EVFLAG::LOCAL_ONLY},
-    {89, "nellandvane ability", 70, 150, C::V0, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::PrincessAbility},
+    {89, "nellandvane ability", 70, 150, C::V0, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::PrincessAbility, 38, apply::Nellandvane},
     {90, "sorrel ability", -1, -1, C::None, Q::Main, kL, A::Princess, EVFLAG::LOCAL_ONLY},
     {92, "lobby take seat", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
     {93, "lobby ready", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
@@ -141,11 +147,9 @@ constexpr EventKindInfo kTable[] = {
     {138, "players seated", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
 };
 
-constexpr int kApplyOrder[] = {41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 54, 55, 56, 59, 61, 68, 63, 62, 64,
-                               65, 66, 67, 81, 82, 69, 70, 71, 72, 73, 74, 75, 79, 80, 76, 89, 35, 36, 37, 38, 39};
-
 // Direct lookups by number.
 struct Index {
+    std::vector<int> applyOrder;
     std::array<const EventKindInfo*, 139> byKind{};
     std::array<const EventKindInfo*, 153> byRelay{};
     std::array<const EventKindInfo*, 153> byArrival{};
@@ -155,6 +159,12 @@ struct Index {
             if (row.relayCode >= 0 && !(row.flags & EVFLAG::HOST_ORIGINATED)) byRelay[row.relayCode] = &row;
             if (row.arrivalKind >= 0) byArrival[row.arrivalKind] = &row;
         }
+        std::vector<const EventKindInfo*> ranked;
+        for (const auto& row : kTable)
+            if (row.applyRank > 0) ranked.push_back(&row);
+        std::sort(ranked.begin(), ranked.end(),
+                  [](const EventKindInfo* a, const EventKindInfo* b) { return a->applyRank < b->applyRank; });
+        for (const EventKindInfo* row : ranked) applyOrder.push_back(row->kind);
     }
 };
 
@@ -187,4 +197,4 @@ int RelayCodeOf(int kind) {
     return row ? row->relayCode : -1;
 }
 
-std::span<const int> EffectApplyOrder() { return {kApplyOrder, std::size(kApplyOrder)}; }
+std::span<const int> EffectApplyOrder() { return {Idx().applyOrder.data(), Idx().applyOrder.size()}; }

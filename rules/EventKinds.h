@@ -13,12 +13,22 @@
 // Kind numbers of the records the rules raise and take.
 namespace EVKIND {
 enum : int {
+    GO_TO_GAME = 1,         // scene switches of the application frame
+    BACK_TO_TITLE = 2,
+    GO_TO_CAMPAIGN = 4,
+    CAMPAIGN_TO_TITLE = 5,
     QUIT = 6,               // Ctrl+Q, Value[0] != 0
     ABORT = 7,              // closes every modal loop, Value[0] = -1
+    CREATE_LOBBY = 8,       // the lobby of the title's menus
+    LOBBY_CREATED = 9,
+    JOIN_ROOM = 11,
+    APPLY_SUPPLY_SET = 12,
+    PUT_MARKET_CARD = 13,
     GAME_START_DELAYED = 14,// Setup -> delayed queue, Lifetime 60
     DEAL = 16,              // opening-hand values [0..3], orders [4..7]
     GAME_ID = 17,           // Text = game id
     RESULT_NOTICE = 18,     // host's result notice
+    CAMPAIGN = 19,
     KICKED_USER = 20,
     RESULTS_NO_DATA = 22,
     GAME_START = 24,        // Text = start record
@@ -85,10 +95,28 @@ enum : int {
     YARROWEN = 88,
     NELLANDVANE = 89,
     SORREL = 90,
+    LOBBY_TAKE_SEAT = 92,   // the lobby screen's commands
+    LOBBY_READY = 93,
+    LOBBY_START = 94,
+    LOBBY_FEWER = 95,
+    LOBBY_MORE = 96,
+    LOBBY_VARIANT = 97,
+    LOBBY_LEAVE = 98,
     EXIT_BUTTON = 99,
+    LOBBY_SCREEN_COMMAND = 100,
+    JOIN_BY_ADDRESS = 101,
+    RECORDS_102 = 102,
+    RECORDS_103 = 103,
+    RECORDS_104 = 104,
+    SHOW_TABLE_VIEWS = 105,
     END_PHASE_BUTTON = 106,
+    TUTORIAL_OPEN = 108,
     PRINCESS_MARKET = 109,
+    TUTORIAL_NEXT = 110,
+    TUTORIAL_PREVIOUS = 111,
     EFFECT37_BUTTON = 112,
+    LOG_VIEW_OPEN = 113,
+    LOG_VIEW_CLOSE = 114,
     // View queue
     VIEW_SUPPLY_TAKEN = 122,
     VIEW_MARKET_LANDED = 123,
@@ -170,6 +198,10 @@ struct EventKindInfo {
     EvScope scope = EvScope::Local;
     std::int8_t seat = EVSEAT::CURRENT;
     EvCheckFn check = nullptr;
+    // Card effects' records: 1.. is the order in which CCardEffect::Update
+    // compares the queue's front with the kinds; 0 for the other kinds.
+    int applyRank = 0;
+    int (*apply)(const EvPack& record) = nullptr;   // applies it (card effects' records)
 };
 
 // Every row, ordered by kind (main queue kinds, then view kinds).

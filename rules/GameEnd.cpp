@@ -364,5 +364,5 @@ void CBattle::sub_ResultGame() {
     ui.CloseWaitDialog();
     ui.RemoveWinnerDialog();
     ui.LeaveGame();
-    Queues().Post(2, 0, 0, 0);
+    Queues().Post(EVKIND::BACK_TO_TITLE, 0, 0, 0);
 }

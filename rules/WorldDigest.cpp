@@ -27,9 +27,8 @@ struct Hash {
 // Known and used-this-turn marks are screen hints that only the acting
 // machine sets; they are not part of the shared state.
 int SharedStatus(const CCard& c) { return c.Status & ~(CARDSTATUS::KNOWN | CARDSTATUS::USED_THIS_TURN); }
-// The ability bits set on one machine only: the princess's once-per-turn use
-// and the tax exemption.
-int SharedAbility(const CGamePlayer& p) { return p.Ability & ~(ABILITY::NO_TAX | ABILITY::PRINCESS_USED); }
+// Every ability bit is set by an applied record on every machine.
+int SharedAbility(const CGamePlayer& p) { return p.Ability; }
 
 void Hash::AddPile(const Pile& pile) {
     Add(static_cast<std::uint32_t>(pile.size()));

@@ -7,8 +7,8 @@
 //
 // Values that legitimately differ between machines are left out of every part:
 // the phase of the acting machine, cursors, clocks, screen positions, the known
-// and used-this-turn card marks, the locally set ability bits 0x80 and 0x4000,
-// the CPU flag, the supply piles' display byte.
+// and used-this-turn card marks, the CPU flag, the supply piles' display byte.
+// Every ability bit is part of the seat's counters.
 #include <array>
 #include <cstdint>
 #include <string>

@@ -345,7 +345,8 @@ TEST_F(CommonCards, TaxationOffersOnlyOpenUntaxedSlots) {
     Run(1, 51);
     EXPECT_EQ(P(1)->Ability & ABILITY::NO_TAX, ABILITY::NO_TAX);
     EXPECT_TRUE(b.Supply[2].Taxed);
-    EXPECT_TRUE(host->Sent(RelayCodeOf(EVKIND::ABILITY_FLAGS)).empty());   // the flag is this machine's only
+    // The exemption is a flag of the game: every machine sets it from the record.
+    EXPECT_EQ(host->Sent(RelayCodeOf(EVKIND::ABILITY_FLAGS)).size(), 1u);
     Run(1, 51);
     EXPECT_TRUE(StripHas("課税できるマーケットがありませんでした..."));
 }

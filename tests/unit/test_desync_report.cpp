@@ -217,7 +217,8 @@ TEST_F(DesyncDiagnostics, EachPartReactsOnlyToWhatItCovers) {
         {"seat 4 out of the game", SeatCounters(4), [](CBattle&) { P(4)->InGame = 0; }},
         {"screen position", -1, [](CBattle&) { P(1)->Hand[0]->X = 40; }},
         {"known mark", -1, [](CBattle&) { P(2)->Deck[0]->Status |= CARDSTATUS::KNOWN; }},
-        {"princess used this turn", -1, [](CBattle&) { P(3)->Ability |= ABILITY::PRINCESS_USED; }},
+        {"princess used this turn", SeatCounters(3), [](CBattle&) { P(3)->Ability |= ABILITY::PRINCESS_USED; }},
+        {"tax exemption", SeatCounters(2), [](CBattle&) { P(2)->Ability |= ABILITY::NO_TAX; }},
         {"phase and cursor", -1,
          [](CBattle& b) {
              b.Phase = PHASE::END;

@@ -1,0 +1,50 @@
+#pragma once
+// What each card effect's record does to the game, one function per kind (or
+// per pair of kinds that differ only in where the card goes), applied alike on
+// every machine. The event table (rules/EventKinds.cpp) names each kind's
+// function; CCardEffect::Update takes the records from the queue's front in
+// the table's order and calls them.
+#include "app/EvPack.h"
+
+namespace apply {
+int Draw(const EvPack& ev);
+int Coin(const EvPack& ev);
+int Link(const EvPack& ev);
+int Tax(const EvPack& ev);
+int GainFromSlot(const EvPack& ev);
+int DiscardToHandOrDeck(const EvPack& ev);
+int GainCurse(const EvPack& ev);
+int GainMarketTop(const EvPack& ev);
+int Counter(const EvPack& ev);
+int CardState(const EvPack& ev);
+int DrawKnown(const EvPack& ev);
+int BuyFromPlayer(const EvPack& ev);
+int HandToDiscard(const EvPack& ev);
+int HandFlagsToDiscard(const EvPack& ev);
+int RemoveCard(const EvPack& ev);
+int MarketTopToExile(const EvPack& ev);
+int CardToDeckTop(const EvPack& ev);
+int CardsToDeckTop(const EvPack& ev);
+int KeptToDiscard(const EvPack& ev);
+int DomainToDiscard(const EvPack& ev);
+int DeckAtToDiscard(const EvPack& ev);
+int DeckTopsToDiscard(const EvPack& ev);
+int AbilityFlags(const EvPack& ev);
+int Bonus(const EvPack& ev);
+int RevealDeckTop(const EvPack& ev);
+int RevealAllDeckTops(const EvPack& ev);
+int HideDeckTop(const EvPack& ev);
+int RevealHand(const EvPack& ev);
+int RevealHandCard(const EvPack& ev);
+int Notice(const EvPack& ev);
+int ArcherReveal(const EvPack& ev);
+int ShowCard(const EvPack& ev);
+int DefenceAnswer(const EvPack& ev);
+int ShuffleDiscardIn(const EvPack& ev);
+int Nellandvane(const EvPack& ev);
+int MsgStrip(const EvPack& ev);
+int BlockingMessage(const EvPack& ev);
+int CardAnimation(const EvPack& ev);
+int StripHoldEnd(const EvPack& ev);
+int LogLine(const EvPack& ev);
+}  // namespace apply
