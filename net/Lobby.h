@@ -113,6 +113,8 @@ private:
     int HostSeat(PeerEntry& peer, int ready);
     // Whether a game request may be relayed: the sender's seat may act so.
     bool RelayAllowed(const Packet& p);
+    // Tells every machine that the seat is asked (ASKED code), then asks it.
+    int AskSeat(int playerNumber, int askedCode, int kindToSend, int v0, int v1);
     bool RefereeRequestAllowed(const Packet& p, int attacker);
     bool IsVictim(int seat, int attacker) const;
     // An answer relayed only from a seat the host asked (and asked once).

@@ -335,6 +335,19 @@ void CLobby::DealSent() {
 
 // --- The exchanges the host referees ---------------------------------------------------
 
+// Every machine learns that a seat is asked before the seat does, in the
+// order of the game's records: only then does its answer count anywhere.
+int CLobby::AskSeat(int playerNumber, int askedCode, int kindToSend, int v0, int v1) {
+    if (playerNumber >= 1 && playerNumber <= 4) {
+        Packet n;
+        n.Kind = kind::kSeatsAsked;
+        n.Sender = -1;
+        n.Value[playerNumber] = askedCode;
+        conn_.Broadcast(n, -1);
+    }
+    return SendToSeat(playerNumber, kindToSend, v0, v1, 0);
+}
+
 int CLobby::SendToSeat(int playerNumber, int kindToSend, int v0, int v1, int v2) {
     PeerEntry* peer = conn_.FindPeerByPlayer(playerNumber);
     if (peer == nullptr) return -1;
@@ -387,7 +400,7 @@ void CLobby::HostCurseReveal(const Packet& p) {
     if (target->IsCPU)
         referee_->CurseReaction(world_, *target, *this);
     else
-        SendToSeat(target->PlayerNumber, kind::kCurseAsk, p.Value[1], target->PlayerNumber, 0);
+        AskSeat(target->PlayerNumber, ASKED::CURSE, kind::kCurseAsk, p.Value[1], target->PlayerNumber);
 }
 
 void CLobby::HostForcedChoice(const Packet& p) {
@@ -399,7 +412,7 @@ void CLobby::HostForcedChoice(const Packet& p) {
     if (target->IsCPU)
         referee_->ForcedChoice(world_, *target, p.Value[1], *this);
     else
-        SendToSeat(target->PlayerNumber, kind::kForcedAsk, p.Value[1], target->PlayerNumber, 0);
+        AskSeat(target->PlayerNumber, ASKED::CHOICE, kind::kForcedAsk, p.Value[1], target->PlayerNumber);
 }
 
 void CLobby::HostDefenceQuery(const Packet& p) {
@@ -426,7 +439,7 @@ void CLobby::HostDefenceQuery(const Packet& p) {
             world_.AnswerTable[s] = kDefenceSkipped;
         } else if (pl->IsCPU) {
             world_.AnswerTable[s] = referee_->DefenceAnswer(world_, *pl, card);
-        } else if (SendToSeat(s, kind::kDefenceAsk, mode, card, 0) != 0) {
+        } else if (AskSeat(s, ASKED::DEFENCE, kind::kDefenceAsk, mode, card) != 0) {
             world_.AnswerTable[s] = kDefenceSkipped;  // nobody left to ask
         }
     }

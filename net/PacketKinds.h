@@ -6,7 +6,8 @@
 // shapes the host checks before it relays anything.
 //
 //   1..72         requests to the host (guests and the host's own client)
-//   73..152       host to guests; 90..152 are relays (request K -> K + 80)
+//   73..153       host to guests; 90..152 are relays (request K -> K + 80), 153
+//                 the seats the host asks for an answer
 //   74..87        lobby notices and the result notice
 //   88000 and up  refusals and notices to one guest
 #include <cstdint>
@@ -29,6 +30,7 @@ constexpr int kSeatRefused = 79, kStood = 80, kReadyNotice = 81, kNotReadyNotice
 constexpr int kSettings = 84, kVariantOrder = 85, kGameId = 86, kResultNotice = 87;
 constexpr int kCurseAsk = 139, kDefenceReveal = 142, kDefenceAsk = 146, kDefenceResult = 147;
 constexpr int kForcedAsk = 148;
+constexpr int kSeatsAsked = 153;   // every machine: the seats the host asks (Value[1..4])
 constexpr int kRelayOffset = 80;
 // Refusals and notices to one guest.
 constexpr int kRefuseVersion = 88000, kRefusePassword = 88200, kRefuseFull = 98000;

@@ -28,6 +28,12 @@ bool InPile(const CGamePlayer& p, int serial, int pileCode) {
     return false;
 }
 
+// The host asked this seat for an answer (the host itself needs no asking:
+// it answers for the computer seats).
+bool Asked(const CWorld& w, int sender, int seat) {
+    return sender == w.HostSeat || (seat >= 1 && seat <= 4 && w.AskedSeats[seat] != 0);
+}
+
 int SeatField(const EventKindInfo& row, const CBattle& b, const EvPack& r) {
     if (row.seat == EVSEAT::CURRENT) return b.CurrentPlayerNumber;
     if (row.seat == EVSEAT::TEXT_BYTE4) return static_cast<unsigned char>(r.Text[4]);
@@ -109,13 +115,15 @@ EvFault CheckGameRecord(const CWorld& w, const EvPack& r, bool atRelay) {
             // is played; a victim or defender acts only on itself. Before the
             // host has applied an end of turn it relayed, the next player's
             // first effects may already come in: those are checked where applied.
-            const bool own = row->scope == EvScope::Reaction && SenderControls(w, r.Sender, seat);
+            const bool own = row->scope == EvScope::Reaction && SenderControls(w, r.Sender, seat) &&
+                             (atRelay || Asked(w, r.Sender, seat));
             if (!own && !SenderControls(w, r.Sender, current) && !(atRelay && w.TurnChangePending()))
                 return EvFault::NotSendersSeat;
             break;
         }
         case EvScope::Answer:
             if (!SenderControls(w, r.Sender, seat)) return EvFault::NotSendersSeat;
+            if (!atRelay && !Asked(w, r.Sender, seat)) return EvFault::NotAsked;
             break;
         case EvScope::Shown:
             if (SeatOf(w, r.Sender) == nullptr && r.Sender != w.HostSeat) return EvFault::NotSendersSeat;

@@ -105,6 +105,9 @@ constexpr EventKindInfo kTable[] = {
     {88, "yarrowen ability", -1, -1, C::None, Q::Main, kL, A::Princess, EVFLAG::LOCAL_ONLY},
     {89, "nellandvane ability", 70, 150, C::V0, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::PrincessAbility, 38, apply::Nellandvane},
     {90, "sorrel ability", -1, -1, C::None, Q::Main, kL, A::Princess, EVFLAG::LOCAL_ONLY},
+    // Every machine learns whom the host asks, in the order of the game's
+    // records: only a seat asked may answer, or act on itself as a victim.
+    {91, "seats asked", -1, 153, C::All, Q::Main, kH, A::Attack, EVFLAG::HOST_ORIGINATED},
     {92, "lobby take seat", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
     {93, "lobby ready", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
     {94, "lobby start", -1, -1, C::None, Q::Main, kL, A::Lobby, EVFLAG::LOCAL_ONLY},
@@ -151,8 +154,8 @@ constexpr EventKindInfo kTable[] = {
 struct Index {
     std::vector<int> applyOrder;
     std::array<const EventKindInfo*, 139> byKind{};
-    std::array<const EventKindInfo*, 153> byRelay{};
-    std::array<const EventKindInfo*, 153> byArrival{};
+    std::array<const EventKindInfo*, 154> byRelay{};
+    std::array<const EventKindInfo*, 154> byArrival{};
     Index() {
         for (const auto& row : kTable) {
             byKind[row.kind] = &row;

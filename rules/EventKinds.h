@@ -95,6 +95,7 @@ enum : int {
     YARROWEN = 88,
     NELLANDVANE = 89,
     SORREL = 90,
+    SEATS_ASKED = 91,       // host: Value[1..4] nonzero for the seats it asks for an answer
     LOBBY_TAKE_SEAT = 92,   // the lobby screen's commands
     LOBBY_READY = 93,
     LOBBY_START = 94,
@@ -139,6 +140,11 @@ enum : int {
 }  // namespace EVKIND
 
 constexpr int kHeldLifetime = 100000000;   // replies that must not expire
+
+// What the host asks a seat for (Value[seat] of the seats-asked record).
+namespace ASKED {
+enum : int { CHOICE = 1, CURSE = 2, DEFENCE = 3 };
+}  // namespace ASKED
 
 // What the relay copies from the request packet into the arriving record.
 enum class EvCarry : std::uint8_t {

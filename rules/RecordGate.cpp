@@ -1,5 +1,8 @@
 #include "rules/RecordGate.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/System.h"
 #include "rules/Battle.h"
 #include "rules/EventCheck.h"
@@ -16,11 +19,20 @@ bool IsGameKind(int kind) {
 }  // namespace
 
 bool CGameGate::Admit(const EvPack& front) {
+    // Whom the host asks is the gate's own record: applied here, in its place.
+    if (front.Kind == EVKIND::SEATS_ASKED) {
+        if (front.Sender == 0 || front.Sender == -1)
+            for (int s = 1; s <= 4; ++s)
+                if (front.Value[s] != 0) world_.AskedSeats[s] = front.Value[s];
+        dropping_ = true;
+        return false;
+    }
     if (front.Sender == 0 || front.Sender == -1) return true;
     const EventKindInfo* row = FindEventKind(front.Kind);
     if (row == nullptr || !IsGameRecord(*row) || world_.State != 2 || !world_.Battle) return true;
     const EvFault f = CheckGameRecord(world_, front, false);
     if (f == EvFault::None) return true;
+    dropping_ = true;
     CBattle& b = *world_.Battle;
     ++b.DroppedEvents;
     // Each dropped record is logged once; a flood is only counted.
@@ -37,7 +49,20 @@ bool CGameGate::Ages(const EvPack& record) const {
 }
 
 void CGameGate::Taken(const EvPack& record) {
+    const bool dropped = dropping_;
+    dropping_ = false;
     if (!IsGameKind(record.Kind)) return;
+    // Applied (not dropped): an answer closes its seat's question, and the
+    // end of a turn closes every question of that turn.
+    if (!dropped && world_.Battle) {
+        const EventKindInfo* row = FindEventKind(record.Kind);
+        if (record.Kind == EVKIND::END_TURN) {
+            std::fill(std::begin(world_.AskedSeats), std::end(world_.AskedSeats), 0);
+        } else if (row->scope == EvScope::Answer) {
+            const int seat = ActingSeat(*world_.Battle, record);
+            if (seat >= 1 && seat <= 4) world_.AskedSeats[seat] = 0;
+        }
+    }
     if (replaying_ && pending_) pending_ = false;
     if (world_.State == 2 && recording_.Records.size() < replay::kMaxRecords) recording_.Records.push_back(record);
 }

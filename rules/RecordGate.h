@@ -45,4 +45,5 @@ private:
     bool replaying_ = false;
     bool feeding_ = false;
     bool pending_ = false;   // a fed record waits in the queue
+    bool dropping_ = false;  // Admit refused the front: the next Taken is its drop
 };

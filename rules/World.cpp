@@ -292,6 +292,7 @@ int CWorld::StartGame(const EvPack& record) {
     Registered = sr.Registered;
     MatchingRoom = sr.MatchingRoom;
     HostSeat = sr.HostSeat;
+    std::fill(std::begin(AskedSeats), std::end(AskedSeats), 0);
     if (!MatchingRoom && SupplySetNumber > 1 && SupplySetNumber <= static_cast<int>(SupplyDataBase.size()))
         std::snprintf(SupplySetName, sizeof SupplySetName, "%s", SupplyDataBase[SupplySetNumber - 1].Name.c_str());
     // Free seats are played by computer players.

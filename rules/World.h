@@ -80,6 +80,7 @@ public:
     int VariantChoice[4] = {-1, -1, -1, -1};  // seats 1..4
     int AnswerTable[5] = {};         // defence answers / end-of-game acknowledgements
     int AckCountdown = 0;            // result-acknowledgement countdown (frames)
+    int AskedSeats[5] = {};          // seats 1..4 the host asked for an answer (from its notices)
     int UploadCountdown = 0;         // set by the network layer; 1 restarts the upload
     int HostSeat = 1;                // the hosting machine's seat; it also acts for computer seats
 

@@ -81,7 +81,10 @@ TEST_F(Authority, ForgedRecordsAreDroppedWhereApplied) {
         {"answer for another seat", 1, 2, EVKIND::FORCED_CHOICE_DONE, {3, 0, 0, 0}, E::NotSendersSeat},
         {"curse answer out of range", 1, 3, EVKIND::CURSE_ANSWER, {3, 7, 0, 0}, E::BadValue},
         {"a box on every screen", 1, 2, EVKIND::BLOCKING_MESSAGE, {0, 0, 0, 0}, E::NotPeerKind},
+        {"an answer nobody asked for", 1, 2, EVKIND::FORCED_CHOICE_DONE, {2, 0, 0, 0}, E::NotAsked},
+        {"a seat stacks its deck unasked", 1, 2, EVKIND::CARD_TO_DECK_TOP, {2, 0, PILE::HAND, 0}, E::NotSendersSeat},
     };
+    World().AskedSeats[3] = ASKED::CURSE;   // the host asked seat 3 to show a curse
     for (const ForgedCase& c : cases) {
         SCOPED_TRACE(c.what);
         MakeCurrent(c.current);
@@ -110,6 +113,7 @@ TEST_F(Authority, HonestRecordsOfTheSameKindsAreApplied) {
         {"a victim answers for itself", 2, 3, EVKIND::FORCED_CHOICE_DONE, {3, 0, 0, 0}, EvFault::None},
         {"the current player ends its turn", 2, 2, EVKIND::END_TURN, {2, 0, 0, 0}, EvFault::None},
     };
+    World().AskedSeats[3] = ASKED::CHOICE;   // the host asked seat 3
     for (const ForgedCase& c : cases) {
         SCOPED_TRACE(c.what);
         MakeCurrent(c.current);
@@ -117,6 +121,7 @@ TEST_F(Authority, HonestRecordsOfTheSameKindsAreApplied) {
         for (int& v : r.v) v = Resolve(v);
         EXPECT_EQ(CheckGameRecord(World(), Record(r)), EvFault::None);
     }
+    World().AskedSeats[3] = 0;
     // Applied: the purchase moves a card and pays for it.
     MakeCurrent(2);
     const std::size_t pile = B().Supply[SLOT::CITY].Cards.size();
@@ -141,4 +146,27 @@ TEST_F(Authority, GameRecordsNeverRunOutByTheLocalClock) {
     Queues().Post(EVKIND::END_PHASE_BUTTON, 0, 0, 0, 2);
     for (int i = 0; i < 3; ++i) Queues().Age(kMainPair);
     EXPECT_TRUE(Queues().Empty(kMainQueue));
+}
+
+// Whom the host asks reaches every machine as a record in its place: from
+// then on the seat may answer and act on itself; its answer, once applied,
+// closes the question, and so does the end of the turn.
+TEST_F(Authority, OnlyASeatTheHostAskedMayAnswer) {
+    MakeCurrent(2);
+    EvPack done = Record({"", 2, 3, EVKIND::FORCED_CHOICE_DONE, {3, 0, 0, 0}, EvFault::None});
+    EXPECT_EQ(CheckGameRecord(World(), done), EvFault::NotAsked);
+    EvPack asked;
+    asked.Kind = EVKIND::SEATS_ASKED;
+    asked.Sender = -1;
+    asked.Value[3] = ASKED::CHOICE;
+    Queues().PostRecord(kMainQueue, asked);
+    EXPECT_EQ(Queues().Front(kMainQueue), nullptr);   // the gate applied it
+    EXPECT_EQ(World().AskedSeats[3], ASKED::CHOICE);
+    EXPECT_EQ(CheckGameRecord(World(), done), EvFault::None);
+    Queues().PostRecord(kMainQueue, done);
+    EvPack taken;
+    ASSERT_TRUE(Queues().Take(kMainQueue, EVKIND::FORCED_CHOICE_DONE, &taken));
+    EXPECT_EQ(World().AskedSeats[3], 0);
+    EXPECT_EQ(CheckGameRecord(World(), done), EvFault::NotAsked);   // a second answer is refused
+    EXPECT_EQ(B().DroppedEvents, 0);
 }
