@@ -1,7 +1,9 @@
 // The computer player's own turn: once per frame the turn engine gives it a
 // step; when it is its turn and its countdown has run out it takes one
-// action of the current phase by raising the same event a human's input
-// would raise. The decisions are scores built from the profile's weights.
+// action of the current phase through the turn actions a person's input
+// takes (rules/TurnActions.h), raising the same records without the
+// person's questions. The decisions are scores built from the profile's
+// weights.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
 #include "rules/Network.h"
+#include "rules/TurnActions.h"
 #include "rules/World.h"
 
 namespace {
@@ -76,7 +79,7 @@ int CIntelligence::Step() {
     // Our end of the phase is on its way; should it have been lost, ask again.
     if (++stalled_ >= kStallFrames && phase <= PHASE::HANDOVER && State != 7) {
         stalled_ = 0;
-        b->EndPhase();
+        CTurnActions(*b).EndPhase();
     }
     return 0;
 }
@@ -156,13 +159,12 @@ void CIntelligence::MainStep() {
     if (mode == -1) return;   // not usable now: the next step decides again
     CardInFlight = card->Serial;
     Waiting = 1;
-    CBattle::Raise(EVKIND::USE_HAND_CARD, Owner->PlayerNumber, card->Serial, mode, RelayCodeOf(EVKIND::USE_HAND_CARD),
-                   kHeldLifetime);
+    CTurnActions(*Battle).RaiseUse(k, mode);
 }
 
 void CIntelligence::EndMainPhase() {
     BuyFlag = 0;
-    Battle->EndPhase();
+    CTurnActions(*Battle).EndPhase();
     Countdown = EndWait;
     State = 3;
 }
@@ -371,8 +373,7 @@ void CIntelligence::BuyStep() {
                 EndBuyPhase();   // it can never be used now: nothing else is left to do
                 break;
             }
-            CBattle::Raise(EVKIND::USE_HAND_CARD, Owner->PlayerNumber, card->Serial, mode,
-                           RelayCodeOf(EVKIND::USE_HAND_CARD), kHeldLifetime);
+            CTurnActions(*Battle).RaiseUse(choice.index, mode);
             break;
         }
         case AIBuyChoice::BuyPile: {
@@ -396,7 +397,7 @@ void CIntelligence::BuyStep() {
                 EndBuyPhase();
                 break;
             }
-            CBattle::Raise(EVKIND::BUY, Owner->PlayerNumber, p, price, RelayCodeOf(EVKIND::BUY));
+            CTurnActions(*Battle).RaiseBuy(p, price);
             BuyFlag = 2;
             if (p >= SLOT::PRINCESS_FIRST) EndBuyPhase();
             break;
@@ -409,7 +410,7 @@ void CIntelligence::BuyStep() {
 
 void CIntelligence::EndBuyPhase() {
     if (State != 3) return;
-    Battle->EndPhase();
+    CTurnActions(*Battle).EndPhase();
     Countdown = EndWait;
     State = 4;
 }
@@ -422,12 +423,12 @@ void CIntelligence::Phase2Step() {
     if (Owner->Ability != 0 && Owner->Bonus[2] > 0)
         CBattle::Raise(EVKIND::COUNTER, Owner->PlayerNumber, TOKEN::DEBT, 4 * Owner->Bonus[2], RelayCodeOf(EVKIND::COUNTER));
     CBattle::Raise(EVKIND::CLEANUP, -1, -1, -1, RelayCodeOf(EVKIND::CLEANUP));
-    Battle->EndPhase();
+    CTurnActions(*Battle).EndPhase();
     State = 5;
 }
 
 void CIntelligence::Phase3Step() {
-    Battle->EndPhase();
+    CTurnActions(*Battle).EndPhase();
     State = 6;
 }
 

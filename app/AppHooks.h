@@ -8,7 +8,7 @@ struct AppHooks {
     std::function<void()> loadCardMaster;        // start-up: the card master
     std::function<void()> setDefaultRules;       // start-up: the world's default rules
     std::function<void()> startUpdateCheck;      // start-up, when AUTO_UPDATE is on
-    std::function<void()> battleReadInput;       // frame: the turn engine reads the local player's input
+    std::function<void()> frameInputRead;        // frame: the input of the frame was read (the screen copies it)
     std::function<bool()> battleBusy;            // true while the battle handles an event
     std::function<void()> worldUpdate;           // Update step 3
     std::function<void()> networkPoll;           // Render step 1

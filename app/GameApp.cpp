@@ -236,7 +236,7 @@ int GameApp::FrameService() {
     if (Options.screenshotAt >= 0 && g_FrameCounter == Options.screenshotAt) {
         Input().ScreenshotRequest = true;
     }
-    if (Hooks().battleReadInput) Hooks().battleReadInput();
+    if (Hooks().frameInputRead) Hooks().frameInputRead();
     HandleHotkeys();
     bool closeFlag = false;
     if (QuitRequested(&closeFlag) && QuitLock <= 0) return 1;

@@ -11,6 +11,7 @@
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
 #include "rules/Network.h"
+#include "rules/TurnActions.h"
 #include "rules/World.h"
 
 namespace script {
@@ -188,19 +189,19 @@ int CScriptedSeat::Step(CBattle& battle) {
                 break;
             case script::Op::BuyBest:
             case script::Op::Buy:
-                if (battle.Phase == PHASE::MAIN) return Act(battle.EndPhase());
+                if (battle.Phase == PHASE::MAIN) return Act(CTurnActions(battle).EndPhase());
                 ++next_;
                 if (c.op == script::Op::BuyBest ? BuyBest(battle) : Buy(battle, c.slot)) return 1;
                 break;
             case script::Op::EndPhase:
                 ++next_;
-                return Act(battle.EndPhase());
+                return Act(CTurnActions(battle).EndPhase());
             case script::Op::EndTurn:
-                return Act(battle.EndPhase());
+                return Act(CTurnActions(battle).EndPhase());
         }
     }
     // The lines of this turn ran out: the rest of the turn is ended.
-    return Act(battle.EndPhase());
+    return Act(CTurnActions(battle).EndPhase());
 }
 
 int CScriptedSeat::UseNext(CBattle& battle) {
@@ -215,9 +216,7 @@ int CScriptedSeat::UseNext(CBattle& battle) {
             const bool chaining = card.Is(CARDTYPE::ACTION) && card.Data && card.Data->Link >= card.Data->LinkCost &&
                                   card.Data->Link > 0;
             if (chaining != (pass == 0)) continue;
-            battle.SelectArea = 0;
-            battle.Cursor = i;
-            if (battle.UseHandCard() == 0) return Act(0);
+            if (CTurnActions(battle).UseHandCard(i) == 0) return Act(0);
         }
     }
     return 0;
@@ -238,12 +237,5 @@ int CScriptedSeat::BuyBest(CBattle& battle) {
 
 int CScriptedSeat::Buy(CBattle& battle, int slot) {
     if (battle.Phase != PHASE::BUY) return 0;
-    battle.SelectArea = 1;
-    battle.Cursor = slot;
-    const int result = battle.BuyFromSlot(slot);
-    if (result != 0) {
-        battle.SelectArea = 0;
-        battle.Cursor = 0;
-    }
-    return Act(result);
+    return Act(CTurnActions(battle).BuyFromSlot(slot));
 }

@@ -1,10 +1,10 @@
 #pragma once
 // A scripted driver for the local seat (--actions FILE): reads a small action
-// script and, on the local human's turns, plays it through the same
-// operations the keyboard handlers use (cursor, UseHandCard, BuyFromSlot,
-// EndPhase). It decides at most one action per frame and only while the
-// battle is idle, so every action is applied (on every machine alike) before
-// the next one is decided.
+// script and, on the local human's turns, plays it through the same turn
+// actions the keys and the mouse take (rules/TurnActions.h: UseHandCard,
+// BuyFromSlot, EndPhase). It decides at most one action per frame and only
+// while the battle is idle, so every action is applied (on every machine
+// alike) before the next one is decided.
 //
 // The script: one command per line, '#' starts a comment, blank lines are
 // skipped.

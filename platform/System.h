@@ -1,5 +1,5 @@
 #pragma once
-// Clipboard, message boxes, the library log, web pages.
+// Clipboard, message boxes, the library log, web pages, the frame's poll.
 #include <string>
 
 namespace plat {
@@ -29,5 +29,13 @@ void SetLogEnabled(bool on);                // off: nothing is written
 
 // Opens a web page in the default browser (only logged when boxes are off).
 int OpenURL(const std::string& url);
+
+// A step run each time the frame pumps the window messages (ProcessMessage).
+// The TCP layer installs its poll here once it listens or connects, so that
+// queued bytes move every frame while the window layer knows nothing of
+// sockets. nullptr removes it.
+using FramePoll = void (*)();
+void SetFramePoll(FramePoll poll);
+void RunFramePoll();
 
 }  // namespace plat

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "ai/Intelligence.h"
-#include "app/Config.h"
 #include "app/ErrorReport.h"
 #include "app/MessageQueue.h"
 #include "platform/Clock.h"
@@ -14,6 +13,7 @@
 #include "rules/GamePlayer.h"
 #include "rules/Network.h"
 #include "rules/RulesUi.h"
+#include "rules/TurnActions.h"
 #include "rules/World.h"
 
 namespace {
@@ -189,11 +189,12 @@ int CBattle::Step() {
             case 1:
                 if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) {
                     switch (Phase) {
-                        case PHASE::MAIN: MainPhaseKeys(); break;
-                        case PHASE::BUY: BuyPhaseKeys(); break;
+                        case PHASE::MAIN:
+                        case PHASE::BUY:
+                            if (ILocalSeat* seat = LocalSeat()) seat->Step(*this);
+                            break;
                         case PHASE::CLEANUP: CleanupPhase(); break;
                         case PHASE::HANDOVER:
-                            SelectArea = 0;
                             Phase = PHASE::END;
                             EndTurnRaised = 0;
                             EndTurnWait = 0;
@@ -227,8 +228,6 @@ int CBattle::Step() {
 
 void CBattle::CleanupPhase() {
     CGamePlayer* p = CurrentPlayer;
-    Drag = DragState{};
-    World().DetailCard = DetailCardInfo{};
     if (p->Ability & ABILITY::END_OF_BUY) CCardEffect(p).Others(0, p->PlayerNumber, CARDID::C14_SUPPLY);
     if (p->Bonus[2] > 0) CCardEffect(p).Others(0, p->PlayerNumber, CARDID::C10_LENDER);
     Raise(EVKIND::CLEANUP, CurrentPlayerNumber, -1, -1, RelayCodeOf(EVKIND::CLEANUP));
@@ -253,7 +252,7 @@ void CBattle::Begin_Phase() {
     IRulesUi& ui = RulesUi();
     LocalTurn = CurrentPlayerNumber == LocalPlayerNumber ? 1 : 0;
     CurrentPlayer = w.FindPlayerD("CBattle::Begin_Phase", __LINE__, CurrentPlayerNumber);
-    SelectArea = Cursor = BuyState = Coins = 0;
+    BuyState = Coins = 0;
     Links = 1;
     TurnTime = kTurnTime;
     IdleTime = kIdleTime;
@@ -320,138 +319,11 @@ int CBattle::SlotOfCard(int id) const {
 }
 
 // ---------------------------------------------------------------------------
-// Actions
-
-int CBattle::UseHandCard(int availableCoins) {
-    IRulesUi& ui = RulesUi();
-    CGamePlayer* p = CurrentPlayer;
-    if (!p || Cursor < 0 || Cursor >= static_cast<int>(p->Hand.size())) return -1;
-    const CardPtr card = p->Hand[Cursor];
-    const int destination = CCardEffect::Destination(*card, *this, *p);
-    if (destination < 0) return -1;
-    if (card->Data && availableCoins < card->Data->ActivationCoin &&
-        !ui.AskYesNo("効果を発動するためのコインがありません。\n宜しいですか？\n\n"))
-        return -1;
-    bool purgeAsked = false;
-    if (Links <= 0 && card->Is(CARDTYPE::PURGE_ALT)) {
-        if (!ui.AskYesNo("追放して使用します。\n宜しいですか？\n\n")) return -1;
-        purgeAsked = true;
-    }
-    if (!purgeAsked && Cfg().ShowCautionWithNoLink && card->Is(CARDTYPE::ACTION) && card->Data && card->Data->Link == 0 &&
-        Links < 2) {
-        const bool otherGivesLinks = std::any_of(p->Hand.begin(), p->Hand.end(), [&](const CardPtr& c) {
-            return c != card && c->Data && c->Data->Link > 0;
-        });
-        if (otherGivesLinks && !ui.AskYesNo("リンクの無いカードです。\n宜しいですか？\n\n")) return -1;
-    }
-    Raise(EVKIND::USE_HAND_CARD, CurrentPlayerNumber, card->Serial, destination, RelayCodeOf(EVKIND::USE_HAND_CARD),
-          kHeldLifetime);
-    const int remaining = static_cast<int>(p->Hand.size()) - 1;
-    if (Cursor >= remaining) Cursor = std::max(0, remaining - 1);
-    return 0;
-}
-
-int CBattle::FindKeepSlot(int cost, int depth, unsigned tried) {
-    const CGamePlayer* p = CurrentPlayer;
-    const int n = std::min<int>(static_cast<int>(p->Dependency.size()), 32);
-    for (int i = 0; i < n; ++i) {
-        const CCard* d = p->Dependency[i].get();
-        if (!(tried & (1u << i)) && d->Cost() >= cost && !d->Keep) return i;
-    }
-    if (depth >= n) return -1;
-    for (int i = 0; i < n; ++i) {
-        const CCard* d = p->Dependency[i].get();
-        if ((tried & (1u << i)) || d->Cost() < cost || !d->Keep) continue;
-        // Free this card by moving what it keeps onto another eligible card.
-        tried |= 1u << i;
-        if (FindKeepSlot(d->Keep->Cost(), depth + 1, tried) >= 0) return i;
-    }
-    return -1;
-}
-
-int CBattle::KeepHandCard() {
-    CGamePlayer* p = CurrentPlayer;
-    if (!p || Phase != PHASE::MAIN || Cursor < 0 || Cursor >= static_cast<int>(p->Hand.size())) return -1;
-    const CCard* card = p->Hand[Cursor].get();
-    if (card->Type & 0x1000) return -1;
-    const int position = FindKeepSlot(card->Cost(), 0, 0);
-    if (position < 0) return -1;
-    Raise(EVKIND::KEEP, Cursor, position, -1, RelayCodeOf(EVKIND::KEEP));
-    Cursor = 0;
-    return 0;
-}
-
-int CBattle::RecallKeptCard() {
-    CGamePlayer* p = CurrentPlayer;
-    if (!p || Cursor < 0 || Cursor >= static_cast<int>(p->Dependency.size())) return -1;
-    if (!p->Dependency[Cursor]->Keep) return -1;
-    Raise(EVKIND::RECALL, Cursor, CurrentPlayerNumber, -1, RelayCodeOf(EVKIND::RECALL));
-    return 0;
-}
-
-int CBattle::BuyFromSlot(int slot) {
-    IRulesUi& ui = RulesUi();
-    CGamePlayer* p = CurrentPlayer;
-    if (!p) return -1;
-    if (BuyState == 1) {
-        ui.PlaySe(SE::BEEP);
-        return -1;
-    }
-    if (slot < 0 || slot >= SLOT::COUNT) return -1;
-    const SupplyPile& pile = Supply[slot];
-    if (pile.Cards.empty()) return -1;
-    const int price = PriceOf(slot);
-    if (price > Coins) return -1;
-    if (slot >= SLOT::PRINCESS_FIRST && (BuyState == 2 || p->Princess)) return -1;
-    if (pile.Top()->Id == CARDID::B07_DUKE && pile.Cards.size() == 1 && !ui.AskYesNo("最後の一枚です。\n購入しますか？\n\n"))
-        return -1;
-    if (slot < SLOT::PRINCESS_FIRST && (p->Ability & ABILITY::BROKER) && CCardEffect(p).AskBrokerDestination(slot))
-        Raise(EVKIND::GAIN_TO_DECK_BOTTOM, p->PlayerNumber, slot, price, RelayCodeOf(EVKIND::GAIN_TO_DECK_BOTTOM));
-    else
-        Raise(EVKIND::BUY, p->PlayerNumber, slot, price, RelayCodeOf(EVKIND::BUY));
-    BuyState = 2;
-    return 0;
-}
+// The end of a phase (the players' other actions: rules/TurnActions.cpp)
 
 int CBattle::EndPhase() {
     Raise(EVKIND::END_PHASE, Phase, CurrentPlayerNumber, -1, RelayCodeOf(EVKIND::END_PHASE));
     return 0;
-}
-
-int CBattle::UsePrincessAbility() {
-    CGamePlayer* p = CurrentPlayer;
-    if (Phase != PHASE::MAIN) {
-        ActionLog().Log("メインフェーズ以外では使えません...");
-        return -1;
-    }
-    if (!LocalTurn || !p || !p->Princess) return -1;
-    switch (p->PrincessId()) {
-        case CARDID::P04_YARROWEN:
-            if (!(p->Ability & ABILITY::PRINCESS_USED) && !Queues().Contains(EVKIND::YARROWEN))
-                Queues().Post(EVKIND::YARROWEN, p->PlayerNumber, -1, -1);
-            break;
-        case CARDID::P07_SORREL:
-            if (!(p->Ability & ABILITY::PRINCESS_USED) && !Queues().Contains(EVKIND::SORREL))
-                Queues().Post(EVKIND::SORREL, p->PlayerNumber, -1, -1);
-            break;
-        case CARDID::P06_NELLANDVANE:
-            if (p->Ability & (ABILITY::EXTRA_TURN | ABILITY::IN_EXTRA_TURN)) break;
-            if (p->Princess->Counter < 1) RulesUi().ShowMessage("MPが足りません。");
-            else if (!Queues().Contains(EVKIND::NELLANDVANE))
-                Raise(EVKIND::NELLANDVANE, p->PlayerNumber, -1, -1, RelayCodeOf(EVKIND::NELLANDVANE));
-            break;
-        default:
-            break;
-    }
-    return 0;
-}
-
-int CBattle::OpenPrincessMarket() {
-    if (!LocalTurn || !CurrentPlayer || Phase > PHASE::BUY) return -1;
-    const int slot = RulesUi().PrincessSelect();
-    if (slot < SLOT::PRINCESS_FIRST || slot >= SLOT::COUNT) return -1;
-    if (Phase == PHASE::MAIN && Coins > 5) EndPhase();
-    return BuyFromSlot(slot);
 }
 
 // ---------------------------------------------------------------------------
@@ -516,7 +388,7 @@ void CBattle::sub_TimeCount() {
     if (TurnTime > 0) --TurnTime;
     if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) {
         if (IdleTime > 0) --IdleTime;
-        if (ui.Input().Activity) IdleTime = kIdleTime;
+        if (LocalSeat() && LocalSeat()->Active()) IdleTime = kIdleTime;
         if (IdleTime <= 1) {
             IdleTime = kIdleTime;
             if (!ui.InModalLoop() && IsNetworkGame()) {
@@ -563,7 +435,7 @@ void CBattle::sub_HandleScreenCommands() {
     switch (f->Kind) {
         case EVKIND::PRINCESS_MARKET:
             q.Take(kMainQueue, f->Kind, &ev);
-            OpenPrincessMarket();
+            CTurnActions(*this).OpenPrincessMarket();
             break;
         case EVKIND::EXIT_BUTTON: {
             q.Take(kMainQueue, EVKIND::EXIT_BUTTON, &ev);

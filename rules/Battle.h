@@ -50,20 +50,6 @@ struct BattleResult {
     int Score = 0, Rank = 0, PlayerNumber = 0, Princess = 0;
 };
 
-struct DragState {
-    bool Active = false;
-    CardPtr Card;
-    int HandIndex = -1;
-    int Kind = 0;               // DetailCard kind the drag started on (11 hand card, 7 Dependency card)
-    double StartX = 0, StartY = 0;
-    double GrabX = 0, GrabY = 0;
-};
-
-struct AreaSelectState {
-    bool Active = false;
-    double StartX = 0, StartY = 0;
-};
-
 class CBattle {
 public:
     // Turn clock constants (frames; milliseconds for the deadline).
@@ -91,7 +77,6 @@ public:
     int State = 0;                  // 0 waiting to start, 1 playing, 2 finished
     int PilesReady = 0;             // the supply piles exist (the deal waits for them)
     int UiLock = 0;                 // UILOCK bits
-    int DetailMask = 0;
     int Phase = 0;                  // PHASE
     int TurnCounter = 1;
     int RoundCounter = 1;
@@ -108,15 +93,11 @@ public:
     int Flags = 0;                  // BATTLEFLAG
     int CardCounter = 0;
     BattleResult Results[4];
-    int SelectArea = 0;             // 0 hand, 1 supply, 2 Dependency
     int BuyState = 0;               // 0 nothing, 1 a card used in the buy phase, 2 bought
-    int Cursor = 0;
     int Coins = 0;
     int Links = 0;
     int FirstCrowned = 0;
     int Extension = 0;
-    DragState Drag;
-    AreaSelectState AreaSelect;
     Pile MarketDeck;                // back = top
     SupplyPile Supply[SLOT::COUNT]; // 0..7 market, 8..12 basic, 13..19 princesses
     SupplyPile CursePile;           // the sixth basic pile, reached only by effects
@@ -140,16 +121,10 @@ public:
     void Begin_Phase();
     void RefillMarket();
 
-    // Actions of the local human (also used by computer players and effects).
+    // Coins of the turn; the end of the current phase (raised). The players'
+    // actions are rules/TurnActions.h.
     int AddCoin(int amount);
-    int UseHandCard(int availableCoins);
-    int UseHandCard() { return UseHandCard(Coins); }
-    int KeepHandCard();
-    int RecallKeptCard();
-    int BuyFromSlot(int slot);
     int EndPhase();
-    int UsePrincessAbility();
-    int OpenPrincessMarket();
 
     // The price the current player pays for a slot's top card (-1 for an empty slot).
     int PriceOf(int slot) const;
@@ -157,11 +132,9 @@ public:
     int SlotOfCard(int id) const;
 
     // Frame steps.
-    void ReadInput();               // the engine's own input step (DetailCard, local handlers)
     void sub_TimeCount();
     void sub_GeneralEvents();
     void sub_CheckDukeEmpty();
-    void sub_SelectCardByMouse();
     void sub_HandleScreenCommands();
 
     // Raising: post locally and send the relay code to the host.
@@ -215,8 +188,5 @@ private:
     void StartHandling();
     void CleanupPhase();
     void EndOfTurnPhase();
-    void MainPhaseKeys();
-    void BuyPhaseKeys();
     void LeaveByTimeout();
-    int FindKeepSlot(int cost, int depth, unsigned tried);
 };

@@ -187,7 +187,6 @@ int CBattle::ApplyRecall(const EvPack& ev) {
 
 int CBattle::ApplyEndPhase(const EvPack& ev) {
     if (ev.Value[0] != Phase || ev.Value[1] != CurrentPlayerNumber) return 0;   // stale: ignored
-    SelectArea = 0;
     if (Phase == PHASE::MAIN) {
         Queues().PostView(EVKIND::VIEW_MAIN_PHASE_ENDED, 0, 0, 0);
         RulesUi().PlaySe(SE::CHIME);

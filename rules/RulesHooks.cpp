@@ -6,9 +6,6 @@
 void InstallRulesHooks(AppHooks& hooks) {
     hooks.loadCardMaster = [] { World().LoadCardMaster(); };
     hooks.setDefaultRules = [] { World().SetDefaultRules(); };
-    hooks.battleReadInput = [] {
-        if (World().Battle) World().Battle->ReadInput();
-    };
     hooks.battleBusy = [] { return World().Battle && World().Battle->HandlingEvent; };
     hooks.worldUpdate = [] { World().Update(); };
     hooks.resetWorld = [] { World().Reset(); };

@@ -2,9 +2,11 @@
 // Everything the rules need from the screen goes through this interface:
 // questions, blocking messages, timed notices, sounds, music, cut-ins, the
 // turn banner, pictures, the dialogs the rules open, one frame of a choice
-// loop and the input state the handlers read. The screen layer implements it;
-// the headless implementation below is installed by default so that the rules
-// run without a screen. View messages go to Queues() directly.
+// loop and the few keys the results screen and the lobby wait for. The
+// screen layer implements it; the headless implementation below is installed
+// by default so that the rules run without a screen. View messages go to
+// Queues() directly. The person's actions on the table come through the
+// turn actions (rules/TurnActions.h), not through here.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -26,25 +28,14 @@ namespace VBUTTON {
 enum : int { DOWN = 0, LEFT = 1, RIGHT = 2, UP = 3, Z = 4, X = 5, C = 6, V = 7, S = 8, ENTER = 9 };
 }  // namespace VBUTTON
 
-// The input the rules read, filled by the screen once per frame (and by each
-// frame of a choice loop). Hold counts are frames (1 = went down this frame).
+// The keys the results screen and the lobby wait for, filled by the screen
+// once per frame (and by each frame of a choice loop). Hold counts are frames
+// (1 = went down this frame).
 struct RulesInput {
     int VButtonHold[10] = {};
     int MouseX = 0, MouseY = 0;        // 1024 x 600 coordinates
-    int PrimaryHold = 0, SecondaryHold = 0;
-    bool PrimaryClick = false;          // released this frame
-    bool SecondaryClick = false;
-    bool DoubleClick = false;
-    int Wheel = 0;
     bool Decide = false;                // DecidePressed() of the frame
-    bool Cancel = false;                // CancelPressed() of the frame
-    bool Consumed = false;              // input-consumed flag
-    bool Activity = false;              // any input changed this frame
-    bool MouseUsedLast = false;         // the mouse was the device used last
     bool SuppressPrimary = false;       // written back by the rules (extra turn)
-
-    bool Pressed(int vbutton) const { return !Consumed && vbutton >= 0 && vbutton < 10 && VButtonHold[vbutton] == 1; }
-    bool PrimaryPressed() const { return !Consumed && PrimaryHold == 1; }
 };
 
 // One player line of the result dialogs.
@@ -219,7 +210,7 @@ public:
     // a non-zero Value[0] is removed), the frame service, the input, update
     // and render. False when the loop must stop.
     virtual bool ChoiceFrame() = 0;
-    // The input of the current frame.
+    // The keys of the current frame (see RulesInput).
     virtual RulesInput& Input() = 0;
 
     // Application state the rules read.
@@ -229,11 +220,6 @@ public:
     virtual void LeaveGame() = 0;          // leave the network game and go back to the title
     virtual void Shutdown() = 0;           // shut the application down
     virtual void LoadTutorial() = 0;
-    // The engine's own input step: fills World().DetailCard with the hand card
-    // (kind DETAIL::HAND), Dependency card, supply pile or princess under the
-    // mouse, by the table geometry, skipping the areas whose bit is set in the
-    // battle's DetailMask (bit 0 the hand, bit 1 the supply, ...).
-    virtual void FillDetailCard() = 0;
     // Step 4 of the battle frame: card views, screen animations.
     virtual void RefreshViews() = 0;
 };
@@ -322,7 +308,6 @@ public:
     void LeaveGame() override { ++LeaveRequests; }
     void Shutdown() override { ++ShutdownRequests; }
     void LoadTutorial() override {}
-    void FillDetailCard() override {}
     void RefreshViews() override {}
 
     int SelectHand(const HandSelectRequest& req, std::vector<int>& positions) override;

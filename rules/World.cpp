@@ -125,7 +125,6 @@ void CWorld::Reset() {
     Battle.reset();
     Players.clear();
     Tutorial.clear();
-    DetailCard = DetailCardInfo{};
     SetDefaultRules();
     State = 0;
     ActionCount = 0;

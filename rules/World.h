@@ -1,7 +1,7 @@
 #pragma once
 // The single object that holds the current game and its lobby: settings, card
 // master and supply-set tables, players, the running battle, the connection
-// object and what the mouse is over. Outlives the scenes.
+// object. Outlives the scenes.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,22 +17,6 @@ class INetwork;
 class IMatchService;
 class CGameGate;
 struct GameReplay;
-
-// Kinds of DetailCard entries. HAND (a card of the local hand) is this
-// engine's own number for the hand entries its input step fills.
-namespace DETAIL {
-enum : int { VIEW_ONLY = -1, NONE = 0, HAND = 6, DEPENDENCY = 7, SUPPLY = 8, PRINCESS = 9, DRAGGED = 11 };
-}  // namespace DETAIL
-
-// What the mouse is over.
-struct DetailCardInfo {
-    int Presence = 0;        // 1 play area / flying card, 2 pile viewers (detail-only entries)
-    int Image = 0;           // image index of the card
-    int X = 0, Y = 0;        // its screen position
-    int Extra1 = 0, Extra2 = 0;
-    int Select = 0;          // hand position, Dependency position or supply slot
-    int Kind = 0;            // DETAIL
-};
 
 // The start record of kind 24 as the world reads it from the record's text
 // area (16-bit values from text offset 0, as the start packet lays them out).
@@ -94,7 +78,6 @@ public:
     int ActionCount = 0;
     int PrincessBusy = 0;            // CCardEffect::Princess's busy flag
     int CardsFlyingToDiscard = 0;    // display counter counted down by the table views
-    DetailCardInfo DetailCard;
     std::vector<TutorialPage> Tutorial;   // the tutorial pages, loaded at game start
 
     // --- connection and matching service ---

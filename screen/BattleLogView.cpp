@@ -17,6 +17,7 @@
 #include "rules/CardData.h"
 #include "rules/GamePlayer.h"
 #include "rules/World.h"
+#include "screen/TableInput.h"
 #include "util/Sjis.h"
 
 namespace {
@@ -180,7 +181,7 @@ int UBattleLog::Move() {
             if (HasCard(e.CardId) && y + h > 0) {
                 const double cy = y + h - kCardLineHeight / 2.0;
                 if (std::abs(in.MouseX - kCardX) < 11 && std::abs(in.MouseY - cy) < 14) {
-                    DetailCardInfo& d = World().DetailCard;
+                    DetailCardInfo& d = TableInput().DetailCard;
                     d = DetailCardInfo{};
                     d.Presence = 1;
                     d.Image = ImageOfCard(e.CardId);

@@ -17,6 +17,7 @@
 #include "rules/World.h"
 #include "rules/Battle.h"
 #include "rules/GamePlayer.h"
+#include "screen/TableInput.h"
 #include "screen/dialogs/CardDetail.h"
 #include "screen/dialogs/CardDialogs.h"
 #include "screen/dialogs/DialogKit.h"
@@ -457,17 +458,7 @@ void CScreenRulesUi::FillInput() {
     for (int i = 0; i < 10; ++i) In.VButtonHold[i] = s.VButtonHold[i];
     In.MouseX = s.MouseX;
     In.MouseY = s.MouseY;
-    In.PrimaryHold = s.PrimaryHold;
-    In.SecondaryHold = s.SecondaryHold;
-    In.PrimaryClick = s.PrimaryClick;
-    In.SecondaryClick = s.SecondaryClick;
-    In.DoubleClick = s.DoubleClick;
-    In.Wheel = s.Wheel;
     In.Decide = s.DecidePressed();
-    In.Cancel = s.CancelPressed();
-    In.Consumed = s.Consumed;
-    In.Activity = s.Activity;
-    In.MouseUsedLast = s.MouseUsedLast;
     In.SuppressPrimary = s.SuppressPrimary;
 }
 
@@ -477,10 +468,11 @@ void InstallScreenRulesUi(AppHooks& hooks) {
     static CScreenRulesUi ui;
     SetRulesUi(&ui);
     InstallCardDialogFactories();
-    auto engineInput = hooks.battleReadInput;
-    hooks.battleReadInput = [engineInput] {
+    auto inputRead = hooks.frameInputRead;
+    hooks.frameInputRead = [inputRead] {
         ui.FillInput();
-        if (engineInput) engineInput();
+        TableInput().Capture(::Input());
+        if (inputRead) inputRead();
         ui.WriteBack();
     };
 }

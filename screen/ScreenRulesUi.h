@@ -1,7 +1,7 @@
 #pragma once
 // The rules' window onto the screen: questions, messages, sounds, music,
 // cut-ins and pictures through the dialogs, effects and resource tables; the
-// input of each frame from the input state; the choice-loop frame.
+// keys of each frame from the input state; the choice-loop frame.
 #include "app/AppHooks.h"
 #include "rules/RulesUi.h"
 
@@ -69,7 +69,6 @@ public:
     void LeaveGame() override;
     void Shutdown() override;
     void LoadTutorial() override {}
-    void FillDetailCard() override {}   // the game scene fills it (its table views know the geometry)
     void RefreshViews() override;
 
     // Copies the frame's input state into In (and the rules' suppress flag back).
@@ -80,6 +79,7 @@ public:
     int CardInUse = 0;
 };
 
-// Installs the screen implementation and routes the turn engine's input step
-// through it. Windowless runs keep the headless implementation of the rules.
+// Installs the screen implementation; once the input of a frame is read, it
+// and the game table take their copies. Windowless runs keep the headless
+// implementation of the rules.
 void InstallScreenRulesUi(AppHooks& hooks);

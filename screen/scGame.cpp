@@ -20,8 +20,10 @@
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
 #include "rules/RulesUi.h"
+#include "rules/TurnActions.h"
 #include "rules/World.h"
 #include "screen/BattleLogView.h"
+#include "screen/TableInput.h"
 #include "screen/scGameCard.h"
 #include "screen/scGameHelp.h"
 #include "screen/scGameObj.h"
@@ -95,7 +97,7 @@ void PanelPlaces(int localNumber, int playerCount, const bool exists[5], double 
 // ===========================================================================
 // scGame
 
-scGame::scGame() : Motion(std::make_shared<table::CTableMotion>()) {
+scGame::scGame() : Motion(std::make_shared<table::CTableMotion>()), Table(std::make_unique<CTableInput>()) {
     CImage& im = Images();
     im.LoadImageSet(2);
     BackIndex = plat::EffectRandom().Uniform(2);
@@ -104,6 +106,8 @@ scGame::scGame() : Motion(std::make_shared<table::CTableMotion>()) {
         for (int k = 0; k < TOKEN::MAX; ++k)
             im.TokenLabel.push_back(std::make_shared<CGradText>(12, CCardEffect::CounterName(k), im.FontMessage, 1, 0, 0));
     g_tableScene = this;
+    SetShownTable(Table.get());
+    SetLocalSeat(Table.get());
     SetTableStep([] {
         if (g_tableScene) g_tableScene->TableStep();
     });
@@ -115,10 +119,11 @@ scGame::~scGame() {
         g_tableScene = nullptr;
         SetTableStep(nullptr);
     }
+    if (LocalSeat() == Table.get()) SetLocalSeat(nullptr);
+    if (&TableInput() == Table.get()) SetShownTable(nullptr);
     // The input object of the game lives on the overlay root at 4900; a
     // missing one only leaves a line in the log.
     if (Scenes().Overlay) Scenes().Overlay->RemoveChild(GAMEDEPTH::INPUT);
-    if (CBattle* b = World().Battle.get()) b->DetailMask = 0;
     Images().ReleaseImageSet(2);
 }
 
@@ -186,7 +191,7 @@ void scGame::Reseat() {
 
 int scGame::Move() {
     ++StartFrame;
-    // What the mouse is over, for the turn engine's mouse handling this frame.
+    // What the mouse is over, for the table's mouse handling this frame.
     table::FillDetailCard();
     if (StartFrame == 20) Root->ShowTag(1);
     else if (StartFrame == 30) Root->ShowTag(2);
@@ -283,6 +288,7 @@ void PumpTableMessages(std::deque<EvPack>& delayed, const std::function<void(con
 }
 
 void scGame::TableStep() {
+    if (const CBattle* b = World().Battle.get()) Table->Follow(*b);
     Motion->Step();
     PumpTableMessages(delayed_, [this](const EvPack& ev) { DispatchViewMessage(ev); });
 }
@@ -291,13 +297,13 @@ void scGame::TableStep() {
 // UInput
 
 int UInput::Draw() {
-    const CBattle* b = World().Battle.get();
-    if (!b || !b->AreaSelect.Active) return 0;
+    const AreaSelectState& area = TableInput().AreaSelect;
+    if (!World().Battle || !area.Active) return 0;
     const CInputState& in = Input();
-    const int x1 = static_cast<int>(std::min<double>(b->AreaSelect.StartX, in.MouseX));
-    const int x2 = static_cast<int>(std::max<double>(b->AreaSelect.StartX, in.MouseX));
-    const int y1 = static_cast<int>(std::min<double>(b->AreaSelect.StartY, in.MouseY));
-    const int y2 = static_cast<int>(std::max<double>(b->AreaSelect.StartY, in.MouseY));
+    const int x1 = static_cast<int>(std::min<double>(area.StartX, in.MouseX));
+    const int x2 = static_cast<int>(std::max<double>(area.StartX, in.MouseX));
+    const int y1 = static_cast<int>(std::min<double>(area.StartY, in.MouseY));
+    const int y2 = static_cast<int>(std::max<double>(area.StartY, in.MouseY));
     const plat::Color c = plat::GetColor(142, 199, 246);
     plat::SetDrawBlendMode(plat::kBlendAlpha, 128);
     plat::DrawBox(x1, y1, x2, y2, c, true);

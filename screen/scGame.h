@@ -2,8 +2,10 @@
 // The game scene: builds the views of the table, the opponents' panels, the
 // chat plate, the tutorial and, on the overlay root, the drag-selection box,
 // the hint strip and the battle log; reveals them in a fixed order when the
-// game starts; turns a few keys and queue messages into view changes. The
-// game itself is run by the world's update, whatever scene is shown.
+// game starts; turns a few keys and queue messages into view changes. Its
+// table (screen/TableInput.h) plays the local seat with the keys and the
+// mouse. The game itself is run by the world's update, whatever scene is
+// shown.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -15,6 +17,7 @@
 namespace table {
 class CTableMotion;
 }
+class CTableInput;
 
 // The opponent each panel 0..2 shows, by local player number (9 counts as 1).
 int SeatOpponent(int localNumber, int panel);
@@ -38,8 +41,9 @@ public:
     int KeyInput() override;
 
     // Run by the turn engine each frame: lays out and moves the cards of the
-    // piles and hands the view messages to the views that animate them (the
-    // ones it does not show stay in the view queue, in order).
+    // piles, hands the view messages to the views that animate them (the
+    // ones it does not show stay in the view queue, in order) and lets the
+    // table follow the phase.
     void TableStep();
     // One view message to the view that shows it. -1 when nobody takes it.
     int DispatchViewMessage(const EvPack& ev);
@@ -49,6 +53,7 @@ public:
     int StartFrame = 0;
     int BackIndex = 0;
     std::shared_ptr<table::CTableMotion> Motion;
+    std::unique_ptr<CTableInput> Table;   // installed as the table and the local seat while the scene lives
 
 private:
     std::deque<EvPack> delayed_;   // delayed view messages of the table, released one by one

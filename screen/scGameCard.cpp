@@ -19,7 +19,9 @@
 #include "rules/CardEffect.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
+#include "rules/TurnActions.h"
 #include "rules/World.h"
+#include "screen/TableInput.h"
 #include "util/Sjis.h"
 
 namespace table {
@@ -245,7 +247,8 @@ void CTableMotion::Step() {
             LayOutDomain(p.Domain);
             w.Domain = std::move(domain);
         }
-        const CCard* dragged = b->Drag.Active ? b->Drag.Card.get() : nullptr;
+        const DragState& drag = TableInput().Drag;
+        const CCard* dragged = drag.Active ? drag.Card.get() : nullptr;
         for (const auto& c : p.Hand)
             if (c.get() != dragged && MoveCard(*c)) AddTrail(*c);
         for (const auto& d : p.Dependency)
@@ -294,11 +297,12 @@ const SupplyPile* BoardPile(const CBattle& b, int place) {
 }
 
 void FillDetailCard() {
-    DetailCardInfo& d = World().DetailCard;
+    CTableInput& table = TableInput();
+    DetailCardInfo& d = table.DetailCard;
     d = DetailCardInfo{};
     const CBattle* b = Battle();
-    if (!b || b->State != 1 || b->DetailMask == -1) return;
-    const int mask = b->DetailMask;
+    if (!b || b->State != 1 || table.DetailMask == -1) return;
+    const int mask = table.DetailMask;
     const CGamePlayer* p = b->LocalPlayer;
     const CInputState& in = Input();
     const int mx = in.MouseX, my = in.MouseY;
@@ -355,7 +359,7 @@ void FillDetailCard() {
 }
 
 void SetDetail(int presence, int image, int x, int y, int extra1, int extra2) {
-    DetailCardInfo& d = World().DetailCard;
+    DetailCardInfo& d = TableInput().DetailCard;
     d.Presence = presence;
     d.Image = image;
     d.X = x;
@@ -417,7 +421,8 @@ int OSupply::Move() {
 
     const double py = PrincessY();
     const bool hover = mx > 469 && mx < 549 && std::fabs(my - py) < 40;
-    const bool cursor = b && b->SelectArea == 1 && b->Cursor >= SLOT::PRINCESS_FIRST;
+    const CTableInput& table = TableInput();
+    const bool cursor = b && table.SelectArea == CTableInput::AREA_SUPPLY && table.Cursor >= SLOT::PRINCESS_FIRST;
     if (b && b->State == 1) PrincessButton.Update(hover);
     else PrincessButton.Update(false);
     const bool lit = hover || cursor;
@@ -447,10 +452,11 @@ int OSupply::Draw() {
         DrawAt(CardPicture(2, 0), X - 212, 108);
         DrawNumber(DIGITS::WHITESMALL, static_cast<int>(b->MarketDeck.size()), static_cast<int>(X - 212), 108, 0);
     }
+    const CTableInput& table = TableInput();
     for (int i = 0; i < 14; ++i) {
         const SupplyPile& pile = *BoardPile(*b, i);
         const double x = kSupplyPos[i][0], y = kSupplyPos[i][1];
-        if (b->SelectArea == 1 && b->Cursor == i && i < SLOT::PRINCESS_FIRST) {
+        if (table.SelectArea == CTableInput::AREA_SUPPLY && table.Cursor == i && i < SLOT::PRINCESS_FIRST) {
             DrawAt(im.Battle[31], x, y, 1.0, 0.0, 128);
             DrawAt(im.Battle[31], x, y, 1.0, 0.0, Pulse(f, 10), plat::kBlendAdd);
         }
@@ -591,8 +597,9 @@ int OCenterHand::Move() {
     const CGamePlayer* p = LocalPlayer();
     if (!b || !p) return 0;
     const int n = static_cast<int>(p->Hand.size());
-    if (b->SelectArea != 0 || n == 0) Marker += (-30 - Marker) * 0.3;
-    else if (b->Cursor >= 0 && b->Cursor < n) Marker += (p->Hand[b->Cursor]->X - Marker) * 0.3;
+    const CTableInput& table = TableInput();
+    if (table.SelectArea != CTableInput::AREA_HAND || n == 0) Marker += (-30 - Marker) * 0.3;
+    else if (table.Cursor >= 0 && table.Cursor < n) Marker += (p->Hand[table.Cursor]->X - Marker) * 0.3;
     return 0;
 }
 
@@ -603,8 +610,10 @@ int OCenterHand::Draw() {
     const CGamePlayer* p = LocalPlayer();
     if (!b || !p) return 0;
     const int n = static_cast<int>(p->Hand.size());
-    const int cursor = (b->SelectArea == 0 && LocalHumanTurn() && b->Cursor >= 0 && b->Cursor < n) ? b->Cursor : -1;
-    const CCard* dragged = b->Drag.Active ? b->Drag.Card.get() : nullptr;
+    const CTableInput& table = TableInput();
+    const bool onHand = table.SelectArea == CTableInput::AREA_HAND;
+    const int cursor = (onHand && LocalHumanTurn() && table.Cursor >= 0 && table.Cursor < n) ? table.Cursor : -1;
+    const CCard* dragged = table.Drag.Active ? table.Drag.Card.get() : nullptr;
     for (int i = 0; i < n; ++i) {
         const CCard& c = *p->Hand[i];
         if (i == cursor || &c == dragged || c.Delay < 0) continue;
@@ -617,7 +626,7 @@ int OCenterHand::Draw() {
         if (&c != dragged && c.Delay >= 0) DrawAt(CardPicture(1, c.Image()), c.X, c.Y);
     }
     if (dragged) DrawAt(CardPicture(1, dragged->Image()), dragged->X, dragged->Y);
-    if (b->SelectArea == 0) DrawAt(im.Battle[32], Marker, 589);
+    if (onHand) DrawAt(im.Battle[32], Marker, 589);
     return 0;
 }
 
@@ -651,13 +660,13 @@ int OPrincessField::Move() {
     CGamePlayer* p = LocalPlayer();
     if (!p || !p->Princess) return 0;
     ++Counter;
-    const CBattle* b = Battle();
+    CBattle* b = Battle();
     if (b->Phase != PHASE::MAIN || !LocalHumanTurn() || !PrimaryPress()) return 0;
     const CInputState& in = Input();
     const int j = RoyalColonyAt(*p, in.MouseX, in.MouseY);
     if (j < 0) return 0;
     Input().Consumed = true;
-    CCardEffect(p).Others(p->Dependency[j]->Serial, p->PlayerNumber, CARDID::S01_ROYALCOLONY);
+    CTurnActions(*b).UseDependencyCard(j);
     return 0;
 }
 
@@ -700,7 +709,8 @@ int OPrincessField::Draw() {
     }
     const int n = static_cast<int>(p->Dependency.size());
     const int step = DependencyStep(n);
-    const bool cursorRow = b && b->SelectArea == 2 && LocalHumanTurn();
+    const CTableInput& table = TableInput();
+    const bool cursorRow = b && table.SelectArea == CTableInput::AREA_DEPENDENCY && LocalHumanTurn();
     for (int j = 0; j < n; ++j) {
         const CCard& d = *p->Dependency[j];
         const double y = 276 + j * step;
@@ -708,10 +718,10 @@ int OPrincessField::Draw() {
         if (d.Id == CARDID::S01_ROYALCOLONY)
             for (int t = 0; t < d.Counter && t < 49; ++t)
                 DrawAt(im.Token[0], 103 + g + 5 * (t % 7), y - 21 + 13 * (t / 7), 0.9, 0.0, a);
-        const bool here = cursorRow && b->Cursor == j;
+        const bool here = cursorRow && table.Cursor == j;
         if (d.Keep) {
             if (here) DrawAt(im.Battle[33], d.Keep->X, d.Keep->Y, 1.0, 0.0, a);
-            if (!(b && b->Drag.Active && b->Drag.Card.get() == &d))
+            if (!(table.Drag.Active && table.Drag.Card.get() == &d))
                 DrawAt(CardPicture(2, d.Keep->Image()), d.Keep->X, d.Keep->Y, 1.0, 0.0, a);
         } else if (here) {
             DrawAt(im.Battle[18], 136, y, 1.0, 0.0, Pulse(Frame, 5));
@@ -958,7 +968,7 @@ int OPileOpen::Move() {
     DiscardCounter = DiscardOpen ? std::min(DiscardCounter + 1, 1000) : std::max(DiscardCounter - 1, 0);
 
     if (DeckOpen || DiscardOpen) {
-        if (b) b->DetailMask = -1;
+        if (b) TableInput().DetailMask = -1;
         // Detail of the card under the mouse while the secondary button is held.
         if (p && in.SecondaryHold > 0 && !in.Consumed) {
             if (DeckOpen && my >= 414 && my <= 524) {
@@ -984,7 +994,7 @@ int OPileOpen::Move() {
         }
         in.Consumed = true;
     } else if (wasOpen && b) {
-        b->DetailMask = 0;
+        TableInput().DetailMask = 0;
     }
     return 0;
 }

@@ -7,8 +7,9 @@
 // use and the cards flying between places.
 //
 // The views read the world and the battle every frame and never change the
-// game: a click posts a command to the main queue, a detail-only card goes
-// into the world's DetailCard.
+// game themselves: a click posts a command to the main queue or takes a turn
+// action, a detail-only card goes into the table's DetailCard
+// (screen/TableInput.h).
 #include <deque>
 #include <functional>
 #include <memory>
@@ -122,15 +123,14 @@ bool LocalHumanTurn();
 // The pile the board shows at place 0..13: supply slots 0..12, and at 13 the
 // curse pile (no supply slot: nothing buys it). Null out of range.
 const SupplyPile* BoardPile(const CBattle& b, int place);
-// The turn engine's input step: the world's DetailCard gets the hand card,
-// the Dependency card (or the card it keeps), the princess or the supply pile
-// under the mouse, by the table geometry; the areas whose bit is set in the
-// battle's DetailMask are skipped (bit 0 hand, 1 supply, 2 Dependency, 3
-// princess); a mask of -1 fills nothing. Views that show detail-only cards
-// fill it afterwards.
+// The table's DetailCard gets the hand card, the Dependency card (or the card
+// it keeps), the princess or the supply pile under the mouse, by the table
+// geometry; the areas whose bit is set in the table's DetailMask are skipped
+// (bit 0 hand, 1 supply, 2 Dependency, 3 princess); a mask of -1 fills
+// nothing. Views that show detail-only cards fill it afterwards.
 void FillDetailCard();
 
-// Fills the world's DetailCard with a card shown for detail only.
+// Fills the table's DetailCard with a card shown for detail only.
 void SetDetail(int presence, int image, int x, int y, int extra1 = 0, int extra2 = 0);
 
 }  // namespace table

@@ -16,6 +16,7 @@
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
 #include "rules/World.h"
+#include "screen/TableInput.h"
 #include "util/Sjis.h"
 
 namespace {
@@ -48,7 +49,7 @@ void DrawCentred(int image, double x, double y, double scale = 1.0, bool mirror 
 }
 
 void SetViewDetail(int presence, int image, int x, int y) {
-    DetailCardInfo& d = World().DetailCard;
+    DetailCardInfo& d = TableInput().DetailCard;
     d.Presence = presence;
     d.Image = image;
     d.X = x;
@@ -105,7 +106,7 @@ OPlayerS::OPlayerS(int panelNo, int playerNumber, double x, double y)
 }
 
 OPlayerS::~OPlayerS() {
-    if (maskSet_ && World().Battle) World().Battle->DetailMask = 0;
+    if (maskSet_ && World().Battle) TableInput().DetailMask = 0;
 }
 
 CGamePlayer* OPlayerS::Player() const {
@@ -154,7 +155,7 @@ int OPlayerS::Move() {
     CGamePlayer* p = Player();
     UpdateName(p);
     if (!p) {
-        if (maskSet_ && World().Battle) World().Battle->DetailMask = 0;
+        if (maskSet_ && World().Battle) TableInput().DetailMask = 0;
         maskSet_ = false;
         return 0;
     }
@@ -212,11 +213,11 @@ int OPlayerS::Move() {
     // 8. An open peek keeps the table below from reacting.
     const bool anyOpen = PeekOpen[0] || PeekOpen[1] || PeekOpen[2] || StripOpen;
     if (anyOpen) {
-        if (b) b->DetailMask = -1;
+        if (b) TableInput().DetailMask = -1;
         maskSet_ = true;
         in.Consumed = true;
     } else if (maskSet_) {
-        if (b) b->DetailMask = 0;
+        if (b) TableInput().DetailMask = 0;
         maskSet_ = false;
     }
 

@@ -86,5 +86,5 @@ private:
     void DrawHistory() const;
     void DrawRevealed() const;
 
-    bool maskSet_ = false;               // this panel set the battle's detail mask
+    bool maskSet_ = false;               // this panel set the table's detail mask
 };

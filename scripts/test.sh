@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 if [ "${1:-}" = "--sanitize" ]; then
   cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON -DVM_BUILD_ASSETS=OFF -DVM_BUILD_BENCH=OFF
-  cmake --build build-asan -j "$jobs" --target vm_tests
+  cmake --build build-asan -j "$jobs" --target vm_tests vm_rules_tests vm_rules_only
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   ctest --test-dir build-asan -L unit --output-on-failure -j "$jobs"

@@ -3,6 +3,7 @@
 // boxes go to standard error so automated runs never block.
 #include "platform/System.h"
 
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -13,6 +14,7 @@ namespace plat {
 namespace {
 
 BoxHook g_boxHook = nullptr;
+std::atomic<FramePoll> g_framePoll{nullptr};
 SystemBackend g_backend;
 bool g_hasBackend = false;
 std::mutex g_clipMutex;
@@ -68,6 +70,12 @@ int OpenURL(const std::string& url) {
     if (g_hasBackend && g_backend.openUrl) return g_backend.openUrl(url);
     LogPrintf("open URL: %s\n", url.c_str());
     return 0;
+}
+
+void SetFramePoll(FramePoll poll) { g_framePoll.store(poll); }
+
+void RunFramePoll() {
+    if (FramePoll poll = g_framePoll.load()) poll();
 }
 
 }  // namespace plat

@@ -11,7 +11,6 @@
 
 #include "platform/Clock.h"
 #include "platform/FileReader.h"
-#include "platform/Net.h"
 #include "platform/System.h"
 #include "platform/sdl/Backend.h"
 
@@ -254,7 +253,7 @@ double GetWindowSizeExtendRate() { return B().extendRate; }
 bool ProcessMessage() {
     auto& b = B();
     if (b.mode == Mode::kNone || b.windowGone) return false;
-    PollNetWork();
+    RunFramePoll();
     if (b.mode != Mode::kWindow) return true;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {

@@ -10,6 +10,7 @@
 #include "platform/Graphics.h"
 #include "rules/CardData.h"
 #include "rules/World.h"
+#include "screen/TableInput.h"
 #include "screen/dialogs/DialogKit.h"
 
 namespace {
@@ -358,7 +359,7 @@ int DRevealCard::MoveDialog() {
     const CInputState& in = Input();
     const int i = CardAt(in.MouseX, in.MouseY);
     if (i >= 0) {
-        DetailCardInfo& d = World().DetailCard;
+        DetailCardInfo& d = TableInput().DetailCard;
         d = DetailCardInfo{};
         d.Presence = 1;
         d.Image = Cards[i];

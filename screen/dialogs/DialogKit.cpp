@@ -10,13 +10,13 @@
 #include "display/Indicators.h"
 #include "display/StdBox.h"
 #include "platform/InputDevice.h"
-#include "rules/RulesUi.h"
+#include "screen/TableInput.h"
 
 namespace dlg {
 
 void ConsumeInput() {
     Input().Consumed = true;
-    RulesUi().Input().Consumed = true;
+    TableInput().Consume();
 }
 
 bool RunChoiceLoop(const std::function<bool(const CInputState&)>& step) {

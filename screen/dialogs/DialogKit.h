@@ -20,7 +20,8 @@ enum CardSize : int { kLarge = 0, kMedium = 1, kMini = 2 };
 // draws. Returns true when `step` finished it, false when it was stopped.
 bool RunChoiceLoop(const std::function<bool(const CInputState&)>& step);
 
-// Marks the input of this frame consumed for the screen and for the rules.
+// Marks the input of this frame consumed for the screen and for the table's
+// copy of it (screen/TableInput.h).
 void ConsumeInput();
 
 // Hold count of a virtual button seen as a press: held exactly 1 frame, or

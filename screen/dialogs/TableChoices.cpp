@@ -12,6 +12,7 @@
 #include "rules/Battle.h"
 #include "rules/GamePlayer.h"
 #include "rules/World.h"
+#include "screen/TableInput.h"
 #include "screen/dialogs/DialogKit.h"
 
 namespace tablepick {
@@ -46,26 +47,21 @@ void TakeLogViewClose() {
     if (f && f->Kind == 114) Queues().Take(kMainQueue, 114, nullptr);
 }
 
-// The cursor the views draw: the battle's when there is one.
+// The cursor the views draw, the table's, lent to the loop and given back
+// as it was.
 struct CursorGuard {
-    CBattle* B = World().Battle.get();
-    int Own = 0, OwnArea = 0;
+    CTableInput& T = TableInput();
     int SavedArea = 0, SavedCursor = 0;
-    CursorGuard(int area, int start) {
-        if (B) {
-            SavedArea = B->SelectArea;
-            SavedCursor = B->Cursor;
-        }
+    CursorGuard(int area, int start) : SavedArea(T.SelectArea), SavedCursor(T.Cursor) {
         Area() = area;
         Index() = start;
     }
     ~CursorGuard() {
-        if (!B) return;
-        B->SelectArea = SavedArea;
-        B->Cursor = SavedCursor;
+        T.SelectArea = SavedArea;
+        T.Cursor = SavedCursor;
     }
-    int& Index() { return B ? B->Cursor : Own; }
-    int& Area() { return B ? B->SelectArea : OwnArea; }
+    int& Index() { return T.Cursor; }
+    int& Area() { return T.SelectArea; }
 };
 
 bool ConfirmKey(const CInputState& in) { return !in.PrimaryClick && in.DecidePressed(); }

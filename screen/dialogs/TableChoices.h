@@ -1,10 +1,11 @@
 #pragma once
 // The choices made on the table itself rather than in a window: hand
 // selection, defence selection and the market picks. The hand view and the
-// supply view have no selection mode of their own: these loops move the turn
-// engine's cursor, the hand cards' target positions (a selected card lies 15
-// pixels higher) and the supply piles' selectable marks, show the prompt in
-// the simple dialog, and the views draw what they find.
+// supply view have no selection mode of their own: these loops move the
+// table's cursor (screen/TableInput.h), the hand cards' target positions (a
+// selected card lies 15 pixels higher) and the supply piles' selectable
+// marks, show the prompt in the simple dialog, and the views draw what they
+// find.
 #include <cstdint>
 #include <vector>
 

@@ -1,5 +1,6 @@
 // Pile picking (one card, several cards, a supply slot) and the princesses'
 // abilities.
+#include "rules/TurnActions.h"
 #include "test_cardfx_fixture.h"
 
 using PickAndPrincess = CardFxFixture;
@@ -151,7 +152,7 @@ TEST_F(PickAndPrincess, YarrowenDiscardsThenPicksAnActionCard) {
     EXPECT_EQ(Serials(p->Discard), (std::vector<int>{gone->Serial}));
     EXPECT_EQ(p->Hand.back()->Serial, back->Serial);
     // A second press in the same turn raises nothing.
-    b.UsePrincessAbility();
+    CTurnActions(b).UsePrincessAbility();
     EXPECT_FALSE(Queues().Contains(EVKIND::YARROWEN));
 }
 

@@ -219,11 +219,7 @@ TEST_F(DesyncDiagnostics, EachPartReactsOnlyToWhatItCovers) {
         {"known mark", -1, [](CBattle&) { P(2)->Deck[0]->Status |= CARDSTATUS::KNOWN; }},
         {"princess used this turn", SeatCounters(3), [](CBattle&) { P(3)->Ability |= ABILITY::PRINCESS_USED; }},
         {"tax exemption", SeatCounters(2), [](CBattle&) { P(2)->Ability |= ABILITY::NO_TAX; }},
-        {"phase and cursor", -1,
-         [](CBattle& b) {
-             b.Phase = PHASE::END;
-             b.Cursor = 2;
-         }},
+        {"phase", -1, [](CBattle& b) { b.Phase = PHASE::END; }},
         {"computer player", -1, [](CBattle&) { P(4)->IsCPU = 1; }},
     };
     for (const Case& c : cases) {

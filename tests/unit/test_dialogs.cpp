@@ -80,12 +80,12 @@ protected:
         Input().MouseUsedLast = false;
         // Dialogs run for real unless a test says otherwise.
         US::SetAutoAnswer([](US::Ask, const std::string&, US::Answer*) { return false; });
-        Hooks().battleReadInput = [this] { RunScript(); };
+        Hooks().frameInputRead = [this] { RunScript(); };
         start_ = g_FrameCounter;
     }
 
     void TearDown() override {
-        Hooks().battleReadInput = nullptr;
+        Hooks().frameInputRead = nullptr;
         US::SetAutoAnswer(nullptr);
         US::SetHostConnector(nullptr);
         US::SetWaitForInputSkip(nullptr);

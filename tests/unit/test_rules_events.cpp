@@ -4,6 +4,7 @@
 #include "RulesTestFixture.h"
 #include "platform/Random.h"
 #include "rules/EventKinds.h"
+#include "rules/TurnActions.h"
 
 using EffectRules = RulesFixture;
 
@@ -158,7 +159,7 @@ TEST_F(EffectRules, TheTwinsAbility) {
     CGamePlayer* p = P(1);
     p->Princess = Make(7);
     p->Princess->Counter = 1;
-    b.UsePrincessAbility();
+    CTurnActions(b).UsePrincessAbility();
     EXPECT_EQ(Count(EVKIND::NELLANDVANE), 1);
     CCardEffect::Flush();
     EXPECT_EQ(p->Princess->Counter, 0);
@@ -166,7 +167,7 @@ TEST_F(EffectRules, TheTwinsAbility) {
     EXPECT_EQ(p->Counter[TOKEN::TWINS], 0);
     // Used up and an extra turn already granted: nothing is raised.
     p->Ability = 0;
-    b.UsePrincessAbility();
+    CTurnActions(b).UsePrincessAbility();
     EXPECT_TRUE(Queues().Empty(kMainQueue));
     EXPECT_EQ(ui().LastText, "MPが足りません。");
 }
@@ -199,7 +200,6 @@ TEST_F(EffectRules, ChecksumFollowsTheWorldNotTheScreen) {
     P(1)->Deck[0]->Status |= CARDSTATUS::KNOWN;
     P(1)->Deck[0]->X = 12;
     b.Phase = PHASE::END;
-    b.Cursor = 3;
     EXPECT_EQ(b.Checksum(), base);
     std::swap(P(1)->Deck[0], P(1)->Deck[1]);
     EXPECT_NE(b.Checksum(), base);
@@ -252,8 +252,7 @@ TEST_F(EffectRules, TheDuchessDiscardsTheChosenKindFromEachDomain) {
     Put(P(2)->Domain, 14);
     Put(P(3)->Domain, 14);   // no princess: spared
     P(2)->CountPoints();
-    b.Cursor = 0;
-    ASSERT_EQ(b.UseHandCard(), 0);
+    ASSERT_EQ(CTurnActions(b).UseHandCard(0), 0);
     EXPECT_EQ(Front()->Value[2], PILE::DOMAIN);
     Drain(1);
     EXPECT_EQ(Ids(P(1)->Domain), (std::vector<int>{47}));

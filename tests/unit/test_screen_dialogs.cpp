@@ -57,12 +57,12 @@ protected:
         Input().MouseUsedLast = false;
         hint_ = Scenes().Overlay->Add<UHint>(kHintDepth);
         savedBattle_ = std::move(World().Battle);   // no battle: the loops keep their own cursor
-        Hooks().battleReadInput = [this] { RunScript(); };
+        Hooks().frameInputRead = [this] { RunScript(); };
         start_ = g_FrameCounter;
     }
 
     void TearDown() override {
-        Hooks().battleReadInput = nullptr;
+        Hooks().frameInputRead = nullptr;
         World().Battle = std::move(savedBattle_);
         for (int key : held_) plat::InjectKey(key, false);
         plat::InjectMouse(1000, 10, 0);
@@ -540,6 +540,7 @@ TEST_F(ScreenDialogTest, RevealRowTakesAtMost32CardsAndFindsTheCardUnderTheMouse
 
 #include "RulesTestFixture.h"
 #include "screen/ScreenRulesUi.h"
+#include "screen/TableInput.h"
 
 namespace {
 
@@ -559,8 +560,9 @@ protected:
         App().Options.headless = true;
         App().Mode = 0;
         Input().Reset();
+        TableInput() = CTableInput{};
         SetRulesUi(&screen_);
-        Hooks().battleReadInput = [this] {
+        Hooks().frameInputRead = [this] {
             screen_.FillInput();
             auto it = script_.find(g_FrameCounter - start_);
             if (it != script_.end()) it->second();
@@ -568,7 +570,7 @@ protected:
         start_ = g_FrameCounter;
     }
     void TearDown() override {
-        Hooks().battleReadInput = nullptr;
+        Hooks().frameInputRead = nullptr;
         SetRulesUi(nullptr);
         for (int key : {plat::key::Right, plat::key::Z, plat::key::Up, plat::key::X}) plat::InjectKey(key, false);
         CSceneManager& sm = Scenes();
@@ -661,7 +663,7 @@ TEST_F(ScreenVictimTest, DefenceSelectionTogglesHandAndKeptDefenceCardsUntilX) {
     EXPECT_EQ(keptRaised, 276 - tablepick::kRaise);
     EXPECT_EQ(kept->TargetY, 276);
     EXPECT_EQ(me->Hand[0]->TargetY, tablepick::kHandY);
-    EXPECT_EQ(b.SelectArea, 0);
+    EXPECT_EQ(TableInput().SelectArea, CTableInput::AREA_HAND);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "screen/scGame.h"
 #include "screen/scGameCard.h"
 #include "screen/scGameObj.h"
+#include "screen/TableInput.h"
 #include "util/Sjis.h"
 
 namespace {
@@ -33,10 +34,12 @@ protected:
     void SetUp() override {
         RulesFixture::SetUp();
         Input().Reset();
+        TableInput() = CTableInput{};
         Scenes().Particles[1].clear();
     }
     void TearDown() override {
         Input().Reset();
+        TableInput() = CTableInput{};
         Scenes().Particles[1].clear();
         RulesFixture::TearDown();
     }
@@ -319,7 +322,7 @@ TEST_F(TableTest, ViewMessagesWithBadIndexesAreDroppedAndGoodOnesFly) {
     }
     ASSERT_EQ(graphs.Cards.size(), 1u);
     EXPECT_EQ(graphs.Cards[0]->Kind, 4);
-    EXPECT_EQ(World().DetailCard.Image, 7);
+    EXPECT_EQ(TableInput().DetailCard.Image, 7);
     for (int i = 0; i < 49; ++i) {
         Mouse(0, 0, 0);
         graphs.Move();
@@ -428,8 +431,8 @@ TEST_F(TableTest, ViewsRunOverAFullTableWithoutChangingTheGame) {
     for (int i = 0; i < 10; ++i) B().MarketIds[i] = 20 + i;
     Put(B().MarketDeck, 25, 5);
     b.Coins = 4;
-    b.SelectArea = 2;
-    b.Cursor = 1;
+    TableInput().SelectArea = CTableInput::AREA_DEPENDENCY;
+    TableInput().Cursor = 1;
     World().MatchingRoom = 1;
     b.TurnTime = 1200;
 
@@ -498,7 +501,7 @@ TEST_F(TableTest, ViewsRunOverAFullTableWithoutChangingTheGame) {
             const auto* viewer = dynamic_cast<const OPileOpen*>(root.FindChild(GAMEDEPTH::PILE_OPEN));
             ASSERT_NE(viewer, nullptr);
             EXPECT_TRUE(viewer->DeckOpen);
-            EXPECT_EQ(b.DetailMask, -1);
+            EXPECT_EQ(TableInput().DetailMask, -1);
             EXPECT_TRUE(Input().Consumed) << "the open viewer hides the input from the table";
         }
     }
@@ -507,7 +510,7 @@ TEST_F(TableTest, ViewsRunOverAFullTableWithoutChangingTheGame) {
     EXPECT_EQ(Serials(me->Used), used);
     EXPECT_EQ(Serials(me->Deck), deck);
     EXPECT_EQ(Count(EVKIND::USE_HAND_CARD), 0);
-    EXPECT_EQ(b.DetailMask, 0) << "the viewer gave the detail mask back when it closed";
+    EXPECT_EQ(TableInput().DetailMask, 0) << "the viewer gave the detail mask back when it closed";
     // The payment strip was open under the mouse: its clicks only raise events.
     for (const EvPack& r : Queues().Queue(kMainQueue))
         EXPECT_TRUE(r.Kind == EVKIND::COUNTER || r.Kind == EVKIND::COIN || r.Kind == EVKIND::END_PHASE_BUTTON ||

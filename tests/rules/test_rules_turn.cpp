@@ -1,7 +1,8 @@
-// The turn engine and its events: market refill, coins and debt, purchases,
-// phases, card uses, keep and recall, backing a princess.
+// The turn engine, its events and the turn actions: market refill, coins and
+// debt, purchases, phases, card uses, keep and recall, backing a princess.
 #include "RulesTestFixture.h"
 #include "rules/EventKinds.h"
+#include "rules/TurnActions.h"
 
 using TurnRules = RulesFixture;
 
@@ -65,7 +66,7 @@ TEST_F(TurnRules, BuyFromSlotPrices) {
         if (c.princess) P(1)->Princess = Make(c.princess);
         b.Coins = 10;
         EXPECT_EQ(b.PriceOf(2), c.price);
-        ASSERT_EQ(b.BuyFromSlot(2), 0);
+        ASSERT_EQ(CTurnActions(b).BuyFromSlot(2), 0);
         ASSERT_NE(Front(), nullptr);
         EXPECT_EQ(Front()->Kind, EVKIND::BUY);
         EXPECT_EQ(Front()->Value[2], c.price);
@@ -78,15 +79,15 @@ TEST_F(TurnRules, BuyFromSlotRefusals) {
     Fill(2, 32, 1);
     Fill(13, 2, 1);
     b.Coins = 4;
-    EXPECT_LT(b.BuyFromSlot(2), 0);    // too dear
-    EXPECT_LT(b.BuyFromSlot(3), 0);    // empty
-    EXPECT_LT(b.BuyFromSlot(-1), 0);
-    EXPECT_LT(b.BuyFromSlot(99), 0);
+    EXPECT_LT(CTurnActions(b).BuyFromSlot(2), 0);    // too dear
+    EXPECT_LT(CTurnActions(b).BuyFromSlot(3), 0);    // empty
+    EXPECT_LT(CTurnActions(b).BuyFromSlot(-1), 0);
+    EXPECT_LT(CTurnActions(b).BuyFromSlot(99), 0);
     b.Coins = 10;
     P(1)->Princess = Make(3);
-    EXPECT_LT(b.BuyFromSlot(13), 0);   // a princess is already backed
+    EXPECT_LT(CTurnActions(b).BuyFromSlot(13), 0);   // a princess is already backed
     b.BuyState = 1;
-    EXPECT_LT(b.BuyFromSlot(2), 0);    // a card was used in the buy phase
+    EXPECT_LT(CTurnActions(b).BuyFromSlot(2), 0);    // a card was used in the buy phase
     EXPECT_EQ(ui().LastSe, SE::BEEP);
     EXPECT_TRUE(Queues().Empty(kMainQueue));
 }
@@ -96,12 +97,12 @@ TEST_F(TurnRules, OnlyTheLastDukeAsks) {
     b.Coins = 20;
     Fill(12, 14, 2);
     Fill(8, 9, 1);
-    EXPECT_EQ(b.BuyFromSlot(12), 0);
-    EXPECT_EQ(b.BuyFromSlot(8), 0);    // the last city: no question
+    EXPECT_EQ(CTurnActions(b).BuyFromSlot(12), 0);
+    EXPECT_EQ(CTurnActions(b).BuyFromSlot(8), 0);    // the last city: no question
     EXPECT_EQ(ui().Questions, 0);
     b.Supply[12].Cards.pop_back();
     ui().AnswerYes = false;
-    EXPECT_LT(b.BuyFromSlot(12), 0);
+    EXPECT_LT(CTurnActions(b).BuyFromSlot(12), 0);
     EXPECT_EQ(ui().Questions, 1);
     EXPECT_EQ(Count(EVKIND::BUY), 2);
 }
@@ -159,8 +160,8 @@ TEST_F(TurnRules, OtherMachinesWaitForTheRelayedEnd) {
 TEST_F(TurnRules, EndPhaseIsIgnoredWhenStale) {
     CBattle& b = Start(2);
     b.TurnTime = 5000;
-    b.EndPhase();
-    b.EndPhase();   // the same request twice
+    CTurnActions(b).EndPhase();
+    CTurnActions(b).EndPhase();   // the same request twice
     Drain(3);
     EXPECT_EQ(b.Phase, PHASE::BUY);
     EXPECT_EQ(b.TurnTime, CBattle::kTurnTimeMax);
@@ -176,8 +177,7 @@ TEST_F(TurnRules, UsingAHandCard) {
     Put(p->Hand, 27);       // lender: 5 coins, link cost 1
     Put(p->Hand, 19);       // horse: draws 2
     Put(p->Deck, 8, 3);
-    b.Cursor = 0;
-    ASSERT_EQ(b.UseHandCard(), 0);
+    ASSERT_EQ(CTurnActions(b).UseHandCard(0), 0);
     ASSERT_NE(Front(), nullptr);
     EXPECT_EQ(Front()->Kind, EVKIND::USE_HAND_CARD);
     EXPECT_EQ(Front()->Value[2], PILE::USED);
@@ -186,8 +186,9 @@ TEST_F(TurnRules, UsingAHandCard) {
     EXPECT_EQ(b.Links, 0);
     EXPECT_EQ(p->Used.size(), 1u);
     // No link left: the horse cannot be used.
-    b.Cursor = 0;
-    EXPECT_LT(b.UseHandCard(), 0);
+    EXPECT_LT(CTurnActions(b).UseHandCard(0), 0);
+    EXPECT_LT(CTurnActions(b).UseHandCard(1), 0) << "past the hand";
+    EXPECT_LT(CTurnActions(b).UseHandCard(-1), 0);
     // A curse never can; a territory needs no link.
     Put(p->Hand, 15);
     Put(p->Hand, 8);
@@ -234,21 +235,19 @@ TEST_F(TurnRules, KeepAndRecall) {
     Put(p->Hand, 22);          // cost 2
     Put(p->Hand, 32);          // cost 5
     // The dear card needs the metropolis; the cheap one takes the city.
-    b.Cursor = 1;
-    ASSERT_EQ(b.KeepHandCard(), 0);
+    ASSERT_EQ(CTurnActions(b).KeepHandCard(1), 0);
+    EXPECT_EQ(Front()->Value[0], 1);
     EXPECT_EQ(Front()->Value[1], 1);
     Drain(1);
     EXPECT_EQ(p->Dependency[1]->Keep->Id, 32);
-    b.Cursor = 0;
-    ASSERT_EQ(b.KeepHandCard(), 0);
+    ASSERT_EQ(CTurnActions(b).KeepHandCard(0), 0);
     Drain(1);
     EXPECT_EQ(p->Dependency[0]->Keep->Id, 22);
     EXPECT_TRUE(p->Hand.empty());
     EXPECT_EQ(p->Exiled.size(), 2u);
 
-    b.SelectArea = 2;
-    b.Cursor = 1;
-    ASSERT_EQ(b.RecallKeptCard(), 0);
+    EXPECT_LT(CTurnActions(b).RecallKeptCard(2), 0) << "no such Dependency card";
+    ASSERT_EQ(CTurnActions(b).RecallKeptCard(1), 0);
     Drain(1);
     EXPECT_EQ(p->Dependency[1]->Keep, nullptr);
     ASSERT_EQ(p->Hand.size(), 1u);
@@ -266,8 +265,7 @@ TEST_F(TurnRules, KeepRearrangesWhenTheSpotIsTaken) {
     p->Exiled[0]->Status |= CARDSTATUS::KEPT;
     p->Dependency[0]->Keep = p->Exiled[0].get();
     Put(p->Hand, 32);          // cost 5: only the metropolis can keep it
-    b.Cursor = 0;
-    ASSERT_EQ(b.KeepHandCard(), 0);
+    ASSERT_EQ(CTurnActions(b).KeepHandCard(0), 0);
     EXPECT_EQ(Front()->Value[1], 0);
     Drain(1);
     EXPECT_EQ(p->Dependency[0]->Keep->Id, 32);
@@ -327,4 +325,57 @@ TEST_F(TurnRules, AGameStartsFromTheDelayedStart) {
     EXPECT_EQ(b.LocalTurn, 0);
     EXPECT_EQ(P(1)->Hand.size(), 5u);
     EXPECT_EQ(P(2)->Hand.size(), 5u);
+}
+
+TEST_F(TurnRules, ASuccessionCardLaidFromTheMainPhaseEndsTheMainPhaseFirst) {
+    CBattle& b = Start(2);
+    CGamePlayer* p = P(1);
+    Put(p->Hand, 13);          // succession
+    Put(p->Hand, 22);          // action
+    CTurnActions act(b);
+    // Nothing is laid without a princess, nor an action card: the main phase goes on.
+    EXPECT_LT(act.UseInBuyPhase(0), 0);
+    p->Princess = Make(2);
+    EXPECT_LT(act.UseInBuyPhase(1), 0);
+    EXPECT_EQ(b.Phase, PHASE::MAIN);
+    EXPECT_TRUE(Queues().Empty(kMainQueue));
+
+    ASSERT_EQ(act.UseInBuyPhase(0), 0);
+    EXPECT_EQ(b.Phase, PHASE::BUY) << "here at once";
+    EXPECT_EQ(b.BuyState, 1);
+    ASSERT_NE(Front(), nullptr);
+    EXPECT_EQ(Front()->Kind, EVKIND::END_PHASE) << "for the other machines";
+    EXPECT_EQ(Front()->Value[0], PHASE::MAIN);
+    EXPECT_EQ(Count(EVKIND::USE_HAND_CARD), 1);
+    Drain(2);
+    EXPECT_EQ(b.Phase, PHASE::BUY) << "the relayed end of the main phase is stale here";
+    EXPECT_EQ(Ids(p->Domain), (std::vector<int>{13}));
+    // Cards used, nothing bought in this buy phase.
+    Fill(8, 9, 1);
+    b.Coins = 10;
+    EXPECT_LT(act.BuyFromSlot(8), 0);
+    // Once a card was bought, no card is laid instead.
+    Put(p->Hand, 13);
+    b.BuyState = 2;
+    EXPECT_LT(act.UseInBuyPhase(static_cast<int>(p->Hand.size()) - 1), 0);
+}
+
+TEST_F(TurnRules, TheRoyalColonyIsUsedInTheMainPhaseOnceATurn) {
+    CBattle& b = Start(2);
+    CGamePlayer* p = P(1);
+    p->Princess = Make(2);
+    Put(p->Dependency, 9);
+    Put(p->Dependency, 46);
+    b.Coins = 5;
+    CTurnActions act(b);
+    EXPECT_LT(act.UseDependencyCard(0), 0) << "not a royal colony";
+    EXPECT_LT(act.UseDependencyCard(2), 0);
+    b.Phase = PHASE::BUY;
+    EXPECT_LT(act.UseDependencyCard(1), 0);
+    b.Phase = PHASE::MAIN;
+    ASSERT_EQ(act.UseDependencyCard(1), 0);
+    EXPECT_TRUE(p->Dependency[1]->Status & CARDSTATUS::USED_THIS_TURN);
+    EXPECT_EQ(Count(EVKIND::COIN), 1);
+    EXPECT_LT(act.UseDependencyCard(1), 0) << "used this turn";
+    EXPECT_EQ(Count(EVKIND::COIN), 1);
 }

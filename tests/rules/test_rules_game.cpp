@@ -1,8 +1,9 @@
 // Whole games on one machine, every seat played in turn from here (hot seat),
-// through the queue and the same operations the keyboard uses.
+// through the queue and the same turn actions the keys and the mouse take.
 #include <chrono>
 
 #include "RulesTestFixture.h"
+#include "rules/TurnActions.h"
 
 namespace {
 
@@ -20,22 +21,15 @@ protected:
     void Act(CBattle& b) {
         CGamePlayer* p = b.CurrentPlayer;
         if (!Queues().Empty(kMainQueue)) return;   // wait until everything raised was applied
+        CTurnActions act(b);
         if (b.Phase == PHASE::MAIN) {
-            for (int i = 0; i < static_cast<int>(p->Hand.size()); ++i) {
-                b.Cursor = i;
-                b.SelectArea = 0;
-                if (b.UseHandCard() == 0) return;
-            }
-            b.EndPhase();
+            for (int i = 0; i < static_cast<int>(p->Hand.size()); ++i)
+                if (act.UseHandCard(i) == 0) return;
+            act.EndPhase();
         } else if (b.Phase == PHASE::BUY) {
             if (b.BuyState == 0 && p->Princess) {
-                for (int i = 0; i < static_cast<int>(p->Hand.size()); ++i) {
-                    b.Cursor = i;
-                    if (CCardEffect::Destination(*p->Hand[i], b, *p) >= 0 && b.UseHandCard() == 0) {
-                        b.BuyState = 1;
-                        return;
-                    }
-                }
+                for (int i = 0; i < static_cast<int>(p->Hand.size()); ++i)
+                    if (CCardEffect::Destination(*p->Hand[i], b, *p) >= 0 && act.UseInBuyPhase(i) == 0) return;
             }
             if (b.BuyState == 0) {
                 int best = -1;
@@ -45,9 +39,9 @@ protected:
                     if (s >= SLOT::PRINCESS_FIRST && p->Princess) continue;
                     if (best < 0 || price > b.PriceOf(best)) best = s;
                 }
-                if (best >= 0 && b.BuyFromSlot(best) == 0) return;
+                if (best >= 0 && act.BuyFromSlot(best) == 0) return;
             }
-            b.EndPhase();
+            act.EndPhase();
         }
     }
 

@@ -1,6 +1,7 @@
 // Non-blocking TCP over POSIX sockets. Every call moves pending bytes: sends
 // are queued and flushed as far as the kernel takes them, incoming bytes are
-// buffered so that the waiting length is exact.
+// buffered so that the waiting length is exact. Once a port listens or a
+// connection is made, the frame's poll moves them every frame as well.
 #include "platform/Net.h"
 
 #include <arpa/inet.h>
@@ -180,6 +181,7 @@ void PollNetWork() {
 }
 
 int PreparationListenNetWork(int port) {
+    SetFramePoll(&PollNetWork);
     NetState& s = State();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (s.listenFd >= 0) return -1;
@@ -213,6 +215,7 @@ int StopListenNetWork() {
 
 int ConnectNetWork(const IPv4& ip, int port, int timeoutMs) {
     if (port <= 0 || port > 65535) return -1;
+    SetFramePoll(&PollNetWork);
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) return -1;
     if (!SetNonBlocking(fd)) {

@@ -1,0 +1,86 @@
+// Whole games of computer players through the rules alone, from the start
+// record to the throne, with the real card master and profiles: no screen
+// and no network (this executable links the rules and nothing above them).
+#include <cstdint>
+#include <string>
+
+#include "RulesTestFixture.h"
+#include "ai/Intelligence.h"
+#include "platform/Random.h"
+
+namespace {
+
+struct Outcome {
+    std::uint32_t checksum = 0;
+    int rounds = 0;
+    int winner = 0;
+    int frames = 0;
+};
+
+class CpuGame : public RulesFixture {
+protected:
+    static constexpr int kFrameCap = 400000;
+
+    void SetUp() override {
+        RulesFixture::SetUp();
+        const std::string data = std::string(VM_SOURCE_DIR) + "/data";
+        std::string error;
+        World().CardData.clear();
+        ASSERT_EQ(ReadCardMaster(data + "/CardDataMaster.csv", World().CardData, &error), 0) << error;
+        ASSERT_EQ(ReadSupplySets(data + "/SupplyDataBase.csv", World().SupplyDataBase, &error), 0) << error;
+        CIntelligence::SetProfileFolder(data + "/AICharacters/");
+        CIntelligence::SetPacingOverride(0, 0);
+    }
+
+    void TearDown() override {
+        CIntelligence::ClearOverrides();
+        World().SupplyDataBase.clear();
+        RulesFixture::TearDown();
+    }
+
+    // A game of computer players in every seat on a supply set, started as
+    // every machine starts one: from the start record.
+    Outcome Play(int players, int set, int seed) {
+        World().Reset();
+        for (int q = 0; q < 4; ++q) Queues().Clear(q);
+        StartRecord sr;
+        sr.PlayerCount = players;
+        sr.Seed = seed;
+        sr.SupplySetNumber = set;
+        for (int i = 0; i < 10; ++i) sr.Market[i] = World().SupplyDataBase[set - 1].Card[i];
+        EvPack start;
+        start.Kind = EVKIND::GAME_START;
+        sr.ToText(start.Text);
+        World().State = 1;
+        plat::SRand(static_cast<std::uint32_t>(seed));   // as every machine does on the start record
+        Outcome out;
+        if (World().StartGame(start) != 0) return out;
+        CBattle& b = B();
+        for (; out.frames < kFrameCap && b.State != 2; ++out.frames) {
+            World().Update();
+            Queues().Clear(kViewQueue);
+            Queues().Clear(kViewDelayed);
+            Queues().Age(kMainPair);
+        }
+        out.checksum = b.Checksum();
+        out.rounds = b.RoundCounter;
+        out.winner = b.FirstCrowned;
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(CpuGame, ComputerPlayersReachTheThroneAndRepeatExactly) {
+    // Set 13 holds every attack.
+    const Outcome a = Play(3, 13, 77);
+    EXPECT_EQ(B().State, 2) << "the game ended within " << kFrameCap << " frames";
+    EXPECT_GE(a.winner, 1);
+    EXPECT_GT(a.rounds, 3);
+    RecordProperty("rounds", a.rounds);
+    RecordProperty("frames", a.frames);
+    const Outcome again = Play(3, 13, 77);
+    EXPECT_EQ(a.checksum, again.checksum);
+    EXPECT_EQ(a.frames, again.frames);
+    EXPECT_EQ(reports, 0) << lastReport;
+}
