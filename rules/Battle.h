@@ -159,6 +159,8 @@ public:
     int ApplyKeep(const EvPack& ev);
     int ApplyRecall(const EvPack& ev);
     int ApplyEndPhase(const EvPack& ev);
+    int ApplyEndTurn(const EvPack& ev);
+    int ApplyGameEnd(const EvPack& ev);
 
     // Desync detection: a 32-bit hash of the world, made of the hashes of its
     // parts (market, supply, turn, each seat's piles and counters; see

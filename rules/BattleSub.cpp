@@ -8,6 +8,7 @@
 #include "record/ActionLog.h"
 #include "rules/Battle.h"
 #include "rules/CardEffect.h"
+#include "rules/EffectAppliers.h"
 #include "rules/EventCheck.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
@@ -17,11 +18,6 @@
 namespace {
 constexpr const char* kCaller = "CBattle::sub_GeneralEvents";
 
-bool FrontIs(int kind) {
-    const EvPack* f = Queues().Front(kMainQueue);
-    return f && f->Kind == kind;
-}
-
 bool TakeFront(int kind, EvPack* ev) {
     if (!Queues().Take(kMainQueue, kind, ev)) return false;
     ev->Kind = kind;
@@ -30,56 +26,61 @@ bool TakeFront(int kind, EvPack* ev) {
 }  // namespace
 
 void CBattle::sub_GeneralEvents() {
-    EvPack ev;
-    // A raised record that no longer fits the game when its turn comes (sent
-    // by another machine, or decided here before a record ahead of it changed
-    // the piles) is dropped and logged, never a box on this screen.
-    auto peer = [&ev] { return RaisedRecord(ev); };
-    if (!HandlingEvent && FrontIs(EVKIND::USE_HAND_CARD) && TakeFront(EVKIND::USE_HAND_CARD, &ev)) {
-        PeerInputScope scope(peer());
-        if (ApplyUseHandCard(ev) < 0) return;
-    }
-    if (!HandlingEvent && FrontIs(EVKIND::USE_OTHER_CARD) && TakeFront(EVKIND::USE_OTHER_CARD, &ev)) {
-        PeerInputScope scope(peer());
-        ApplyUseOtherCard(ev);
-    }
-    if (TakeFront(EVKIND::BUY, &ev)) {
-        PeerInputScope scope(peer());
-        ApplyBuy(ev);
-    }
-    if (TakeFront(EVKIND::CLEANUP, &ev)) {
-        PeerInputScope scope(peer());
-        ApplyCleanup();
-    }
-    if (TakeFront(EVKIND::KEEP, &ev)) {
-        PeerInputScope scope(peer());
-        ApplyKeep(ev);
-    }
-    if (TakeFront(EVKIND::RECALL, &ev)) {
-        PeerInputScope scope(peer());
-        ApplyRecall(ev);
-    }
-    if (TakeFront(EVKIND::END_PHASE, &ev)) {
-        PeerInputScope scope(peer());
-        ApplyEndPhase(ev);
-    }
-    if (TakeFront(EVKIND::END_TURN, &ev)) {
-        if (State == 1 && ev.Value[0] == CurrentPlayerNumber) {
-            VerifyChecksum(ev);
-            EndTurn(std::clamp(ev.Value[1], 0, 2));
-        } else {
-            ++DroppedEvents;
-        }
-    }
-    if (TakeFront(EVKIND::GAME_END, &ev)) {
-        // Only a seat of this game can reach the throne.
-        const int n = ev.Value[0];
-        if (n >= 1 && n <= 4 && World().FindPlayerD("CBattle::sub_GeneralEvents", __LINE__, n, true)) Accession(n);
-        else ++DroppedEvents;
+    // The turn engine's own kinds, each at most once a frame in the table's
+    // order; a card use waits while another is being applied.
+    for (const EventKindInfo* row : TurnKindRows()) {
+        const int kind = row->kind;
+        if (HandlingEvent && (kind == EVKIND::USE_HAND_CARD || kind == EVKIND::USE_OTHER_CARD)) continue;
+        EvPack ev;
+        if (!TakeFront(kind, &ev)) continue;
+        // A raised record that no longer fits the game when its turn comes
+        // (sent by another machine, or decided here before a record ahead of
+        // it changed the piles) is dropped and logged, never a box here.
+        PeerInputScope scope(RaisedRecord(ev));
+        if (row->apply(ev) < 0 && kind == EVKIND::USE_HAND_CARD) return;
     }
     CCardEffect::Update();
     if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) CCardEffect::Princess(World().PrincessBusy);
 }
+
+int CBattle::ApplyEndTurn(const EvPack& ev) {
+    if (State != 1 || ev.Value[0] != CurrentPlayerNumber) {
+        ++DroppedEvents;
+        return -1;
+    }
+    VerifyChecksum(ev);
+    EndTurn(std::clamp(ev.Value[1], 0, 2));
+    return 0;
+}
+
+int CBattle::ApplyGameEnd(const EvPack& ev) {
+    // Only a seat of this game can reach the throne.
+    const int n = ev.Value[0];
+    if (n < 1 || n > 4 || !World().FindPlayerD("CBattle::sub_GeneralEvents", __LINE__, n, true)) {
+        ++DroppedEvents;
+        return -1;
+    }
+    Accession(n);
+    return 0;
+}
+
+namespace apply {
+
+namespace {
+CBattle* B() { return World().Battle.get(); }
+}  // namespace
+
+int UseHandCard(const EvPack& ev) { return B() ? B()->ApplyUseHandCard(ev) : -1; }
+int UseOtherCard(const EvPack& ev) { return B() ? B()->ApplyUseOtherCard(ev) : -1; }
+int Buy(const EvPack& ev) { return B() ? B()->ApplyBuy(ev) : -1; }
+int Cleanup(const EvPack&) { return B() ? B()->ApplyCleanup() : -1; }
+int Keep(const EvPack& ev) { return B() ? B()->ApplyKeep(ev) : -1; }
+int Recall(const EvPack& ev) { return B() ? B()->ApplyRecall(ev) : -1; }
+int EndPhase(const EvPack& ev) { return B() ? B()->ApplyEndPhase(ev) : -1; }
+int EndTurn(const EvPack& ev) { return B() ? B()->ApplyEndTurn(ev) : -1; }
+int GameEnd(const EvPack& ev) { return B() ? B()->ApplyGameEnd(ev) : -1; }
+
+}  // namespace apply
 
 int CBattle::ApplyUseHandCard(const EvPack& ev) {
     HandlingEvent = 1;

@@ -1,12 +1,23 @@
 #pragma once
-// What each card effect's record does to the game, one function per kind (or
-// per pair of kinds that differ only in where the card goes), applied alike on
-// every machine. The event table (rules/EventKinds.cpp) names each kind's
-// function; CCardEffect::Update takes the records from the queue's front in
-// the table's order and calls them.
+// What each record of the game does, one function per kind (or per pair of
+// kinds that differ only in where the card goes), applied alike on every
+// machine. The event table (rules/EventKinds.cpp) names each kind's function:
+// the turn engine's kinds are taken by CBattle::sub_GeneralEvents, the card
+// effects' kinds by CCardEffect::Update in the table's order.
 #include "app/EvPack.h"
 
 namespace apply {
+// The turn engine (rules/BattleSub.cpp).
+int UseHandCard(const EvPack& ev);
+int UseOtherCard(const EvPack& ev);
+int Buy(const EvPack& ev);
+int Cleanup(const EvPack& ev);
+int Keep(const EvPack& ev);
+int Recall(const EvPack& ev);
+int EndPhase(const EvPack& ev);
+int EndTurn(const EvPack& ev);
+int GameEnd(const EvPack& ev);
+// The card effects (rules/CardEffect.cpp).
 int Draw(const EvPack& ev);
 int Coin(const EvPack& ev);
 int Link(const EvPack& ev);

@@ -41,16 +41,16 @@ constexpr EventKindInfo kTable[] = {
     {20, "drop kicked user", -1, -1, C::None, Q::Main, kL, A::World, EVFLAG::LOCAL_ONLY},
     {22, "results without data", -1, -1, C::None, Q::Main, kL, A::GameEnd, EVFLAG::LOCAL_ONLY},
     {24, "game start", -1, 83, C::TextAll, Q::Main, kH, A::World, EVFLAG::HOST_ORIGINATED},
-    {25, "use hand card", 10, 90, C::V, Q::Main, kH, A::Battle, 0, S::Turn, 0, evcheck::UseHandCard},
-    {26, "use card from pile", 11, 91, C::V, Q::Main, kH, A::Battle, 0, S::Turn, 0, evcheck::UseOtherCard},
-    {27, "buy", 12, 92, C::All, Q::Main, kL, A::Battle, 0, S::Turn, 0, evcheck::Buy},
-    {28, "clean-up", 13, 93, C::None, Q::Main, kL, A::Battle, 0, S::Turn, EVSEAT::CURRENT, nullptr},
-    {29, "keep", 14, 94, C::V01, Q::Main, kL, A::Battle, 0, S::Turn, EVSEAT::CURRENT, nullptr},
-    {30, "recall", 15, 95, C::V01, Q::Main, kL, A::Battle, 0, S::Turn, 1, nullptr},
-    {31, "end phase", 16, 96, C::V01, Q::Main, kL, A::Battle, 0, S::Turn, 1, nullptr},
+    {25, "use hand card", 10, 90, C::V, Q::Main, kH, A::Battle, 0, S::Turn, 0, evcheck::UseHandCard, 0, apply::UseHandCard},
+    {26, "use card from pile", 11, 91, C::V, Q::Main, kH, A::Battle, 0, S::Turn, 0, evcheck::UseOtherCard, 0, apply::UseOtherCard},
+    {27, "buy", 12, 92, C::All, Q::Main, kL, A::Battle, 0, S::Turn, 0, evcheck::Buy, 0, apply::Buy},
+    {28, "clean-up", 13, 93, C::None, Q::Main, kL, A::Battle, 0, S::Turn, EVSEAT::CURRENT, nullptr, 0, apply::Cleanup},
+    {29, "keep", 14, 94, C::V01, Q::Main, kL, A::Battle, 0, S::Turn, EVSEAT::CURRENT, nullptr, 0, apply::Keep},
+    {30, "recall", 15, 95, C::V01, Q::Main, kL, A::Battle, 0, S::Turn, 1, nullptr, 0, apply::Recall},
+    {31, "end phase", 16, 96, C::V01, Q::Main, kL, A::Battle, 0, S::Turn, 1, nullptr, 0, apply::EndPhase},
     // Value[2] of the end of a turn carries the sender's world checksum.
-    {32, "end turn", 17, 97, C::All, Q::Main, kH, A::Battle, 0, S::Turn, 0, evcheck::EndTurn},
-    {33, "game end", 18, 98, C::V0, Q::Main, kL, A::Battle, 0, S::Turn, EVSEAT::CURRENT, evcheck::GameEnd},
+    {32, "end turn", 17, 97, C::All, Q::Main, kH, A::Battle, 0, S::Turn, 0, evcheck::EndTurn, 0, apply::EndTurn},
+    {33, "game end", 18, 98, C::V0, Q::Main, kL, A::Battle, 0, S::Turn, EVSEAT::CURRENT, evcheck::GameEnd, 0, apply::GameEnd},
     {35, "message strip text", 19, 99, C::Text, Q::Main, kL, A::Effect, 0, S::Shown, EVSEAT::CURRENT, nullptr, 39, apply::MsgStrip},
     {36, "blocking message", 20, 100, C::Text, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr, 40, apply::BlockingMessage},
     {37, "card animation", 21, 101, C::All, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr, 41, apply::CardAnimation},
@@ -153,6 +153,7 @@ constexpr EventKindInfo kTable[] = {
 // Direct lookups by number.
 struct Index {
     std::vector<int> applyOrder;
+    std::vector<const EventKindInfo*> turnRows;
     std::array<const EventKindInfo*, 139> byKind{};
     std::array<const EventKindInfo*, 154> byRelay{};
     std::array<const EventKindInfo*, 154> byArrival{};
@@ -168,6 +169,8 @@ struct Index {
         std::sort(ranked.begin(), ranked.end(),
                   [](const EventKindInfo* a, const EventKindInfo* b) { return a->applyRank < b->applyRank; });
         for (const EventKindInfo* row : ranked) applyOrder.push_back(row->kind);
+        for (const auto& row : kTable)
+            if (row.applier == EvApplier::Battle && row.apply != nullptr) turnRows.push_back(&row);
     }
 };
 
@@ -199,5 +202,7 @@ int RelayCodeOf(int kind) {
     const EventKindInfo* row = FindEventKind(kind);
     return row ? row->relayCode : -1;
 }
+
+std::span<const EventKindInfo* const> TurnKindRows() { return {Idx().turnRows.data(), Idx().turnRows.size()}; }
 
 std::span<const int> EffectApplyOrder() { return {Idx().applyOrder.data(), Idx().applyOrder.size()}; }

@@ -207,7 +207,7 @@ struct EventKindInfo {
     // Card effects' records: 1.. is the order in which CCardEffect::Update
     // compares the queue's front with the kinds; 0 for the other kinds.
     int applyRank = 0;
-    int (*apply)(const EvPack& record) = nullptr;   // applies it (card effects' records)
+    int (*apply)(const EvPack& record) = nullptr;   // applies it (the turn engine's and the card effects' records)
 };
 
 // Every row, ordered by kind (main queue kinds, then view kinds).
@@ -221,6 +221,10 @@ const EventKindInfo* FindEventKindByRelay(int code);
 const EventKindInfo* FindEventKindByArrival(int arrivalKind);
 // The relay code of a kind, or -1.
 int RelayCodeOf(int kind);
+
+// The rows of the turn engine's own kinds (in kind order), which
+// CBattle::sub_GeneralEvents applies.
+std::span<const EventKindInfo* const> TurnKindRows();
 
 // The order in which CCardEffect::Update compares the queue's front.
 std::span<const int> EffectApplyOrder();

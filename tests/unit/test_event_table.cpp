@@ -43,9 +43,11 @@ TEST(EventTable, EveryRowKeepsWhatItsColumnsPromise) {
             else if (row.seat == EVSEAT::TEXT_BYTE4)
                 EXPECT_TRUE(CarriesText(row.carry)) << "the byte list is not carried";
         }
-        // The card effects' records are applied by one function each, in one order.
+        // The turn engine's and the card effects' records are applied by one
+        // function each; the card effects' in one order.
         const bool effect = row.applier == EvApplier::Effect && !local;
-        EXPECT_EQ(row.apply != nullptr, effect);
+        const bool turn = row.applier == EvApplier::Battle && !local && row.kind != EVKIND::DEAL;
+        EXPECT_EQ(row.apply != nullptr, effect || turn);
         EXPECT_EQ(row.applyRank > 0, effect);
         if (row.applyRank > 0) EXPECT_TRUE(ranks.insert(row.applyRank).second) << "rank " << row.applyRank << " twice";
         // A kind that travels has a way in and a way out.
