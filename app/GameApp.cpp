@@ -21,6 +21,7 @@
 #include "display/DisplayObject.h"
 #include "display/Fade.h"
 #include "platform/Platform.h"
+#include "rules/EventKinds.h"
 
 int g_CardDetailDepth = 0;
 int g_CardHighlightDepth = 0;
@@ -191,7 +192,7 @@ int GameApp::Startup() {
 
 bool GameApp::QuitRequested(bool* closeFlag) {
     EvPack ev;
-    if (Queues().Take(kMainQueue, 6, &ev)) return ev.Value[0] != 0;
+    if (Queues().Take(kMainQueue, EVKIND::QUIT, &ev)) return ev.Value[0] != 0;
     *closeFlag = plat::TakeCloseRequest();
     return *closeFlag;
 }
@@ -203,7 +204,7 @@ bool GameApp::HandleHotkeys() {
     const bool alt = in.AltHold > 0;
     auto down = [&](int code) { return in.KeyHold[code] == 1; };
     if (ctrl && down(plat::key::Q)) {
-        Queues().Post(6, -1, -1, -1);
+        Queues().Post(EVKIND::QUIT, -1, -1, -1);
     }
     if (ctrl && down(plat::key::Home)) {
         plat::SetWindowSizeExtendRate(1.0);
@@ -257,7 +258,7 @@ bool GameApp::BeginModalFrame() {
 
 bool GameApp::ModalAbortRequested() const {
     const EvPack* front = Queues().Front(kMainQueue);
-    return front && front->Kind == 7;
+    return front && front->Kind == EVKIND::ABORT;
 }
 
 int GameApp::Run() {
@@ -300,12 +301,12 @@ int GameApp::Update() {
         EvPack ev;
         switch (Mode) {
         case 1:
-            if (Queues().Take(kMainQueue, 1, &ev)) {
+            if (Queues().Take(kMainQueue, EVKIND::GO_TO_GAME, &ev)) {
                 FadeOut(plat::GetColor(0, 0, 0), 0);
                 SwitchScene(2);
                 Mode = 100;
                 FadeIn();
-            } else if (Queues().Take(kMainQueue, 4, &ev)) {
+            } else if (Queues().Take(kMainQueue, EVKIND::GO_TO_CAMPAIGN, &ev)) {
                 FadeOut(plat::GetColor(0, 0, 0), 0);
                 SwitchScene(4);
                 Mode = 300;
@@ -313,7 +314,7 @@ int GameApp::Update() {
             }
             break;
         case 100:
-            if (Queues().Take(kMainQueue, 2, &ev)) {
+            if (Queues().Take(kMainQueue, EVKIND::BACK_TO_TITLE, &ev)) {
                 FadeOut(plat::GetColor(0, 0, 0), 0);
                 SwitchScene(1);
                 if (Hooks().leaveNetworkGame) Hooks().leaveNetworkGame();
@@ -326,7 +327,7 @@ int GameApp::Update() {
             }
             break;
         case 300:
-            if (Queues().Take(kMainQueue, 5, &ev)) {
+            if (Queues().Take(kMainQueue, EVKIND::CAMPAIGN_TO_TITLE, &ev)) {
                 FadeOut(plat::GetColor(0, 0, 0), 0);
                 SwitchScene(1);
                 Mode = 1;

@@ -20,12 +20,18 @@
 #include "rules/RulesHooks.h"
 #include "rules/World.h"
 #include "screen/ScreenRulesUi.h"
+#include "rules/EventKinds.h"
 
 namespace {
 
 // The lobby kinds a command-line game posts, as the title menu and the lobby
 // screen would.
-enum : int { kCreateLobby = 8, kTakeSeat = 92, kReady = 93, kStart = 94 };
+enum : int {
+    kCreateLobby = EVKIND::CREATE_LOBBY,
+    kTakeSeat = EVKIND::LOBBY_TAKE_SEAT,
+    kReady = EVKIND::LOBBY_READY,
+    kStart = EVKIND::LOBBY_START,
+};
 
 net::INetSession* Session() { return dynamic_cast<net::INetSession*>(World().Network()); }
 
@@ -326,8 +332,8 @@ void InstallGameSubsystems(const AppOptions& options) {
             GameApp& app = App();
             if (!app.BeginModalFrame()) return false;
             const EvPack* front = Queues().Front(kMainQueue);
-            if (front && front->Kind == 7 && front->Value[0] != 0) {
-                Queues().Take(kMainQueue, 7, nullptr);
+            if (front && front->Kind == EVKIND::ABORT && front->Value[0] != 0) {
+                Queues().Take(kMainQueue, EVKIND::ABORT, nullptr);
                 return false;
             }
             ++depth;

@@ -18,6 +18,7 @@
 #include "platform/System.h"
 #include "platform/Window.h"
 #include "util/Sjis.h"
+#include "rules/EventKinds.h"
 
 namespace {
 
@@ -399,7 +400,7 @@ ModalEnd RunModal(const std::function<bool()>& done, bool consumeInput, int* abo
     for (;;) {
         if (!app.BeginModalFrame()) return ModalEnd::WindowGone;
         EvPack request;
-        if (Queues().Take(kMainQueue, 7, &request)) {
+        if (Queues().Take(kMainQueue, EVKIND::ABORT, &request)) {
             if (abortValue) *abortValue = request.Value[0];
             return ModalEnd::Aborted;
         }

@@ -374,7 +374,7 @@ int CBattle::RaiseView(int kind, int v0, int v1, int v2, int relayCode) {
 void CBattle::LeaveByTimeout() {
     RulesUi().ShowNotice("一定時間入力がありませんでした。\nゲームを退出します...", kNoticeFrames);
     for (int i = 0; i < 3; ++i) Queues().Post(EVKIND::ABORT, -1, -1, -1);
-    Queues().Post(2, 0, 0, 0);
+    Queues().Post(EVKIND::BACK_TO_TITLE, 0, 0, 0);
 }
 
 void CBattle::sub_TimeCount() {

@@ -123,6 +123,7 @@ constexpr EventKindInfo kTable[] = {
     {104, "records command 104", -1, -1, C::None, Q::Main, kL, A::Records, EVFLAG::LOCAL_ONLY},
     {105, "show table views", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},
     {106, "end phase button", -1, -1, C::None, Q::Main, kL, A::Battle, EVFLAG::LOCAL_ONLY},
+    {107, "payment button", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},
     {108, "tutorial open", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},
     {109, "princess market", -1, -1, C::None, Q::Main, kL, A::Battle, EVFLAG::LOCAL_ONLY},
     {110, "tutorial next", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},

@@ -26,6 +26,7 @@
 #include "screen/dialogs/PrincessSelect.h"
 #include "screen/dialogs/TableChoices.h"
 #include "util/Sjis.h"
+#include "rules/EventKinds.h"
 
 bool CScreenRulesUi::AskYesNo(const char* text) { return US::AskYesNo(text ? text : "", 1.0, false) == 1; }
 
@@ -421,8 +422,8 @@ bool CScreenRulesUi::ChoiceFrame() {
     GameApp& app = App();
     if (!app.BeginModalFrame()) return false;
     const EvPack* front = Queues().Front(kMainQueue);
-    if (front && front->Kind == 7 && front->Value[0] != 0) {
-        Queues().Take(kMainQueue, 7, nullptr);
+    if (front && front->Kind == EVKIND::ABORT && front->Value[0] != 0) {
+        Queues().Take(kMainQueue, EVKIND::ABORT, nullptr);
         return false;
     }
     app.RunFrameStep();
@@ -438,8 +439,8 @@ bool CScreenRulesUi::InModalLoop() { return App().Nested != 0; }
 void CScreenRulesUi::SetQuitLock(int frames) { App().QuitLock = frames; }
 
 void CScreenRulesUi::LeaveGame() {
-    for (int i = 0; i < 3; ++i) Queues().Post(7, -1, 0, 0);
-    Queues().Post(2, 1, 0, 0);
+    for (int i = 0; i < 3; ++i) Queues().Post(EVKIND::ABORT, -1, 0, 0);
+    Queues().Post(EVKIND::BACK_TO_TITLE, 1, 0, 0);
 }
 
 void CScreenRulesUi::Shutdown() { App().Shutdown(0); }

@@ -395,7 +395,7 @@ OSupply::OSupply() : CDisplayObject(-352, 114, 1.0, 0.0, 0, 0, 0, 0, 2) {
     const CImage& im = Images();
     PrincessButton = UtilObjectButton(im.Battle[9], im.Battle[10], im.Battle[10], EVKIND::PRINCESS_MARKET);
     PrincessButton.GlowMode = 1;
-    LogButton = UtilObjectButton(im.Battle[12], im.Battle[13], im.Battle[13], 113);
+    LogButton = UtilObjectButton(im.Battle[12], im.Battle[13], im.Battle[13], EVKIND::LOG_VIEW_OPEN);
     LogButton.PressShift = 1;
 }
 
@@ -737,10 +737,10 @@ ORightHand::ORightHand() {
     const CImage& im = Images();
     PhaseButton = UtilObjectButton(im.Battle[34], im.Battle[35], im.Battle[36], EVKIND::END_PHASE_BUTTON);
     PhaseButton.GlowMode = 2;
-    PayButton = UtilObjectButton(im.Battle[77], im.Battle[78], im.Battle[77], 107);
+    PayButton = UtilObjectButton(im.Battle[77], im.Battle[78], im.Battle[77], EVKIND::PAYMENT_BUTTON);
     PayButton.GlowMode = 1;
     PayButton.PressShift = 1;
-    HelpButton = UtilObjectButton(im.Help[0], im.Help[1], im.Help[2], 108);
+    HelpButton = UtilObjectButton(im.Help[0], im.Help[1], im.Help[2], EVKIND::TUTORIAL_OPEN);
     HelpButton.GlowMode = 2;
     LeaveButton = UtilObjectButton(im.Battle[110], im.Battle[111], im.Battle[110], EVKIND::EXIT_BUTTON);
     LeaveButton.GlowMode = 1;
@@ -782,7 +782,7 @@ int ORightHand::Move() {
     PhaseButton.Update(b && b->CurrentPlayer && mine && mx > 827 && mx < 951 && my > PhaseY - 35 && my < PhaseY + 35);
 
     PayButton.Update(std::hypot(mx - (px + 3), my - 517) < 24);
-    if (Queues().Take(kMainQueue, 107, nullptr)) Payment = true;
+    if (Queues().Take(kMainQueue, EVKIND::PAYMENT_BUTTON, nullptr)) Payment = true;
     if (Payment) Open = std::min(Open + 1, 15);
     else Open = std::max(Open - 1, 0);
     if (Payment && p && in.PrimaryClick && !in.Consumed) {

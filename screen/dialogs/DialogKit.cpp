@@ -10,6 +10,9 @@
 #include "display/Indicators.h"
 #include "display/StdBox.h"
 #include "platform/InputDevice.h"
+#include "rules/Battle.h"
+#include "rules/EventKinds.h"
+#include "rules/World.h"
 #include "screen/TableInput.h"
 
 namespace dlg {
@@ -23,7 +26,7 @@ bool RunChoiceLoop(const std::function<bool(const CInputState&)>& step) {
     GameApp& app = App();
     for (;;) {
         if (!app.BeginModalFrame()) return false;
-        if (Queues().Take(kMainQueue, 7, nullptr)) return false;
+        if (Queues().Take(kMainQueue, EVKIND::ABORT, nullptr)) return false;
         app.RunFrameStep();
         if (step(Input())) {
             ConsumeInput();
@@ -165,12 +168,7 @@ int RunCounterPicker(int depth, const int counts[6]) {
     return stopped ? -1 : kind;
 }
 
-}  // namespace dlg
 
-#include "rules/Battle.h"
-#include "rules/World.h"
-
-namespace dlg {
 bool VictimTimeOver(int& frames) {
     ++frames;
     const CBattle* b = World().Battle.get();

@@ -14,6 +14,7 @@
 #include "rules/World.h"
 #include "screen/TableInput.h"
 #include "screen/dialogs/DialogKit.h"
+#include "rules/EventKinds.h"
 
 namespace tablepick {
 
@@ -44,7 +45,7 @@ void RaiseCards(const Pile& hand, const std::vector<int>& selected) {
 // behind it.
 void TakeLogViewClose() {
     const EvPack* f = Queues().Front(kMainQueue);
-    if (f && f->Kind == 114) Queues().Take(kMainQueue, 114, nullptr);
+    if (f && f->Kind == EVKIND::LOG_VIEW_CLOSE) Queues().Take(kMainQueue, EVKIND::LOG_VIEW_CLOSE, nullptr);
 }
 
 // The cursor the views draw, the table's, lent to the loop and given back
