@@ -73,20 +73,28 @@ void CTableInput::Step(CBattle& b) {
 // ---------------------------------------------------------------------------
 // Keyboard and pad
 
-void CTableInput::MainPhaseKeys(CBattle& b) {
-    const TableFrameInput& in = Frame;
-    if (in.MouseUsedLast) {
+bool CTableInput::MouseOrDragStep(CBattle& b) {
+    if (Frame.MouseUsedLast) {
         MouseStep(b);
-        return;
+        return true;
     }
-    if (Drag.Active) return;
+    return Drag.Active;
+}
+
+void CTableInput::MoveHandCursor(int handSize) {
+    if (Frame.Pressed(VBUTTON::LEFT)) Cursor = std::max(0, Cursor - 1);
+    if (Frame.Pressed(VBUTTON::RIGHT)) Cursor = std::min(std::max(handSize - 1, 0), Cursor + 1);
+}
+
+void CTableInput::MainPhaseKeys(CBattle& b) {
+    if (MouseOrDragStep(b)) return;
+    const TableFrameInput& in = Frame;
     CTurnActions act(b);
     CGamePlayer* p = b.CurrentPlayer;
     const int handSize = Size(p->Hand);
     const int depSize = Size(p->Dependency);
     if (SelectArea == AREA_HAND) {
-        if (in.Pressed(VBUTTON::LEFT)) Cursor = std::max(0, Cursor - 1);
-        if (in.Pressed(VBUTTON::RIGHT)) Cursor = std::min(std::max(handSize - 1, 0), Cursor + 1);
+        MoveHandCursor(handSize);
         if (in.Pressed(VBUTTON::Z)) {
             if (act.UseHandCard(Cursor, b.Coins) == 0) KeepCursorInHand(*p);
         } else if (in.Pressed(VBUTTON::X)) {
@@ -122,18 +130,13 @@ void CTableInput::MainPhaseKeys(CBattle& b) {
 }
 
 void CTableInput::BuyPhaseKeys(CBattle& b) {
+    if (MouseOrDragStep(b)) return;
     const TableFrameInput& in = Frame;
-    if (in.MouseUsedLast) {
-        MouseStep(b);
-        return;
-    }
-    if (Drag.Active) return;
     CTurnActions act(b);
     CGamePlayer* p = b.CurrentPlayer;
     const int handSize = Size(p->Hand);
     if (SelectArea == AREA_HAND) {
-        if (in.Pressed(VBUTTON::LEFT)) Cursor = std::max(0, Cursor - 1);
-        if (in.Pressed(VBUTTON::RIGHT)) Cursor = std::min(std::max(handSize - 1, 0), Cursor + 1);
+        MoveHandCursor(handSize);
         if (in.Pressed(VBUTTON::Z)) {
             if (act.UseInBuyPhase(Cursor) == 0) KeepCursorInHand(*p);
         } else if ((in.Pressed(VBUTTON::X) || in.Pressed(VBUTTON::UP)) && b.BuyState == 0) {

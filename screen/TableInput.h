@@ -100,6 +100,10 @@ private:
     void MainPhaseKeys(CBattle& b);
     void BuyPhaseKeys(CBattle& b);
     void MouseStep(CBattle& b);
+    // The mouse had the table this frame (its step ran) or a drag runs: no keys.
+    bool MouseOrDragStep(CBattle& b);
+    // Left and right move the cursor along the hand.
+    void MoveHandCursor(int handSize);
     void ReleaseDrag(CBattle& b, CGamePlayer& p);
     void ReleaseAreaSelect(CBattle& b, CGamePlayer& p);
     // After a hand card's use was raised: the cursor stays inside the hand
