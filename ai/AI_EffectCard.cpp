@@ -10,7 +10,7 @@
 #include "ai/Intelligence.h"
 #include "app/ErrorReport.h"
 #include "app/MessageQueue.h"
-#include "platform/Random.h"
+#include "rules/Game.h"
 #include "record/ActionLog.h"
 #include "rules/Battle.h"
 #include "rules/CardEffect.h"
@@ -224,7 +224,7 @@ void Ram(Choice& c) {
         for (int i = 0; i < Size(p->Dependency); ++i)
             if (p->Dependency[static_cast<std::size_t>(i)]->Keep) keeping.push_back(i);
         if (keeping.empty()) continue;
-        const int pick = keeping[static_cast<std::size_t>(plat::GetRand(static_cast<int>(keeping.size()) - 1))];
+        const int pick = keeping[static_cast<std::size_t>(CpuRand(static_cast<int>(keeping.size()) - 1))];
         Raise(EVKIND::KEPT_TO_DISCARD, c.num, pick, p->PlayerNumber);
     }
 }
@@ -358,7 +358,7 @@ void Fairies(Choice& c) {
         if (held[TOKEN::COIN] < 2) takeCoin();
         return;
     }
-    if (held[TOKEN::COIN] < 3 && plat::GetRand(3) <= 2) return takeCoin();
+    if (held[TOKEN::COIN] < 3 && CpuRand(3) <= 2) return takeCoin();
     int scores[TOKEN::MAX];
     for (int k = 0; k < TOKEN::MAX; ++k) scores[k] = held[k] >= 1 ? c.ai.CounterLike(k) : -1;
     const int best = CIntelligence::PickBest(scores, TOKEN::MAX);
@@ -371,8 +371,8 @@ void Fairies(Choice& c) {
         bool any = false;
         for (int k = 0; k < TOKEN::MAX; ++k) any = any || removable(k);
         if (!any) break;
-        int kind = plat::GetRand(5);
-        while (!removable(kind)) kind = plat::GetRand(5);
+        int kind = CpuRand(5);
+        while (!removable(kind)) kind = CpuRand(5);
         if (kind == TOKEN::ROYAL) Raise(EVKIND::COUNTER, c.num, -1, 5);
         else Raise(EVKIND::COUNTER, c.num, kind, -1);
         --held[kind];
@@ -415,7 +415,7 @@ void Trader(Choice& c) {
     CCardEffect::Flush();
     if (c.me.Discard.empty()) return LogLine(kNoDiscard);
     int k = Pick(c.DiscardLikes(CARDTYPE::TERRITORY));
-    if (k < 0) k = plat::GetRand(Size(c.me.Discard) - 1);
+    if (k < 0) k = CpuRand(Size(c.me.Discard) - 1);
     Raise(EVKIND::CARD_TO_DECK_TOP, c.num, c.me.Discard[static_cast<std::size_t>(k)]->Serial, PILE::DISCARD);
 }
 

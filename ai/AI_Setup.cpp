@@ -1,5 +1,6 @@
 // The computer player's set-up: creation and pacing, the profile file and
 // its key vocabulary, the profile chosen by the configuration, PickBest.
+#include <mutex>
 #include <vector>
 
 #include "ai/Intelligence.h"
@@ -59,15 +60,22 @@ struct Overrides {
     std::string profile[5];
     std::string folder = kProfileFolder;
 };
+// Per thread: the simulation threads set their own.
 Overrides& Over() {
-    static Overrides o;
+    thread_local Overrides o;
     return o;
 }
 
-// Profiles read so far, by path: every battle set-up reads the same few files.
+// Profiles read so far, by path: every battle set-up reads the same few
+// files. Shared by the games of every thread; the lock also keeps the
+// archive reads of two threads apart.
 std::unordered_map<std::string, CIntelligence::Table>& Cache() {
     static std::unordered_map<std::string, CIntelligence::Table> cache;
     return cache;
+}
+std::mutex& CacheLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 int ThinkDelayOf(int speed) { return (speed >= 0 && speed < 3) ? kThinkDelays[speed] : kThinkDelays[1]; }
@@ -97,6 +105,8 @@ const char* CIntelligence::ProfileForLevel(int comLevel) { return comLevel != 0 
 
 std::string CIntelligence::ProfilePath(const std::string& name) { return Over().folder + name + ".csv"; }
 
+std::string CIntelligence::ProfileFolder() { return Over().folder; }
+
 void CIntelligence::SetProfileFolder(const std::string& folder) { Over().folder = folder.empty() ? kProfileFolder : folder; }
 
 void CIntelligence::SetPacingOverride(int thinkDelay, int endWait) {
@@ -110,7 +120,10 @@ void CIntelligence::SetProfileOverride(int playerNumber, const std::string& name
 
 void CIntelligence::ClearOverrides() { Over() = Overrides{}; }
 
-void CIntelligence::ClearProfileCache() { Cache().clear(); }
+void CIntelligence::ClearProfileCache() {
+    std::lock_guard<std::mutex> hold(CacheLock());
+    Cache().clear();
+}
 
 int CIntelligence::SetupForBattle(CBattle* battle, const char* profileName) {
     Battle = battle;
@@ -170,6 +183,7 @@ int CIntelligence::LoadProfile(const char* name) {
     const std::string path = ProfilePath(chosen);
     ProfileName = chosen;
     AI_Character_Data.clear();
+    std::unique_lock<std::mutex> hold(CacheLock());
     auto it = Cache().find(path);
     if (it != Cache().end()) {
         AI_Character_Data = it->second;
@@ -184,6 +198,7 @@ int CIntelligence::LoadProfile(const char* name) {
         if (!table.empty()) Cache().emplace(path, table);
         AI_Character_Data = std::move(table);
     }
+    hold.unlock();
     if (AI_Character_Data.empty()) {
         ReportFatal("CIntelligence::LoadProfile", __LINE__,
                     "モプシーがキャラクターデータを読めませんでした。(!AI_Character_Data.empty())\n%s", path.c_str());

@@ -10,7 +10,7 @@
 
 #include "ai/Intelligence.h"
 #include "app/MessageQueue.h"
-#include "platform/Random.h"
+#include "rules/Game.h"
 #include "rules/Battle.h"
 #include "rules/CardEffect.h"
 #include "rules/EventKinds.h"
@@ -262,7 +262,7 @@ int CIntelligence::RandomPrincessPile() const {
         if (!Battle->Supply[SLOT::PRINCESS_FIRST + r].Cards.empty()) any = true;
     if (!any) return -1;
     for (;;) {
-        const int r = plat::GetRand(5);
+        const int r = CpuRand(5);
         if (!Battle->Supply[SLOT::PRINCESS_FIRST + r].Cards.empty()) return SLOT::PRINCESS_FIRST + r;
     }
 }
@@ -325,10 +325,10 @@ AIBuyChoice CIntelligence::BuyDecision() {
     }
     const int range = W(AIKEY::SEC_RANDAMIZER_RANGE);
     for (int p = 0; p < 15; ++p)
-        if (score[p] >= 0) score[p] += plat::GetRand(2 * range) - range;
+        if (score[p] >= 0) score[p] += CpuRand(2 * range) - range;
     int best = 0;
     int pick = PickBest(score, 15, &best);
-    if (pick >= 0 && plat::GetRand(W(AIKEY::SEC_CONFUSE)) == 0) {
+    if (pick >= 0 && CpuRand(W(AIKEY::SEC_CONFUSE)) == 0) {
         score[pick] = 0;
         pick = PickBest(score, 15, &best);
     }

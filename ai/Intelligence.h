@@ -138,6 +138,7 @@ public:
     // The folder the profiles are read from ("" = "Zozerero/Note/AICharacters/"),
     // e.g. a plain data folder of a benchmark.
     static void SetProfileFolder(const std::string& folder);
+    static std::string ProfileFolder();
     static void ClearOverrides();
     // Forgets the profiles read so far (they are read once per process).
     static void ClearProfileCache();

@@ -21,6 +21,7 @@
 #include "display/DisplayObject.h"
 #include "display/Fade.h"
 #include "platform/Platform.h"
+#include "rules/Game.h"
 #include "rules/EventKinds.h"
 
 int g_CardDetailDepth = 0;
@@ -182,7 +183,7 @@ int GameApp::Startup() {
     Scenes().DialogCounter2 = 0;
     Scenes().DialogCounter3 = 0;
     Mode = 1;
-    plat::SRand(static_cast<std::uint32_t>(std::time(nullptr)));
+    CpuRandom().Seed(static_cast<std::uint32_t>(std::time(nullptr)));
     plat::EffectRandom().Seed(static_cast<std::uint32_t>(std::time(nullptr)) ^ 0x9E3779B9u);
     return 0;
 }

@@ -76,6 +76,7 @@ struct AppOptions {
     std::string profiles;        // --profiles A,B,...: per seat, repeated
     std::string simulateData;    // --data DIR: plain data files instead of the archives
     std::string replayDir;       // --replay-dir DIR: --simulate writes a replay of every game there
+    int jobs = 0;                // --jobs N: games played side by side (0: one per core)
     std::vector<std::string> replays;  // --replay FILE...: play recorded games headless
     std::vector<std::string> extra;  // options for later subsystems
 };

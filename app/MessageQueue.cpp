@@ -1,8 +1,19 @@
 #include "app/MessageQueue.h"
 
+namespace {
+thread_local CMessageQueues* t_queues = nullptr;
+}
+
 CMessageQueues& Queues() {
+    if (t_queues != nullptr) return *t_queues;
     static CMessageQueues queues;
     return queues;
+}
+
+CMessageQueues* BindQueues(CMessageQueues* queues) {
+    CMessageQueues* was = t_queues;
+    t_queues = queues;
+    return was;
 }
 
 namespace {
@@ -60,10 +71,11 @@ void CMessageQueues::PostDelayed(int kind, int v0, int v1, int delay) {
     q_[kMainDelayed].push_back(r);
 }
 
-void CMessageQueues::SettleFront(int queue) {
+void CMessageQueues::SettleFront(int queue, int kind) {
     if (queue != kMainQueue || gate_ == nullptr) return;
     gate_->Refill(*this);
     auto& q = q_[kMainQueue];
+    if (hold_ > 0 && (kind < 0 || q.empty() || q.front().Kind != kind)) return;
     while (!q.empty() && !gate_->Admit(q.front())) {
         const EvPack dropped = q.front();
         q.pop_front();
@@ -78,12 +90,12 @@ void CMessageQueues::TakenFromMain(int queue, const EvPack& record) {
 
 const EvPack* CMessageQueues::Front(int queue) {
     if (!ValidQueue(queue)) return nullptr;
-    SettleFront(queue);
+    SettleFront(queue, -1);
     return q_[queue].empty() ? nullptr : &q_[queue].front();
 }
 
 int CMessageQueues::TakeValue(int queue, int kind, bool peekOnly) {
-    if (ValidQueue(queue)) SettleFront(queue);
+    if (ValidQueue(queue)) SettleFront(queue, peekOnly ? -1 : kind);
     if (!ValidQueue(queue) || q_[queue].empty() || q_[queue].front().Kind != kind) return 0;
     const int value = q_[queue].front().Value[0];
     if (!peekOnly) {
@@ -95,7 +107,7 @@ int CMessageQueues::TakeValue(int queue, int kind, bool peekOnly) {
 }
 
 bool CMessageQueues::Take(int queue, int kind, EvPack* out) {
-    if (ValidQueue(queue)) SettleFront(queue);
+    if (ValidQueue(queue)) SettleFront(queue, kind);
     if (!ValidQueue(queue) || q_[queue].empty() || q_[queue].front().Kind != kind) return false;
     if (out != nullptr) {
         // Everything after the kind: Sender, Text, Value and Lifetime.
@@ -113,7 +125,7 @@ bool CMessageQueues::Take(int queue, int kind, EvPack* out) {
 
 bool CMessageQueues::TakeFirst(int queue, int kind, EvPack* out) {
     if (!ValidQueue(queue)) return false;
-    SettleFront(queue);
+    SettleFront(queue, kind);
     auto& q = q_[queue];
     for (auto it = q.begin(); it != q.end(); ++it) {
         if (it->Kind != kind) continue;

@@ -63,13 +63,41 @@ public:
     void SetGate(IRecordGate* gate) { gate_ = gate; }
     IRecordGate* Gate() const { return gate_; }
 
+    // While a record is half applied (a cut-in plays its frames inside the
+    // end of a turn), the records behind it belong to a game state that does
+    // not exist yet: looks at the front judge nothing, and a record is only
+    // judged by a consumer that takes its very kind.
+    void HoldJudging() { ++hold_; }
+    void ReleaseJudging() {
+        if (hold_ > 0) --hold_;
+    }
+    bool JudgingHeld() const { return hold_ > 0; }
+
 private:
-    // Drops main-queue fronts that the gate refuses.
-    void SettleFront(int queue);
+    // Drops main-queue fronts that the gate refuses; `kind` is the kind a
+    // consumer takes (-1: a look at the front).
+    void SettleFront(int queue, int kind);
     void TakenFromMain(int queue, const EvPack& record);
 
     std::deque<EvPack> q_[4];
     IRecordGate* gate_ = nullptr;
+    int hold_ = 0;
 };
 
+// Holds the gate's judging for a scope (see CMessageQueues::HoldJudging).
+class JudgingHold {
+public:
+    explicit JudgingHold(CMessageQueues& q) : q_(q) { q_.HoldJudging(); }
+    ~JudgingHold() { q_.ReleaseJudging(); }
+    JudgingHold(const JudgingHold&) = delete;
+    JudgingHold& operator=(const JudgingHold&) = delete;
+
+private:
+    CMessageQueues& q_;
+};
+
+// The queues of the game bound to this thread (rules/Game.h), else the
+// application's own.
 CMessageQueues& Queues();
+// Binds this thread's queues (nullptr: the application's); returns the previous.
+CMessageQueues* BindQueues(CMessageQueues* queues);

@@ -5,9 +5,20 @@
 
 #include "app/ErrorReport.h"
 
+namespace {
+thread_local CSaveData* t_save = nullptr;
+}
+
 CSaveData& Save() {
+    if (t_save != nullptr) return *t_save;
     static CSaveData save;
     return save;
+}
+
+CSaveData* BindSave(CSaveData* save) {
+    CSaveData* was = t_save;
+    t_save = save;
+    return was;
 }
 
 namespace {

@@ -178,4 +178,7 @@ public:
     void ResetResultRecords();
 };
 
+// The save data of the game bound to this thread (rules/Game.h: a
+// simulated game keeps its own), else the player's.
 CSaveData& Save();
+CSaveData* BindSave(CSaveData* save);

@@ -1,10 +1,15 @@
 #include "app/Simulate.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 #include "ai/Intelligence.h"
 #include "app/Config.h"
@@ -19,6 +24,7 @@
 #include "record/Replay.h"
 #include "rules/Battle.h"
 #include "rules/CardData.h"
+#include "rules/Game.h"
 #include "rules/GamePlayer.h"
 #include "rules/RulesUi.h"
 #include "rules/World.h"
@@ -240,66 +246,163 @@ std::vector<std::string> SplitProfileList(const std::string& text) {
     return out;
 }
 
+namespace {
+
+// The per-thread settings of a simulation: every seat a computer player
+// without pacing, no records, the profiles of the options. Put back at the end.
+class SimThreadSettings {
+public:
+    SimThreadSettings(const SimulationOptions& o, const std::string& profileFolder) : recordWas_(RecordEnabled()) {
+        CIntelligence::SetProfileFolder(profileFolder);
+        CIntelligence::SetPacingOverride(0, 0);
+        for (int n = 1; n <= 4; ++n)
+            CIntelligence::SetProfileOverride(
+                n, o.profiles.empty() ? std::string() : o.profiles[static_cast<std::size_t>(n - 1) % o.profiles.size()]);
+        SetRecordEnabled(false);
+    }
+    ~SimThreadSettings() {
+        SetRecordEnabled(recordWas_);
+        CIntelligence::ClearOverrides();
+    }
+    SimThreadSettings(const SimThreadSettings&) = delete;
+    SimThreadSettings& operator=(const SimThreadSettings&) = delete;
+
+private:
+    bool recordWas_;
+};
+
+// Plays games on the calling thread, in a game object of its own: its world
+// (with copies of the card tables), queues, log, save data and generators,
+// and its local-only lobby over the in-process carrier.
+class CSimRunner {
+public:
+    CSimRunner(const SimulationOptions& o, const CardTable& cards, const SupplyTable& sets, const std::string& folder)
+        : o_(o), settings_(o, folder) {
+        game_.ui = &ui_;
+        bind_.emplace(game_);
+        CWorld& w = game_.world;
+        w.CardData = cards;
+        w.SupplyDataBase = sets;
+        game_.actionLog.SetQuiet(true);
+        ui_.frame = [] { GameFrame(); };
+        auto owned = std::make_unique<net::CLobby>(w, game_.queues, std::make_unique<net::LoopbackTransport>());
+        lobby_ = owned.get();
+        w.SetNetwork(std::move(owned));
+    }
+    ~CSimRunner() {
+        game_.world.SetNetwork(nullptr);
+        game_.world.Reset();
+        bind_.reset();
+    }
+    CSimRunner(const CSimRunner&) = delete;
+    CSimRunner& operator=(const CSimRunner&) = delete;
+
+    SimulatedGame Play(int seed) {
+        // The computer players' choices depend on the game's seed only.
+        game_.cpuRandom.Seed(static_cast<std::uint32_t>(seed) * 2654435761u + 1u);
+        CSimGame g(o_, *lobby_, seed);
+        return g.Play();
+    }
+
+private:
+    const SimulationOptions& o_;
+    SimThreadSettings settings_;
+    CSimRulesUi ui_;
+    CGame game_;
+    std::optional<GameBinding> bind_;
+    net::CLobby* lobby_ = nullptr;
+};
+
+void Tally(SimulationReport& r, const SimulatedGame& g) {
+    r.turns += g.turns;
+    r.frames += g.frames;
+    r.desyncs += g.desyncs;
+    if (g.stalled) ++r.stalled;
+    if (g.winner >= 1 && g.winner <= 4) ++r.wins[g.winner - 1];
+}
+
+void PrintGame(std::FILE* out, const SimulationOptions& o, int index, const SimulatedGame& g) {
+    std::fprintf(out, "game=%d seed=%d rounds=%d winner=%d points=", index + 1, g.seed, g.rounds, g.winner);
+    for (int n = 0; n < o.players; ++n) std::fprintf(out, n ? "/%d" : "%d", g.points[n]);
+    std::fprintf(out, " checksum=%08x%s\n", g.checksum, g.stalled ? " stalled" : "");
+}
+
+}  // namespace
+
 int RunSimulation(const SimulationOptions& options, SimulationReport* report, std::FILE* out, std::FILE* err) {
     SimulationReport local;
     SimulationReport& r = report ? *report : local;
     r = SimulationReport{};
     SimulationOptions o = options;
     o.players = std::clamp(o.players, 1, 4);
-    CWorld& w = World();
-    w.Reset();
-    if (LoadSimulationData(o, err) != 0) return -1;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = std::clamp(o.jobs > 0 ? o.jobs : cores, 1, std::max(1, o.games));
 
-    // Every seat is played by a computer player without pacing; no records,
-    // no message strip.
-    CIntelligence::SetPacingOverride(0, 0);
-    for (int n = 1; n <= 4; ++n)
-        CIntelligence::SetProfileOverride(n, o.profiles.empty() ? std::string()
-                                                                : o.profiles[static_cast<std::size_t>(n - 1) % o.profiles.size()]);
-    const bool recordWas = RecordEnabled();
-    const bool quietWas = ActionLog().Quiet();
-    SetRecordEnabled(false);
-    ActionLog().SetQuiet(true);
-    CSimRulesUi ui;
-    ui.frame = [] { GameFrame(); };
-    SetRulesUi(&ui);
-    auto owned = std::make_unique<net::CLobby>(w, Queues(), std::make_unique<net::LoopbackTransport>());
-    net::CLobby& lobby = *owned;
-    w.SetNetwork(std::move(owned));
-    for (int q = 0; q < 4; ++q) Queues().Clear(q);
+    // The data are read and checked once, in a game of their own, from the
+    // application's tables or from the plain folder; every runner copies them.
+    CardTable cards;
+    SupplyTable sets;
+    std::string folder;
+    {
+        const CWorld& app = World();
+        CGame setup;
+        setup.world.CardData = app.CardData;
+        setup.world.SupplyDataBase = app.SupplyDataBase;
+        GameBinding bind(setup);
+        const int rc = LoadSimulationData(o, err);
+        folder = CIntelligence::ProfileFolder();
+        CIntelligence::ClearOverrides();
+        if (rc != 0) return -1;
+        cards = setup.world.CardData;
+        sets = setup.world.SupplyDataBase;
+    }
 
+    r.games.resize(static_cast<std::size_t>(o.games));
     const long long start = plat::GetNowMicro();
-    for (int i = 0; i < o.games; ++i) {
-        CSimGame game(o, lobby, (o.seed + i) & 0xFFFF);
-        SimulatedGame g = game.Play();
-        r.games.push_back(g);
-        r.turns += g.turns;
-        r.frames += g.frames;
-        r.desyncs += g.desyncs;
-        if (g.stalled) ++r.stalled;
-        if (g.winner >= 1 && g.winner <= 4) ++r.wins[g.winner - 1];
-        if (out && o.printGames) {
-            std::fprintf(out, "game=%d seed=%d rounds=%d winner=%d points=", i + 1, g.seed, g.rounds, g.winner);
-            for (int n = 0; n < o.players; ++n) std::fprintf(out, n ? "/%d" : "%d", g.points[n]);
-            std::fprintf(out, " checksum=%08x%s\n", g.checksum, g.stalled ? " stalled" : "");
+    if (jobs == 1) {
+        CSimRunner runner(o, cards, sets, folder);
+        for (int i = 0; i < o.games; ++i) {
+            r.games[static_cast<std::size_t>(i)] = runner.Play((o.seed + i) & 0xFFFF);
+            if (out && o.printGames) PrintGame(out, o, i, r.games[static_cast<std::size_t>(i)]);
         }
+    } else {
+        // Each thread takes the next game; the lines come out in the games'
+        // order as soon as every earlier game is done.
+        std::atomic<int> next{0};
+        std::mutex lock;
+        std::condition_variable doneOne;
+        std::vector<char> done(static_cast<std::size_t>(o.games), 0);
+        auto work = [&] {
+            CSimRunner runner(o, cards, sets, folder);
+            for (int i = next++; i < o.games; i = next++) {
+                SimulatedGame g = runner.Play((o.seed + i) & 0xFFFF);
+                std::lock_guard<std::mutex> hold(lock);
+                r.games[static_cast<std::size_t>(i)] = g;
+                done[static_cast<std::size_t>(i)] = 1;
+                doneOne.notify_one();
+            }
+        };
+        std::vector<std::thread> threads;
+        threads.reserve(static_cast<std::size_t>(jobs));
+        for (int t = 0; t < jobs; ++t) threads.emplace_back(work);
+        for (int i = 0; i < o.games; ++i) {
+            std::unique_lock<std::mutex> hold(lock);
+            doneOne.wait(hold, [&] { return done[static_cast<std::size_t>(i)] != 0; });
+            const SimulatedGame g = r.games[static_cast<std::size_t>(i)];
+            hold.unlock();
+            if (out && o.printGames) PrintGame(out, o, i, g);
+        }
+        for (std::thread& t : threads) t.join();
     }
     r.seconds = static_cast<double>(plat::GetNowMicro() - start) / 1e6;
-
-    w.SetNetwork(nullptr);
-    w.Reset();
-    for (int q = 0; q < 4; ++q) Queues().Clear(q);
-    SetRulesUi(nullptr);
-    SetRecordEnabled(recordWas);
-    ActionLog().SetQuiet(quietWas);
-    CIntelligence::ClearOverrides();
+    for (const SimulatedGame& g : r.games) Tally(r, g);
 
     if (out) {
         std::fprintf(out, "stalls=%d\n", r.stalled);
         std::fprintf(out, "games=%d players=%d rounds_avg=%.1f wins=", o.games, o.players, r.RoundsAverage());
         for (int n = 0; n < o.players; ++n) std::fprintf(out, n ? "/%d" : "%d", r.wins[n]);
-        std::fprintf(out, " desyncs=%d games_per_sec=%.1f us_per_player_turn=%.2f\n", r.desyncs, r.GamesPerSecond(),
-                     r.MicrosPerPlayerTurn());
+        std::fprintf(out, " desyncs=%d games_per_sec=%.1f us_per_player_turn=%.2f jobs=%d\n", r.desyncs,
+                     r.GamesPerSecond(), r.MicrosPerPlayerTurn(), jobs);
         std::fflush(out);
     }
     return 0;
@@ -314,6 +417,7 @@ int RunSimulationFromOptions(const AppOptions& options) {
     o.profiles = SplitProfileList(options.profiles);
     o.dataDir = options.simulateData;
     o.replayDir = options.replayDir;
+    o.jobs = options.jobs;
     SimulationReport report;
     if (RunSimulation(o, &report, stdout, stderr) != 0) return -1;
     return report.stalled == 0 ? 0 : -1;

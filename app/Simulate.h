@@ -22,6 +22,9 @@ struct SimulationOptions {
     std::string dataDir;
     bool printGames = true;                // one line per game
     std::string replayDir;                 // "": no replays; else DIR/game_<seed>.replay per game
+    // Games played at a time, each on its own thread with its own game
+    // object; 0: one per core. The lines and the results do not depend on it.
+    int jobs = 1;
 };
 
 struct SimulatedGame {

@@ -35,6 +35,8 @@ void PrintHelp() {
         "                     CardDataMaster.csv, SupplyDataBase.csv and AICharacters/ from a plain folder\n"
         "  --seed S           also fixes the seed of every game this machine hosts (offline included)\n"
         "  --replay-dir DIR   with --simulate: write a replay of every game into DIR (game_<seed>.replay)\n"
+        "  --jobs N           with --simulate: play N games at a time on N threads (default: one per core); the\n"
+        "                     lines are the same, in the same order, whatever N is\n"
         "  --replay FILE...   play recorded games headless (the .replay beside a battle log) and print the\n"
         "                     game_end line each ended with; --data DIR reads plain data files\n"
         "  --stats            print the frame count and mean/p99/max frame work time (microseconds) and the\n"
@@ -168,6 +170,13 @@ int main(int argc, char** argv) {
             opt.profiles = need("A,B,...");
         } else if (a == "--data") {
             opt.simulateData = need("a folder");
+        } else if (a == "--jobs") {
+            long long n = 0;
+            if (!ParseCount(need("a number"), &n) || n < 1 || n > 256) {
+                std::fprintf(stderr, "vellmora: --jobs needs a number from 1 to 256\n");
+                return 2;
+            }
+            opt.jobs = static_cast<int>(n);
         } else if (a == "--replay-dir") {
             opt.replayDir = need("a folder");
         } else if (a == "--replay") {

@@ -94,7 +94,7 @@ void CLobby::RaiseEvent(int kind, int v0, int v1, int v2) {
     r.Lifetime = row ? row->lifetime : evpack::kDefaultLifetime;
     // Named like the relayed copy, so every machine checks it alike.
     if (code > 0) r.Sender = conn_.OwnPlayerNumber();
-    queues_.PostRecord(kMainQueue, r);
+    queues_.PostRecord(kMainQueue, code > 0 ? CarriedRecord(r) : r);
     if (code > 0) conn_.SendToHost(code, v0, v1, v2);
 }
 

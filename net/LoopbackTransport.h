@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstring>
 #include <deque>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "net/Transport.h"
@@ -104,6 +106,27 @@ private:
     std::vector<End> ends_;
     std::deque<int> accepted_, lost_;
     bool listening_ = false;
+};
+
+// One end of a carrier that several lobbies of this process share: a host
+// listens on it and its guests connect to it, all without a port (two games
+// in one process, compared record by record).
+class SharedLoopbackTransport : public INetTransport {
+public:
+    explicit SharedLoopbackTransport(std::shared_ptr<LoopbackTransport> carrier) : c_(std::move(carrier)) {}
+    int Listen(int port) override { return c_->Listen(port); }
+    int StopListen() override { return c_->StopListen(); }
+    int Connect(const plat::IPv4& ip, int port, int timeoutMs) override { return c_->Connect(ip, port, timeoutMs); }
+    int NextAccepted() override { return c_->NextAccepted(); }
+    int NextLost() override { return c_->NextLost(); }
+    int DataLength(int h) override { return c_->DataLength(h); }
+    int Recv(int h, void* buf, int len) override { return c_->Recv(h, buf, len); }
+    int Send(int h, const void* buf, int len) override { return c_->Send(h, buf, len); }
+    int PeerIp(int h, plat::IPv4* ip) override { return c_->PeerIp(h, ip); }
+    int Close(int h) override { return c_->Close(h); }
+
+private:
+    std::shared_ptr<LoopbackTransport> c_;
 };
 
 }  // namespace net

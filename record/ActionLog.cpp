@@ -37,9 +37,20 @@ void Ease(double* v, double target, double divisor) {
 
 }  // namespace
 
+namespace {
+thread_local CActionLog* t_log = nullptr;
+}
+
 CActionLog& ActionLog() {
+    if (t_log != nullptr) return *t_log;
     static CActionLog log;
     return log;
+}
+
+CActionLog* BindActionLog(CActionLog* log) {
+    CActionLog* was = t_log;
+    t_log = log;
+    return was;
 }
 
 int CActionLog::DisplayTimeFor(int logSpeed) {

@@ -136,4 +136,6 @@ private:
     bool originSet_[5] = {};
 };
 
+// The action log of the game bound to this thread (rules/Game.h), else the application's.
 CActionLog& ActionLog();
+CActionLog* BindActionLog(CActionLog* log);

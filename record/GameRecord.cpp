@@ -14,7 +14,7 @@
 
 namespace {
 
-bool g_recordEnabled = true;
+thread_local bool g_recordEnabled = true;   // a simulation turns it off on its own threads
 CardNameLookup g_cardName = nullptr;
 
 constexpr const char* kLogFolder = "Log";

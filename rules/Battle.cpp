@@ -52,7 +52,7 @@ CardPtr CBattle::CreateCard(int id) {
         card->Type = data->Type;
         card->Data = data;
     } else {
-        static int reported = 0;
+        thread_local int reported = 0;
         if (!reported++) ReportFatal("CBattle::CreateCard", __LINE__, "モプシーが知らないカードを作ろうとしました。(%d)", id);
     }
     return card;
@@ -339,8 +339,9 @@ int CBattle::Raise(int kind, int v0, int v1, int v2, int relayCode, int lifetime
     rec.Lifetime = lifetime;
     // A record that travels names its sender here too, so that this machine
     // checks it exactly as the others check the relayed copy.
+    // It applies here only what the relay carries to the others.
     if (relayCode >= 0) rec.Sender = World().OwnPlayerNumber();
-    Queues().PostRecord(kMainQueue, rec);
+    Queues().PostRecord(kMainQueue, relayCode >= 0 ? CarriedRecord(rec) : rec);
     INetwork* net = World().Network();
     if (relayCode >= 0 && net && net->Active()) return net->SendToHost(relayCode, rec);
     return 0;
@@ -350,7 +351,7 @@ int CBattle::RaiseRecord(int kind, const EvPack& record, int relayCode) {
     EvPack rec = record;
     rec.Kind = kind;
     rec.Sender = relayCode >= 0 ? World().OwnPlayerNumber() : 0;
-    Queues().PostRecord(kMainQueue, rec);
+    Queues().PostRecord(kMainQueue, relayCode >= 0 ? CarriedRecord(rec) : rec);
     INetwork* net = World().Network();
     if (relayCode >= 0 && net && net->Active()) return net->SendToHost(relayCode, rec);
     return 0;

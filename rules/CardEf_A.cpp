@@ -24,16 +24,14 @@ using namespace cardfx;
 
 namespace {
 
-// Attack waits running on this machine (nested frame loops).
-int g_attackWaits = 0;
-// sub_Impact / sub_CheckVerifyDefence are running a victim's choice.
-int g_victimBusy = 0;
-
+// The world counts the attack waits running on this machine (nested frame
+// loops) and whether a victim's choice is being decided (sub_Impact /
+// sub_CheckVerifyDefence).
 constexpr int kVictimFrames = 1800;
 
 struct WaitScope {
-    WaitScope() { ++g_attackWaits; }
-    ~WaitScope() { --g_attackWaits; }
+    WaitScope() { ++World().AttackWaits; }
+    ~WaitScope() { --World().AttackWaits; }
 };
 
 bool FrontIs(int kind) {
@@ -175,7 +173,7 @@ bool CCardEffect::HasLeft(const CGamePlayer& p) {
     return !p.InGame && b && b->DropOutMode;
 }
 
-bool CCardEffect::AttackWaitActive() { return g_attackWaits > 0; }
+bool CCardEffect::AttackWaitActive() { return World().AttackWaits > 0; }
 
 void CCardEffect::OpponentOrder(int playerNumber, int out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = (playerNumber + i) % 4 + 1;
@@ -700,7 +698,7 @@ int CCardEffect::Defence(const CardPtr& card) {
 // The victims' and the defenders' sides
 
 void CCardEffect::sub_Impact() {
-    if (g_victimBusy) return;
+    if (World().VictimBusy) return;
     const EvPack* f = Queues().Front(kMainQueue);
     if (!f) return;
     const int kind = f->Kind;
@@ -712,21 +710,21 @@ void CCardEffect::sub_Impact() {
             if (b) ++b->DroppedEvents;
             return;
         }
-        ++g_victimBusy;
+        ++World().VictimBusy;
         if (kind == EVKIND::FORCED_CHOICE_REQUEST) e_ForcedChoice(ev);
         else e_CurseReveal(ev);
-        --g_victimBusy;
+        --World().VictimBusy;
         return;
     }
     // Answers nobody here waits for never block the queue.
     if (kind == EVKIND::FORCED_CHOICE_DONE || kind == EVKIND::CURSE_ANSWER || kind == EVKIND::DEFENCE_RESULT) {
-        if (g_attackWaits > 0 || CpuInEffect()) return;
+        if (World().AttackWaits > 0 || CpuInEffect()) return;
         Queues().Take(kMainQueue, kind, nullptr);
     }
 }
 
 void CCardEffect::sub_CheckVerifyDefence() {
-    if (g_victimBusy || !FrontIs(EVKIND::DEFENCE_QUERY)) return;
+    if (World().VictimBusy || !FrontIs(EVKIND::DEFENCE_QUERY)) return;
     EvPack ev;
     Queues().Take(kMainQueue, EVKIND::DEFENCE_QUERY, &ev);
     CBattle* b = Battle();
@@ -734,9 +732,9 @@ void CCardEffect::sub_CheckVerifyDefence() {
         if (b) ++b->DroppedEvents;
         return;
     }
-    ++g_victimBusy;
+    ++World().VictimBusy;
     e_DefenceChoice(ev);
-    --g_victimBusy;
+    --World().VictimBusy;
 }
 
 int CCardEffect::e_ForcedChoice(const EvPack& request) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 
+#include "app/EvPack.h"
 #include "rules/EventCheck.h"
 
 // Kind numbers of the records the rules raise and take.
@@ -190,6 +191,28 @@ enum : std::uint8_t {
 };
 }  // namespace EVFLAG
 
+// What a request for a kind may hold, checked by the host before anything
+// else (the seat and the game are checked after, rules/EventCheck.h): which
+// values are player numbers, a supply slot, a card serial or a card id, two
+// further value ranges, and what the text area must be.
+enum class EvText : std::uint8_t { Any = 0, ZeroTerminated = 1, BytePlayer = 2 };
+
+struct EvValueRange {
+    std::int8_t index = -1;     // -1: none
+    std::int32_t lo = 0, hi = 0;
+};
+
+struct EvRequestShape {
+    bool known = false;             // false: the kind never travels as a request
+    std::uint8_t playerMask = 0;    // Value[0..3] holding player numbers (bit i: Value[i])
+    std::int8_t slot = -1;          // Value index of a supply slot
+    std::int8_t serial = -1;        // Value index of a card serial
+    std::int8_t cardId = -1;        // Value index of a card id
+    EvText text = EvText::Any;
+    bool value25Player = false;     // Value[25] is a player number
+    EvValueRange r1, r2;            // further ranges, both ends inclusive
+};
+
 struct EventKindInfo {
     int kind;
     const char* name;
@@ -209,6 +232,7 @@ struct EventKindInfo {
     // compares the queue's front with the kinds; 0 for the other kinds.
     int applyRank = 0;
     int (*apply)(const EvPack& record) = nullptr;   // applies it (the turn engine's and the card effects' records)
+    EvRequestShape request{};       // what its request may hold (the kinds that travel as requests)
 };
 
 // Every row, ordered by kind (main queue kinds, then view kinds).
@@ -218,10 +242,20 @@ const EventKindInfo* FindEventKind(int kind);
 // The row that a relayed request `code` (relayed as code + 80) becomes;
 // nullptr when none. Requests the host answers itself are not listed here.
 const EventKindInfo* FindEventKindByRelay(int code);
+// The row whose request is `code`, the host's own referee requests included;
+// nullptr when none.
+const EventKindInfo* FindEventKindByRequest(int code);
 // The row that a packet of `arrivalKind` becomes; nullptr when none.
 const EventKindInfo* FindEventKindByArrival(int arrivalKind);
 // The relay code of a kind, or -1.
 int RelayCodeOf(int kind);
+
+// The part of `full` that the relay carries for its kind (the row's carry):
+// what every other machine applies. The machine that raises a record applies
+// this same part, never more, so no applier can read a value that only the
+// raiser has. Kind, Sender and Lifetime are kept; a kind without a row is
+// returned whole.
+EvPack CarriedRecord(const EvPack& full);
 
 // The rows of the turn engine's own kinds (in kind order), which
 // CBattle::sub_GeneralEvents applies.

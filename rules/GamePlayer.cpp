@@ -22,10 +22,10 @@ namespace {
 // Shuffles a pile the same way on every machine: seed, stable sort by serial,
 // then for i = 1 .. n-1 swap element i with a uniform draw from 0..i.
 void SeededShuffle(Pile& pile, std::uint32_t seed) {
-    plat::SRand(seed);
+    plat::ShuffleRandom rnd(seed);
     std::stable_sort(pile.begin(), pile.end(), [](const CardPtr& a, const CardPtr& b) { return a->Serial < b->Serial; });
     for (int i = 1; i < static_cast<int>(pile.size()); ++i) {
-        const int j = plat::GetRand(i);
+        const int j = rnd.Uniform(i);
         std::swap(pile[i], pile[j]);
     }
     for (auto& c : pile) c->Status = 0;

@@ -7,18 +7,20 @@
 #include "app/MessageQueue.h"
 
 namespace {
-IRulesUi* g_ui = nullptr;
-std::function<void()> g_tableStep;
+// Per thread: each game bound to a thread has its own screen (or none).
+thread_local IRulesUi* g_ui = nullptr;
+thread_local std::function<void()> g_tableStep;
 }
 
 CHeadlessRulesUi& HeadlessRulesUi() {
-    static CHeadlessRulesUi ui;
+    thread_local CHeadlessRulesUi ui;
     return ui;
 }
 
 IRulesUi& RulesUi() { return g_ui ? *g_ui : HeadlessRulesUi(); }
 
 void SetRulesUi(IRulesUi* ui) { g_ui = ui; }
+IRulesUi* BoundRulesUi() { return g_ui; }
 
 void SetTableStep(std::function<void()> step) { g_tableStep = std::move(step); }
 

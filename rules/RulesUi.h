@@ -346,6 +346,8 @@ private:
 IRulesUi& RulesUi();
 // Installs an implementation (nullptr: back to the headless one). Not owned.
 void SetRulesUi(IRulesUi* ui);
+// What SetRulesUi installed on this thread (nullptr: the headless one).
+IRulesUi* BoundRulesUi();
 // The built-in headless instance.
 CHeadlessRulesUi& HeadlessRulesUi();
 

@@ -23,9 +23,20 @@
 #include "rules/RulesUi.h"
 #include "util/Sjis.h"
 
+namespace {
+thread_local CWorld* t_world = nullptr;
+}
+
 CWorld& World() {
+    if (t_world != nullptr) return *t_world;
     static CWorld world;
     return world;
+}
+
+CWorld* BindWorld(CWorld* world) {
+    CWorld* was = t_world;
+    t_world = world;
+    return was;
 }
 
 // ---------------------------------------------------------------------------

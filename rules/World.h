@@ -77,6 +77,8 @@ public:
     std::unique_ptr<CBattle> Battle;
     int ActionCount = 0;
     int PrincessBusy = 0;            // CCardEffect::Princess's busy flag
+    int AttackWaits = 0;             // attack steps waiting for their victims' answers
+    int VictimBusy = 0;              // a victim's answer is being decided here
     int CardsFlyingToDiscard = 0;    // display counter counted down by the table views
     std::vector<TutorialPage> Tutorial;   // the tutorial pages, loaded at game start
 
@@ -145,4 +147,6 @@ private:
     std::unique_ptr<CGameGate> gate_;     // checks and records the records of the running game
 };
 
+// The world of the game bound to this thread (rules/Game.h), else the application's.
 CWorld& World();
+CWorld* BindWorld(CWorld* world);

@@ -50,8 +50,16 @@ void CScreenRulesUi::PlaySe(int index) { Sounds().Play(index); }
 void CScreenRulesUi::PlayMusic(int track) { Sounds().PlayBGM(track); }
 void CScreenRulesUi::StopMusic(int track) { Sounds().StopBGM(track); }
 void CScreenRulesUi::FadeOutMusic() { Sounds().FadeOutBGM(); }
-void CScreenRulesUi::PlayEffect(int cutin, int) { ::PlayEffect(cutin); }
-void CScreenRulesUi::ShowTurnBanner(int) { ::PlayEffect(6); }
+// A cut-in plays its frames inside the record that raised it: the records
+// behind that one wait, unjudged, until it is applied in full.
+void CScreenRulesUi::PlayEffect(int cutin, int) {
+    JudgingHold hold(Queues());
+    ::PlayEffect(cutin);
+}
+void CScreenRulesUi::ShowTurnBanner(int) {
+    JudgingHold hold(Queues());
+    ::PlayEffect(EFFECT::MYTURN);
+}
 
 void CScreenRulesUi::LoadPrincessPicture(int princessNumber) {
     if (princessNumber > 0 && princessNumber < IMGMAX::PRINCESS && Images().PrincessLarge[princessNumber] == 0)

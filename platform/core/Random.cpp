@@ -11,6 +11,19 @@ constexpr int kM = 397;
 constexpr std::uint32_t kMatrixA = 0x9908B0DFu;
 constexpr std::uint32_t kUpperMask = 0x80000000u;
 constexpr std::uint32_t kLowerMask = 0x7FFFFFFFu;
+
+// n + 1 outcomes 0..n. Draws at or above the largest multiple of the range
+// are rejected so that every outcome is equally likely; then draw % (n + 1).
+template <class Draw>
+int UniformOf(int n, Draw&& next) {
+    if (n <= 0) return 0;
+    const std::uint64_t range = static_cast<std::uint64_t>(n) + 1u;
+    const std::uint64_t limit = (std::uint64_t(1) << 32) - ((std::uint64_t(1) << 32) % range);
+    for (;;) {
+        const std::uint64_t r = next();
+        if (r < limit) return static_cast<int>(r % range);
+    }
+}
 }  // namespace
 
 void Random::Seed(std::uint32_t seed) {
@@ -40,15 +53,7 @@ std::uint32_t Random::Next() {
 }
 
 int Random::Uniform(int n) {
-    if (n <= 0) return 0;
-    // n + 1 outcomes. Draws at or above the largest multiple of the range
-    // are rejected so that every outcome is equally likely.
-    const std::uint64_t range = static_cast<std::uint64_t>(n) + 1u;
-    const std::uint64_t limit = (std::uint64_t(1) << 32) - ((std::uint64_t(1) << 32) % range);
-    for (;;) {
-        std::uint64_t r = Next();
-        if (r < limit) return static_cast<int>(r % range);
-    }
+    return UniformOf(n, [this] { return Next(); });
 }
 
 double Random::Unit() { return static_cast<double>(Next()) / 4294967296.0; }
@@ -58,9 +63,24 @@ Random& GameRandom() {
     return r;
 }
 
+namespace {
+thread_local Random* t_effect = nullptr;
+}  // namespace
+
 Random& EffectRandom() {
+    if (t_effect != nullptr) return *t_effect;
     static Random r(19650218u);
     return r;
+}
+
+Random* BindEffectRandom(Random* r) {
+    Random* was = t_effect;
+    t_effect = r;
+    return was;
+}
+
+int ShuffleRandom::Uniform(int n) {
+    return UniformOf(n, [this] { return Next(); });
 }
 
 void SRand(std::uint32_t seed) { GameRandom().Seed(seed); }

@@ -6,7 +6,7 @@
 
 #include "RulesTestFixture.h"
 #include "ai/Intelligence.h"
-#include "platform/Random.h"
+#include "rules/Game.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ protected:
         start.Kind = EVKIND::GAME_START;
         sr.ToText(start.Text);
         World().State = 1;
-        plat::SRand(static_cast<std::uint32_t>(seed));   // as every machine does on the start record
+        CpuRandom().Seed(static_cast<std::uint32_t>(seed));   // the computer players choose alike for a seed
         Outcome out;
         if (World().StartGame(start) != 0) return out;
         CBattle& b = B();

@@ -6,7 +6,7 @@
 #include "RulesTestFixture.h"
 #include "ai/Intelligence.h"
 #include "net/CpuReferee.h"
-#include "platform/Random.h"
+#include "rules/Game.h"
 
 namespace {
 
@@ -136,7 +136,7 @@ TEST_F(AiEffect, FairiesNeverEmptyACounterTooFar) {
     Like("Like_Counter_Score", 100);
     Like("Like_Counter_Debt", -100);
     for (int seed = 0; seed < 40; ++seed) {
-        plat::SRand(static_cast<std::uint32_t>(seed));
+        CpuRandom().Seed(static_cast<std::uint32_t>(seed));
         P(1)->Counter[TOKEN::COIN] = 3;
         P(1)->Counter[TOKEN::SCORE] = 1;
         P(1)->Counter[TOKEN::DEBT] = seed % 3;

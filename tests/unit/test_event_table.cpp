@@ -38,10 +38,11 @@ TEST(EventTable, EveryRowKeepsWhatItsColumnsPromise) {
         // copy still carries it, or the machines would check different seats.
         if (row.scope != EvScope::Local) {
             EXPECT_FALSE(local);
-            if (row.seat >= 0)
+            if (row.seat >= 0) {
                 EXPECT_LE(row.seat, LastCarried(row.carry)) << "the seat is not carried";
-            else if (row.seat == EVSEAT::TEXT_BYTE4)
+            } else if (row.seat == EVSEAT::TEXT_BYTE4) {
                 EXPECT_TRUE(CarriesText(row.carry)) << "the byte list is not carried";
+            }
         }
         // The turn engine's and the card effects' records are applied by one
         // function each; the card effects' in one order.
@@ -49,13 +50,22 @@ TEST(EventTable, EveryRowKeepsWhatItsColumnsPromise) {
         const bool turn = row.applier == EvApplier::Battle && !local && row.kind != EVKIND::DEAL;
         EXPECT_EQ(row.apply != nullptr, effect || turn);
         EXPECT_EQ(row.applyRank > 0, effect);
-        if (row.applyRank > 0) EXPECT_TRUE(ranks.insert(row.applyRank).second) << "rank " << row.applyRank << " twice";
+        if (row.applyRank > 0) {
+            EXPECT_TRUE(ranks.insert(row.applyRank).second) << "rank " << row.applyRank << " twice";
+        }
         // A kind that travels has a way in and a way out.
         if (row.relayCode >= 0 && !(row.flags & EVFLAG::HOST_ORIGINATED)) {
             EXPECT_GE(row.arrivalKind, 0);
             EXPECT_EQ(FindEventKindByRelay(row.relayCode), &row);
         }
-        if (row.arrivalKind >= 0) EXPECT_EQ(FindEventKindByArrival(row.arrivalKind), &row);
+        if (row.arrivalKind >= 0) {
+            EXPECT_EQ(FindEventKindByArrival(row.arrivalKind), &row);
+        }
+        // A kind that travels as a request says what its request may hold.
+        if (row.relayCode >= 0) {
+            EXPECT_TRUE(row.request.known);
+            EXPECT_EQ(FindEventKindByRequest(row.relayCode), &row);
+        }
     }
     // The apply order lists exactly the ranked rows, rank by rank.
     const auto order = EffectApplyOrder();

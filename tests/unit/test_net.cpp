@@ -110,7 +110,12 @@ TEST(NetPacket, RelayRuleMatchesTheEventTable) {
         EXPECT_GE(net::BuildArrivalRecord(p, &r), 0) << row.name;
         EXPECT_EQ(r.Kind, row.kind) << row.name;
     }
-    for (int k : {9, 24, 59, 66, 67, 68}) EXPECT_EQ(net::RelayedKindOf(k), 0) << k;
+    // Lobby requests, referee requests the host answers, and codes no kind
+    // travels under (62 once reached the defence answer's arrival kind).
+    for (int k : {9, 24, 59, 62, 66, 67, 68, 73, -1}) EXPECT_EQ(net::RelayedKindOf(k), 0) << k;
+    net::Packet stray = Request(62, 1, 1, 1, 1);
+    stray.Value[25] = 1;
+    EXPECT_EQ(net::CheckRequest(stray, net::RequestLimits{}), net::RequestFault::UnknownKind);
 }
 
 TEST(NetPacket, ArrivalSpecials) {

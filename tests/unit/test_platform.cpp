@@ -120,6 +120,25 @@ TEST(PlatformRandom, UniformIsPinnedInRangeAndDeterministic) {
     EXPECT_EQ(plat::GetRand(1000), g1);
 }
 
+// The shuffle generator: the same seed draws the same numbers, every outcome
+// of 0..n comes up about equally often, and nearby seeds draw apart.
+TEST(PlatformRandom, ShuffleGeneratorIsRepeatableAndEven) {
+    plat::ShuffleRandom a(12345), b(12345), c(12346);
+    int counts[5] = {};
+    int same = 0;
+    for (int i = 0; i < 50000; ++i) {
+        const int v = a.Uniform(4);
+        ASSERT_GE(v, 0);
+        ASSERT_LE(v, 4);
+        ASSERT_EQ(v, b.Uniform(4));
+        same += v == c.Uniform(4) ? 1 : 0;
+        ++counts[v];
+    }
+    for (int n : counts) EXPECT_NEAR(n, 10000, 600);
+    EXPECT_LT(same, 11000);
+    EXPECT_EQ(a.Uniform(0), 0);
+}
+
 // ---------------------------------------------------------------- Archives
 
 namespace {

@@ -253,7 +253,7 @@ TEST_F(TableTest, PaymentStripTurnsCoinCountersIntoCoinsOneByOne) {
         EXPECT_EQ(counter.Value[1], TOKEN::COIN);
         EXPECT_EQ(counter.Value[2], -1);
         EXPECT_EQ(coin.Value[1], 1);
-        EXPECT_EQ(coin.Value[2], -1);
+        EXPECT_EQ(coin.Value[2], 0) << "a coin record carries two values, here as on the other machines";
         Queues().Clear(kMainQueue);
         // What the applied events do.
         --me->Counter[TOKEN::COIN];

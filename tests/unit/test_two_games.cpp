@@ -1,0 +1,204 @@
+// Two games in one process: a host and a guest, each a game object of its
+// own, joined through an in-process carrier and played to the end by their
+// computer players (two seats autoplayed, two computer seats on the host).
+// Both machines apply the same records in the same order and end equal.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ai/Intelligence.h"
+#include "app/Config.h"
+#include "app/Simulate.h"
+#include "net/Lobby.h"
+#include "net/LoopbackTransport.h"
+#include "platform/System.h"
+#include "record/GameRecord.h"
+#include "record/Replay.h"
+#include "rules/Battle.h"
+#include "rules/CardData.h"
+#include "rules/EventKinds.h"
+#include "rules/Game.h"
+#include "rules/GamePlayer.h"
+#include "rules/RulesUi.h"
+
+namespace {
+
+constexpr int kFrameCap = 400000;
+
+struct Machine {
+    CGame game;
+    CHeadlessRulesUi ui;
+    net::CLobby* lobby = nullptr;
+    bool host = false;
+    bool playing = false;
+
+    Machine(bool isHost, const std::shared_ptr<net::LoopbackTransport>& carrier, const CardTable& cards,
+            const SupplyTable& sets)
+        : host(isHost) {
+        game.ui = &ui;
+        GameBinding bind(game);
+        game.world.CardData = cards;
+        game.world.SupplyDataBase = sets;
+        game.actionLog.SetQuiet(true);
+        auto owned = std::make_unique<net::CLobby>(game.world, game.queues,
+                                                   std::make_unique<net::SharedLoopbackTransport>(carrier));
+        lobby = owned.get();
+        game.world.SetNetwork(std::move(owned));
+    }
+
+    const CGamePlayer* Own() const {
+        const int own = lobby->OwnPlayerNumber();
+        for (const auto& p : game.world.Players)
+            if (p && p->PlayerNumber == own) return p.get();
+        return nullptr;
+    }
+
+    // The lobby screen's part (seat, ready, start) and then one frame of the game.
+    void Frame(int players) {
+        GameBinding bind(game);
+        CWorld& w = game.world;
+        if (w.State == 1) {
+            const CGamePlayer* own = Own();
+            if (own == nullptr && !game.queues.Contains(EVKIND::LOBBY_TAKE_SEAT))
+                game.queues.Post(EVKIND::LOBBY_TAKE_SEAT, 1, 0, 0);
+            if (own != nullptr && !own->Ready && !game.queues.Contains(EVKIND::LOBBY_READY))
+                game.queues.Post(EVKIND::LOBBY_READY, 1, 0, 0);
+            if (host) {
+                w.PlayerCount = players;
+                int ready = 0;
+                for (const auto& p : w.Players) ready += (p && p->Ready) ? 1 : 0;
+                if (ready >= 2 && !game.queues.Contains(EVKIND::LOBBY_START)) game.queues.Post(EVKIND::LOBBY_START, 1, 0, 0);
+            }
+        }
+        if (w.State == 2 && w.Battle && !playing) {
+            // Each machine's own seat is played by its computer player, as --autoplay does.
+            for (const auto& p : w.Players)
+                if (p && p->PlayerNumber == lobby->OwnPlayerNumber()) w.MakeAutoplay(p.get());
+            playing = true;
+        }
+        HeadlessGameFrame();
+    }
+
+    bool Over() const { return game.world.Battle && game.world.Battle->State == 2; }
+};
+
+class TwoGames : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetLogEnabled(false);
+        std::string error;
+        const std::string data = std::string(VM_SOURCE_DIR) + "/data";
+        ASSERT_EQ(ReadCardMaster(data + "/CardDataMaster.csv", cards_, &error), 0) << error;
+        ASSERT_EQ(ReadSupplySets(data + "/SupplyDataBase.csv", sets_, &error), 0) << error;
+        CIntelligence::SetProfileFolder(data + "/AICharacters/");
+        CIntelligence::SetPacingOverride(0, 0);
+        recordWas_ = RecordEnabled();
+        SetRecordEnabled(false);
+        upnpWas_ = Cfg().USE_UPNP;
+        Cfg().USE_UPNP = 0;
+    }
+    void TearDown() override {
+        Cfg().USE_UPNP = upnpWas_;
+        SetRecordEnabled(recordWas_);
+        CIntelligence::ClearOverrides();
+        plat::SetLogEnabled(true);
+    }
+
+    CardTable cards_;
+    SupplyTable sets_;
+    bool recordWas_ = true;
+    int upnpWas_ = 0;
+};
+
+}  // namespace
+
+TEST_F(TwoGames, HostAndGuestPlayWholeGamesAndEndEqual) {
+    for (int seed : {11, 4242, 31337}) {
+        auto carrier = std::make_shared<net::LoopbackTransport>();
+        Machine host(true, carrier, cards_, sets_);
+        Machine guest(false, carrier, cards_, sets_);
+        host.game.cpuRandom.Seed(static_cast<std::uint32_t>(seed));
+        guest.game.cpuRandom.Seed(static_cast<std::uint32_t>(seed) + 1u);
+        {
+            GameBinding bind(host.game);
+            host.lobby->SetSeedOverride(seed);
+            ASSERT_EQ(host.lobby->CreateLobby(0, "", ""), 0);
+        }
+        {
+            GameBinding bind(guest.game);
+            ASSERT_EQ(guest.lobby->JoinLobby("127.0.0.1", Cfg().UsingPortNumber, 0, ""), 0);
+        }
+        // The checksum of every end of turn either machine applied, by turn.
+        std::vector<std::uint32_t> turnsHost, turnsGuest;
+        auto note = [](const Machine& m, std::vector<std::uint32_t>& turns) {
+            const CBattle* b = m.game.world.Battle.get();
+            if (!b || b->State != 1) return;
+            const std::size_t turn = static_cast<std::size_t>(b->TurnCounter);
+            if (turn > turns.size()) turns.resize(turn, 0);
+            if (turn > 0 && turns[turn - 1] == 0) turns[turn - 1] = m.game.world.Checksum() | 1u;
+        };
+        int frame = 0;
+        for (; frame < kFrameCap && !(host.Over() && guest.Over()); ++frame) {
+            host.Frame(4);
+            guest.Frame(4);
+            note(host, turnsHost);
+            note(guest, turnsGuest);
+        }
+        ASSERT_LT(frame, kFrameCap) << "seed " << seed << ": the game did not end";
+        const CBattle& hb = *host.game.world.Battle;
+        const CBattle& gb = *guest.game.world.Battle;
+        EXPECT_EQ(hb.DesyncCount, 0) << "seed " << seed;
+        EXPECT_EQ(gb.DesyncCount, 0) << "seed " << seed;
+        EXPECT_EQ(hb.DroppedEvents, 0) << "seed " << seed;
+        EXPECT_EQ(gb.DroppedEvents, 0) << "seed " << seed;
+        EXPECT_EQ(host.game.world.Checksum(), guest.game.world.Checksum()) << "seed " << seed;
+        EXPECT_EQ(hb.RoundCounter, gb.RoundCounter);
+        EXPECT_EQ(hb.FirstCrowned, gb.FirstCrowned);
+        EXPECT_GE(hb.RoundCounter, 3);
+        // The same records, in the same order, on both machines.
+        ASSERT_NE(host.game.world.Recording(), nullptr);
+        ASSERT_NE(guest.game.world.Recording(), nullptr);
+        const auto& hr = host.game.world.Recording()->Records;
+        const auto& gr = guest.game.world.Recording()->Records;
+        ASSERT_EQ(hr.size(), gr.size()) << "seed " << seed;
+        for (std::size_t i = 0; i < hr.size(); ++i) {
+            ASSERT_EQ(hr[i].Kind, gr[i].Kind) << "seed " << seed << " record " << i;
+            ASSERT_EQ(hr[i].Sender, gr[i].Sender) << "seed " << seed << " record " << i;
+            ASSERT_EQ(0, std::memcmp(hr[i].Value, gr[i].Value, sizeof hr[i].Value)) << "seed " << seed << " record " << i;
+            ASSERT_EQ(0, std::memcmp(hr[i].Text, gr[i].Text, sizeof hr[i].Text)) << "seed " << seed << " record " << i;
+        }
+        // Turn by turn: as each machine first saw each turn running.
+        // (The last turn may end the game before one machine has shown it running.)
+        EXPECT_GE(std::min(turnsHost.size(), turnsGuest.size()) + 1, static_cast<std::size_t>(hb.TurnCounter));
+        for (std::size_t t = 0; t < std::min(turnsHost.size(), turnsGuest.size()); ++t)
+            EXPECT_EQ(turnsHost[t], turnsGuest[t]) << "seed " << seed << " turn " << t + 1;
+    }
+}
+
+// The two machines' worlds are apart: what one game does never shows in the other.
+TEST_F(TwoGames, EachGameKeepsItsOwnWorldQueuesAndLog) {
+    CGame a, b;
+    {
+        GameBinding bind(a);
+        Queues().Post(EVKIND::LOBBY_READY, 1, 0, 0);
+        World().PlayerCount = 3;
+        {
+            GameBinding inner(b);
+            EXPECT_TRUE(Queues().Empty(kMainQueue));
+            EXPECT_EQ(World().PlayerCount, 4);
+            EXPECT_EQ(&World(), &b.world);
+        }
+        EXPECT_EQ(&World(), &a.world);
+        EXPECT_EQ(&Queues(), &a.queues);
+        EXPECT_EQ(&ActionLog(), &a.actionLog);
+        EXPECT_EQ(&Save(), &a.save);
+    }
+    EXPECT_NE(&World(), &a.world);
+    EXPECT_FALSE(a.queues.Empty(kMainQueue));
+    EXPECT_EQ(a.world.PlayerCount, 3);
+    EXPECT_EQ(b.world.PlayerCount, 4);
+}
