@@ -373,14 +373,14 @@ void Fairies(Choice& c) {
         if (!any) break;
         int kind = CpuRand(5);
         while (!removable(kind)) kind = CpuRand(5);
-        if (kind == TOKEN::ROYAL) Raise(EVKIND::COUNTER, c.num, -1, 5);
+        if (kind == TOKEN::ROYAL) Raise(EVKIND::COUNTER, c.num, -1, COLONYMODE::COUNTER);
         else Raise(EVKIND::COUNTER, c.num, kind, -1);
         --held[kind];
     }
     if (best == TOKEN::ROYAL) {
         for (const CardPtr& d : c.me.Dependency)
             if (d->Id == CARDID::S01_ROYALCOLONY && d->Counter > 0) {
-                Raise(EVKIND::COUNTER, c.num, d->Serial, 5);
+                Raise(EVKIND::COUNTER, c.num, d->Serial, COLONYMODE::COUNTER);
                 break;
             }
         return;

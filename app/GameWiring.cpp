@@ -313,6 +313,7 @@ void InstallGameSubsystems(const AppOptions& options) {
     net::LobbyHooks& lh = lobby->Hooks();
     lh.keyHold = [](int scan) { return scan >= 0 && scan < 256 ? Input().KeyHold[scan] : 0; };
     lh.keyPressed = [](int scan) { return Input().Pressed(scan); };
+    lh.cancelPressed = [] { return Input().VButtonHold[VBUTTON::X] == 1; };
     if (options.seedGiven) lobby->SetSeedOverride(options.seed & 0xFFFF);
     World().SetNetwork(std::move(lobby));
     hooks.networkPoll = [] { World().NetworkService(); };

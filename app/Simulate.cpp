@@ -24,6 +24,7 @@
 #include "record/Replay.h"
 #include "rules/Battle.h"
 #include "rules/CardData.h"
+#include "rules/EventKinds.h"
 #include "rules/Game.h"
 #include "rules/GamePlayer.h"
 #include "rules/RulesUi.h"
@@ -32,7 +33,13 @@
 namespace {
 
 // Lobby kinds of the main queue, as the title menu and the lobby screen post them.
-enum : int { kCreateLobby = 8, kApplySupplySet = 12, kTakeSeat = 92, kReady = 93, kStart = 94 };
+enum : int {
+    kCreateLobby = EVKIND::CREATE_LOBBY,
+    kApplySupplySet = EVKIND::APPLY_SUPPLY_SET,
+    kTakeSeat = EVKIND::LOBBY_TAKE_SEAT,
+    kReady = EVKIND::LOBBY_READY,
+    kStart = EVKIND::LOBBY_START
+};
 
 // Frames a game may take at most (a turn that never ends is stalled too).
 constexpr long long kFrameCap = 2000000;

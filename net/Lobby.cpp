@@ -100,7 +100,7 @@ void CLobby::RaiseEvent(int kind, int v0, int v1, int v2) {
 
 void CLobby::LobbyIdle() {
     EvPack r;
-    if (!queues_.Take(kMainQueue, 8, &r)) return;
+    if (!queues_.Take(kMainQueue, EVKIND::CREATE_LOBBY, &r)) return;
     const std::string room = sjis::FromField(r.Text, 64);
     const std::string password = sjis::FromField(r.Text + 64, 64);
     CreateLobby(r.Value[0], room, password);
@@ -241,7 +241,7 @@ int CLobby::CreateLobby(int flags, const std::string& roomName, const std::strin
     }
     if (conn_.Host(port) != 0) {
         conn_.Close();
-        queues_.Post(9, -1, -1, -1);
+        queues_.Post(EVKIND::LOBBY_CREATED, -1, -1, -1);
         WarnBox("ロビーの作成に失敗しました");
         return -1;
     }
@@ -264,7 +264,7 @@ int CLobby::CreateLobby(int flags, const std::string& roomName, const std::strin
     }
     SendEntryRequest((flags & kLobbyMatching) ? 1 : 0, password);
     world_.State = 1;
-    queues_.Post(9, 1, 0, 0);
+    queues_.Post(EVKIND::LOBBY_CREATED, 1, 0, 0);
     return 0;
 }
 
@@ -311,7 +311,7 @@ void CLobby::AllConnectionsLost() {
     queues_.Clear(kViewQueue);
     conn_.Close();
     queues_.Post(EVKIND::ABORT, -1);
-    queues_.Post(2);
+    queues_.Post(EVKIND::BACK_TO_TITLE);
     conn_.Reset();
 }
 
@@ -330,26 +330,26 @@ void CLobby::LobbyRequests() {
     auto pressed = [&](int scan) { return hooks_.keyPressed && hooks_.keyPressed(scan); };
     if (conn_.OwnPlayerNumber() == kNoSeat) {
         bool sit = pressed(lobbykey::kA);
-        if (queues_.Take(kMainQueue, 92, nullptr)) sit = true;
+        if (queues_.Take(kMainQueue, EVKIND::LOBBY_TAKE_SEAT, nullptr)) sit = true;
         if (sit) conn_.SendToHost(kind::kTakeSeat, 0, 0, 0);
         return;
     }
     // Seated: a sit request has nothing left to do.
-    queues_.Take(kMainQueue, 92, nullptr);
+    queues_.Take(kMainQueue, EVKIND::LOBBY_TAKE_SEAT, nullptr);
     if (world_.MatchingRoom) return;
     bool toggle = pressed(lobbykey::kEnter);
     // A ready request with value 1 means "be ready" and may be repeated; the
     // lobby screen's button and the Enter key toggle.
     bool beReady = false;
     EvPack r;
-    if (queues_.Take(kMainQueue, 93, &r)) (r.Value[0] == 1 ? beReady : toggle) = true;
+    if (queues_.Take(kMainQueue, EVKIND::LOBBY_READY, &r)) (r.Value[0] == 1 ? beReady : toggle) = true;
     CGamePlayer* me = OwnRecord();
     if (beReady && !toggle) {
         if (!(me && me->Ready)) conn_.SendToHost(kind::kReady, 0, 0, 0);
         return;
     }
     if (!toggle) return;
-    if (RulesUi().Input().VButtonHold[VBUTTON::X] == 1) conn_.SendToHost(kind::kLeaveSeat, 0, 0, 0);
+    if (hooks_.cancelPressed && hooks_.cancelPressed()) conn_.SendToHost(kind::kLeaveSeat, 0, 0, 0);
     conn_.SendToHost(me && me->Ready ? kind::kNotReady : kind::kReady, 0, 0, 0);
 }
 
@@ -358,16 +358,16 @@ void CLobby::HostLobbySettings() {
     auto hold = [&](int scan) { return hooks_.keyHold ? hooks_.keyHold(scan) : 0; };
     bool changed = false;
     const int minPlayers = world_.LocalOnly ? 1 : 2;
-    if (queues_.Take(kMainQueue, 95, nullptr)) {
+    if (queues_.Take(kMainQueue, EVKIND::LOBBY_FEWER, nullptr)) {
         if (--world_.PlayerCount < minPlayers) world_.PlayerCount = 4;
         changed = true;
     }
-    if (queues_.Take(kMainQueue, 96, nullptr) | pressed(lobbykey::kN)) {
+    if (queues_.Take(kMainQueue, EVKIND::LOBBY_MORE, nullptr) | pressed(lobbykey::kN)) {
         if (++world_.PlayerCount > 4) world_.PlayerCount = minPlayers;
         changed = true;
     }
     EvPack r;
-    if (queues_.Take(kMainQueue, 12, &r)) {
+    if (queues_.Take(kMainQueue, EVKIND::APPLY_SUPPLY_SET, &r)) {
         if (r.Value[0] > 0 && r.Value[0] <= static_cast<int>(world_.SupplyDataBase.size())) {
             ApplySupplySet(r.Value[0]);
             changed = true;
@@ -375,7 +375,7 @@ void CLobby::HostLobbySettings() {
             ++rejected_;
         }
     }
-    if (queues_.Take(kMainQueue, 13, &r)) {
+    if (queues_.Take(kMainQueue, EVKIND::PUT_MARKET_CARD, &r)) {
         const int slot = r.Value[1], card = r.Value[2];
         if (slot >= 0 && slot < 10 && card > 0 && card < CARDID::MAX) {
             world_.SupplySetNumber = 1;
@@ -391,7 +391,7 @@ void CLobby::HostLobbySettings() {
             ++rejected_;
         }
     }
-    if (queues_.Take(kMainQueue, 97, nullptr) | pressed(lobbykey::kV)) {
+    if (queues_.Take(kMainQueue, EVKIND::LOBBY_VARIANT, nullptr) | pressed(lobbykey::kV)) {
         world_.VariantRule = world_.VariantRule ? 0 : 1;
         changed = true;
     }
@@ -415,7 +415,7 @@ void CLobby::HostLobbySettings() {
 void CLobby::HostStartCheck() {
     bool want = false;
     bool request = hooks_.keyPressed && hooks_.keyPressed(lobbykey::kS);
-    if (queues_.Take(kMainQueue, 94, nullptr)) request = true;
+    if (queues_.Take(kMainQueue, EVKIND::LOBBY_START, nullptr)) request = true;
     if (request && (!world_.MatchingRoom || world_.Players.size() == 4)) want = true;
     if (world_.StartCountdown > 1) {
         --world_.StartCountdown;
@@ -427,7 +427,7 @@ void CLobby::HostStartCheck() {
         if (world_.RoomExpiry > 0) --world_.RoomExpiry;
         if (world_.RoomExpiry == 1 && conn_.Peers().size() <= 1) {
             WarnBox("部屋の有効期限が切れました。\nもう一度立て直して下さい。");
-            queues_.Post(98);
+            queues_.Post(EVKIND::LOBBY_LEAVE);
         }
         if (!autoStartArmed_ && world_.Players.size() == 4) {
             autoStartArmed_ = true;

@@ -34,6 +34,8 @@ struct LobbyHooks {
     std::function<int(int scanCode)> keyHold;
     // The input state's Pressed (went down this frame and input not consumed).
     std::function<bool(int scanCode)> keyPressed;
+    // The cancel button went down this frame: with the ready toggle it leaves the seat.
+    std::function<bool()> cancelPressed;
     // Router port mapping (USE_UPNP) at hosting, and its removal.
     std::function<void(int port)> mapPort;
     std::function<void()> unmapPort;

@@ -74,7 +74,7 @@ void CLobby::ClientDispatch() {
             if (BuildArrivalRecord(p, &r) < 0) break;
             if (!conn_.IsHost()) UseGameLimits(StartRecord::FromText(p.Text).PlayerCount);
             queues_.PostRecord(kMainQueue, r);  // 24: the world starts the game from it
-            queues_.Post(1);                    // and the application goes to the game scene
+            queues_.Post(EVKIND::GO_TO_GAME);                    // and the application goes to the game scene
             break;
         }
         default:
@@ -209,14 +209,14 @@ void CLobby::ClientRefusal(const Packet& p) {
     conn_.Reset();
     if (p.Kind == kind::kKicked) {
         for (int i = 0; i < 3; ++i) queues_.Post(EVKIND::ABORT, -1);
-        queues_.Post(2);
+        queues_.Post(EVKIND::BACK_TO_TITLE);
         return;
     }
     if (world_.State == 1) {
         world_.Players.clear();
         world_.State = 0;
     }
-    queues_.Post(98);
+    queues_.Post(EVKIND::LOBBY_LEAVE);
 }
 
 void CLobby::ClientDeparture(int handle) {
@@ -287,7 +287,7 @@ void CLobby::LeaveLostHost() {
         conn_.Close();
         if (world_.State != 2) {
             WarnBox("ホストが退出しました");
-            queues_.Post(98);
+            queues_.Post(EVKIND::LOBBY_LEAVE);
             if (world_.State == 1) {
                 world_.Players.clear();
                 world_.State = 0;
@@ -298,7 +298,7 @@ void CLobby::LeaveLostHost() {
             queues_.Clear(kMainQueue);
             queues_.Clear(kViewQueue);
             for (int i = 0; i < 3; ++i) queues_.Post(EVKIND::ABORT, -1);  // every nested loop closes
-            queues_.Post(2);
+            queues_.Post(EVKIND::BACK_TO_TITLE);
         } else {
             queues_.Post(EVKIND::RESULTS_NO_DATA);
         }

@@ -46,7 +46,7 @@ int BuildArrivalRecord(const Packet& p, EvPack* out) {
     }
     if ((row->flags & EVFLAG::VIEW_WHEN_V0_100) && p.Value[0] == 100) {
         r = EvPack();
-        r.Kind = 127;
+        r.Kind = EVKIND::VIEW_SHOW_TOP;
         r.Sender = p.Sender;
         r.Value[0] = p.Value[1];
         r.Value[1] = p.Value[2];

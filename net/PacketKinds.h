@@ -13,13 +13,14 @@
 #include <cstdint>
 
 #include "net/Packet.h"
+#include "rules/Network.h"
 
 namespace net {
 
 namespace kind {
 // Lobby requests.
 constexpr int kEntry = 1, kTakeSeat = 2, kLeaveSeat = 3, kReady = 4, kNotReady = 5, kStart = 6;
-constexpr int kGameEndAck = 7, kVariantChoice = 8;
+constexpr int kGameEndAck = REQUEST::GAME_END_ACK, kVariantChoice = REQUEST::VARIANT_CHOICE;
 // Requests the host answers itself.
 constexpr int kCurseReveal = 59, kDefenceQuery = 66, kDefenceAnswer = 67, kForcedChoice = 68;
 constexpr int kChoiceDone = 69;

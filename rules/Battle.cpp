@@ -140,9 +140,9 @@ void CBattle::StartHandling() {
             if (LocalPlayerNumber != 9) {
                 const int choice = RulesUi().VariantOrderChoice();
                 EvPack req;
-                req.Kind = 8;
+                req.Kind = REQUEST::VARIANT_CHOICE;
                 req.Value[0] = std::clamp(choice, 0, 3);
-                w.Network()->SendToHost(8, req);
+                w.Network()->SendToHost(REQUEST::VARIANT_CHOICE, req);
             }
         } else if (w.NetworkActive()) {
             // The host deals for everybody; guests wait for its notice.
@@ -274,7 +274,7 @@ void CBattle::Begin_Phase() {
     if (LocalTurn) {
         ui.PlaySe(SE::BELL);
         ui.ShowTurnBanner(LocalPlayerNumber);
-        if (CurrentPlayer->Ability & ABILITY::IN_EXTRA_TURN) ui.Input().SuppressPrimary = true;
+        if (CurrentPlayer->Ability & ABILITY::IN_EXTRA_TURN) ui.SuppressPrimaryInput();
     }
 }
 

@@ -64,7 +64,7 @@ EvPack NoticeRecord(int player, const std::string& text, const int* images, int 
 
 void LocalNotice(int player, const std::string& text, const int* images, int count) {
     Queues().PostRecord(kMainQueue, NoticeRecord(player, text, images, count));
-    RulesUi().Input().SuppressPrimary = true;
+    RulesUi().SuppressPrimaryInput();
 }
 
 void EffectNotice(int player, const std::string& text, const int* images, int count) {

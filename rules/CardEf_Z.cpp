@@ -424,7 +424,7 @@ int CCardEffect::Fairies() {
         for (int k = 0; k < TOKEN::MAX; ++k) counts[k] = p->Counter[k];
         const int kind = RulesUi().FairyCounterPick("取り除くカウンターを2つ選んでください...\n\n\n", counts);
         if (kind < 0 || kind >= TOKEN::MAX || counts[kind] < 1) return 0;
-        if (kind == TOKEN::ROYAL) Raise(EVKIND::COUNTER, user, -1, 5);
+        if (kind == TOKEN::ROYAL) Raise(EVKIND::COUNTER, user, -1, COLONYMODE::COUNTER);
         else Raise(EVKIND::COUNTER, user, kind, -1);
         Flush();
     }
@@ -439,7 +439,7 @@ int CCardEffect::Fairies() {
     if (kind == TOKEN::ROYAL) {
         for (const auto& c : p->Dependency)
             if (c->Id == CARDID::S01_ROYALCOLONY && c->Counter > 0) {
-                Raise(EVKIND::COUNTER, user, c->Serial, 5);
+                Raise(EVKIND::COUNTER, user, c->Serial, COLONYMODE::COUNTER);
                 break;
             }
         return 0;
@@ -678,9 +678,8 @@ int CCardEffect::RoyalColony(int serial) {
     Raise(EVKIND::COIN, p->PlayerNumber, -3);
     const int pos = p->FindCardD("CCardEffect::Others", __LINE__, serial, PILE::DEPENDENCY);
     if (pos >= static_cast<int>(p->Dependency.size())) return 0;
-    CCard& card = *p->Dependency[pos];
-    card.Status |= CARDSTATUS::USED_THIS_TURN;
-    Raise(EVKIND::COUNTER, p->PlayerNumber, serial, 5);
+    const CCard& card = *p->Dependency[pos];
+    Raise(EVKIND::COUNTER, p->PlayerNumber, serial, COLONYMODE::USE);
     const int image = card.Image();
     EffectNotice(p->PlayerNumber, "皇室領の効果を発動しました", &image, 1);
     LogAll(p->PlayerNumber, card.Id, "皇室領の効果を発動しました");

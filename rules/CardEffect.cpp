@@ -112,7 +112,7 @@ void ApplyCounter(const EvPack& ev) {
     CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
     if (!p) return;
     const int v1 = ev.Value[1], v2 = ev.Value[2];
-    if (v2 == 5) {
+    if (v2 == COLONYMODE::COUNTER || v2 == COLONYMODE::USE) {
         // Royal colony mode: +1 on the card of serial V1, or -1 on the first one with a counter.
         if (v1 >= 0) {
             CCard* target = nullptr;
@@ -123,6 +123,7 @@ void ApplyCounter(const EvPack& ev) {
                 return;
             }
             ++target->Counter;
+            if (v2 == COLONYMODE::USE) target->Status |= CARDSTATUS::USED_THIS_TURN;
             ActionLog().Log("「皇室領」のカウンターが一つ増えました...");
             RecordLine(EVKIND::COUNTER, target->Id, p->PlayerNumber, "[%s]カウンターが%dつ増えました。",
                                    kCounterNames[TOKEN::ROYAL], 1);

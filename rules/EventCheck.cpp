@@ -235,11 +235,14 @@ EvFault Counter(const CWorld& w, const CBattle&, const EvPack& r) {
     const CGamePlayer* p = SeatOf(w, r.Value[0]);
     if (!p) return EvFault::NoSuchSeat;
     const int v1 = r.Value[1], v2 = r.Value[2];
-    if (v2 == 5) {
+    if (v2 == COLONYMODE::COUNTER || v2 == COLONYMODE::USE) {
         // A royal colony's counter: on the colony of serial V1, or off the first one that has one.
+        // A colony is used once a turn.
+        if (v2 == COLONYMODE::USE && v1 < 0) return EvFault::BadValue;
         for (const auto& c : p->Dependency)
             if (c && c->Id == CARDID::S01_ROYALCOLONY && (v1 >= 0 ? c->Serial == v1 : c->Counter > 0))
-                return EvFault::None;
+                return (v2 == COLONYMODE::USE && (c->Status & CARDSTATUS::USED_THIS_TURN)) ? EvFault::BadValue
+                                                                                           : EvFault::None;
         return EvFault::NoSuchCard;
     }
     if (v1 < 0 || v1 >= TOKEN::MAX || v2 < -1000000 || v2 > 1000000) return EvFault::BadValue;

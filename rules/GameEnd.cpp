@@ -326,8 +326,8 @@ void CBattle::sub_ResultGame() {
         } else if (status == 200 && !host) {
             if (!ResultAckSent && IsNetworkGame()) {
                 EvPack ack;
-                ack.Kind = 7;
-                Network->SendToHost(7, ack);
+                ack.Kind = REQUEST::GAME_END_ACK;
+                Network->SendToHost(REQUEST::GAME_END_ACK, ack);
                 ResultAckSent = 1;
             }
             if (Flags & BATTLEFLAG::WAITING_SERVER) ui.ShowWaitDialog("サーバから戦績を受け取っています。\n暫くおまちください……");
@@ -347,12 +347,7 @@ void CBattle::sub_ResultGame() {
         // The player asked to leave while the results were on their way.
         if (!(Flags & BATTLEFLAG::RESULTS_FINISHED)) return;
     } else {
-        const RulesInput& in = ui.Input();
-        if (!in.Decide) return;
-        const int mx = in.MouseX, my = in.MouseY;
-        const bool onButton =
-            (mx >= 701 && mx < 775 && my >= 73 && my < 140) || (mx >= 963 && mx < 1059 && my >= 0 && my < 58);
-        if (onButton) return;
+        if (!ui.ResultsLeaveAsked()) return;
         if (w.MatchingRoom && !(Flags & BATTLEFLAG::RESULTS_FINISHED)) {
             Flags |= BATTLEFLAG::WAITING_SERVER;
             ui.ShowWaitDialog("サーバへ戦績を送信しています。\n暫くおまちください……");

@@ -18,6 +18,16 @@ namespace TOKEN {
 enum : int { SCORE = 0, MINE = 1, COIN = 2, DEBT = 3, TWINS = 4, ROYAL = 5, MAX = 6 };
 }  // namespace TOKEN
 
+// Value[2] of a counter record that means a royal colony's own counter
+// (Value[1] the colony's serial, or -1: off the first colony that has one)
+// instead of an amount of a player's counter.
+namespace COLONYMODE {
+enum : int {
+    COUNTER = 5,   // one counter on or off a colony (the fairies)
+    USE = 6,       // the colony is used this turn: one counter on it, and no second use until the turn ends
+};
+}  // namespace COLONYMODE
+
 // Ability flags of the current turn.
 namespace ABILITY {
 enum : int {

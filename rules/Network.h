@@ -6,6 +6,12 @@
 
 #include "app/EvPack.h"
 
+// The requests of the rules that are no game record: the host collects them
+// (the end-of-game acknowledgement, the variant rule's choice of order).
+namespace REQUEST {
+enum : int { GAME_END_ACK = 7, VARIANT_CHOICE = 8 };
+}
+
 class INetwork {
 public:
     virtual ~INetwork() = default;

@@ -28,15 +28,6 @@ namespace VBUTTON {
 enum : int { DOWN = 0, LEFT = 1, RIGHT = 2, UP = 3, Z = 4, X = 5, C = 6, V = 7, S = 8, ENTER = 9 };
 }  // namespace VBUTTON
 
-// The keys the results screen and the lobby wait for, filled by the screen
-// once per frame (and by each frame of a choice loop). Hold counts are frames
-// (1 = went down this frame).
-struct RulesInput {
-    int VButtonHold[10] = {};
-    int MouseX = 0, MouseY = 0;        // 1024 x 600 coordinates
-    bool Decide = false;                // DecidePressed() of the frame
-    bool SuppressPrimary = false;       // written back by the rules (extra turn)
-};
 
 // One player line of the result dialogs.
 struct ResultLine {
@@ -210,8 +201,12 @@ public:
     // a non-zero Value[0] is removed), the frame service, the input, update
     // and render. False when the loop must stop.
     virtual bool ChoiceFrame() = 0;
-    // The keys of the current frame (see RulesInput).
-    virtual RulesInput& Input() = 0;
+    // The next primary click is not taken as a command (a notice or the
+    // banner of an extra turn has just appeared under the pointer).
+    virtual void SuppressPrimaryInput() = 0;
+    // The player asked to leave the results this frame (decide, not on one
+    // of the results' own buttons).
+    virtual bool ResultsLeaveAsked() = 0;
 
     // Application state the rules read.
     virtual bool InGameScene() = 0;        // the application is in the game mode (100)
@@ -273,7 +268,8 @@ public:
     bool ModalLoop = false;
     int LeaveRequests = 0;
     int ShutdownRequests = 0;
-    RulesInput In;
+    int Suppressed = 0;            // primary clicks suppressed
+    bool LeaveResults = false;     // the results are left at once
 
     bool AskYesNo(const char* text) override;
     void ShowMessage(const char* text, const char* title) override;
@@ -301,7 +297,8 @@ public:
     void CardMovement(const EvPack&) override {}
     void EndStripHold() override {}
     bool ChoiceFrame() override;
-    RulesInput& Input() override { return In; }
+    void SuppressPrimaryInput() override { ++Suppressed; }
+    bool ResultsLeaveAsked() override { return LeaveResults; }
     bool InGameScene() override { return InGame; }
     bool InModalLoop() override { return ModalLoop; }
     void SetQuitLock(int) override {}

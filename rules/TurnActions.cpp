@@ -75,6 +75,9 @@ int CTurnActions::UseDependencyCard(int position) {
     if (!p || b_.Phase != PHASE::MAIN || !InRange(position, p->Dependency)) return -1;
     const CCard& card = *p->Dependency[position];
     if (card.Id != CARDID::S01_ROYALCOLONY || (card.Status & CARDSTATUS::USED_THIS_TURN)) return -1;
+    // Used a moment ago: the record that marks it waits to be applied.
+    for (const EvPack& r : Queues().Queue(kMainQueue))
+        if (r.Kind == EVKIND::COUNTER && r.Value[1] == card.Serial && r.Value[2] == COLONYMODE::USE) return -1;
     CCardEffect(p).Others(card.Serial, p->PlayerNumber, CARDID::S01_ROYALCOLONY);
     return 0;
 }

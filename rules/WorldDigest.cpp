@@ -24,9 +24,8 @@ struct Hash {
     std::uint32_t Value() const { return h == 0 ? 1u : h; }
 };
 
-// Known and used-this-turn marks are screen hints that only the acting
-// machine sets; they are not part of the shared state.
-int SharedStatus(const CCard& c) { return c.Status & ~(CARDSTATUS::KNOWN | CARDSTATUS::USED_THIS_TURN); }
+// Every status bit is set by an applied record on every machine.
+int SharedStatus(const CCard& c) { return c.Status; }
 // Every ability bit is set by an applied record on every machine.
 int SharedAbility(const CGamePlayer& p) { return p.Ability; }
 

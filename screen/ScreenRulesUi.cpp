@@ -435,7 +435,6 @@ bool CScreenRulesUi::ChoiceFrame() {
         return false;
     }
     app.RunFrameStep();
-    FillInput();
     ::Input().Consumed = true;
     app.Update();
     app.Render();
@@ -462,16 +461,18 @@ void CScreenRulesUi::RefreshViews() {
     Queues().Clear(kViewDelayed);
 }
 
-void CScreenRulesUi::FillInput() {
-    const CInputState& s = ::Input();
-    for (int i = 0; i < 10; ++i) In.VButtonHold[i] = s.VButtonHold[i];
-    In.MouseX = s.MouseX;
-    In.MouseY = s.MouseY;
-    In.Decide = s.DecidePressed();
-    In.SuppressPrimary = s.SuppressPrimary;
-}
+void CScreenRulesUi::SuppressPrimaryInput() { ::Input().SuppressPrimary = true; }
 
-void CScreenRulesUi::WriteBack() { ::Input().SuppressPrimary = In.SuppressPrimary; }
+// Decide anywhere but on the results' own buttons (the battle log and the
+// screenshot corner).
+bool CScreenRulesUi::ResultsLeaveAsked() {
+    const CInputState& s = ::Input();
+    if (!s.DecidePressed()) return false;
+    const int mx = s.MouseX, my = s.MouseY;
+    const bool onButton =
+        (mx >= 701 && mx < 775 && my >= 73 && my < 140) || (mx >= 963 && mx < 1059 && my >= 0 && my < 58);
+    return !onButton;
+}
 
 void InstallScreenRulesUi(AppHooks& hooks) {
     static CScreenRulesUi ui;
@@ -479,9 +480,7 @@ void InstallScreenRulesUi(AppHooks& hooks) {
     InstallCardDialogFactories();
     auto inputRead = hooks.frameInputRead;
     hooks.frameInputRead = [inputRead] {
-        ui.FillInput();
         TableInput().Capture(::Input());
         if (inputRead) inputRead();
-        ui.WriteBack();
     };
 }

@@ -61,7 +61,8 @@ public:
     void ShowBlockedNotice(const char* defenderName, int value) override;
 
     bool ChoiceFrame() override;
-    RulesInput& Input() override { return In; }
+    void SuppressPrimaryInput() override;
+    bool ResultsLeaveAsked() override;
 
     bool InGameScene() override;
     bool InModalLoop() override;
@@ -71,11 +72,6 @@ public:
     void LoadTutorial() override {}
     void RefreshViews() override;
 
-    // Copies the frame's input state into In (and the rules' suppress flag back).
-    void FillInput();
-    void WriteBack();
-
-    RulesInput In;
     int CardInUse = 0;
 };
 

@@ -374,8 +374,21 @@ TEST_F(TurnRules, TheRoyalColonyIsUsedInTheMainPhaseOnceATurn) {
     EXPECT_LT(act.UseDependencyCard(1), 0);
     b.Phase = PHASE::MAIN;
     ASSERT_EQ(act.UseDependencyCard(1), 0);
+    EXPECT_EQ(Count(EVKIND::COIN), 1);
+    EXPECT_LT(act.UseDependencyCard(1), 0) << "used a moment ago, the record still waits";
+    EXPECT_EQ(Count(EVKIND::COIN), 1);
+    // The mark is game state, set where the record is applied, on every machine.
+    Drain();
     EXPECT_TRUE(p->Dependency[1]->Status & CARDSTATUS::USED_THIS_TURN);
-    EXPECT_EQ(Count(EVKIND::COIN), 1);
+    EXPECT_EQ(p->Dependency[1]->Counter, 1);
+    EXPECT_EQ(b.Coins, 2);
     EXPECT_LT(act.UseDependencyCard(1), 0) << "used this turn";
-    EXPECT_EQ(Count(EVKIND::COIN), 1);
+    // A second use sent anyway is refused where it would be applied.
+    EvPack again;
+    again.Kind = EVKIND::COUNTER;
+    again.Sender = 1;
+    again.Value[0] = 1;
+    again.Value[1] = p->Dependency[1]->Serial;
+    again.Value[2] = COLONYMODE::USE;
+    EXPECT_EQ(CheckGameRecord(World(), again, false), EvFault::BadValue);
 }

@@ -62,7 +62,7 @@ TEST_F(CommonCards, DonationPurgesOneCardForACoin) {
     Run(1, 18);
     EXPECT_EQ(Serials(p->Exiled), (std::vector<int>{gift->Serial}));
     EXPECT_EQ(b.Coins, 0);
-    EXPECT_TRUE(ui().In.SuppressPrimary);   // the local notice
+    EXPECT_GT(ui().Suppressed, 0);   // the local notice
     bool notice = false;
     for (const auto& v : Queues().Queue(kViewQueue))
         if (v.Kind == EVKIND::VIEW_ACTION_WINDOW && sjis::FromField(v.Text, sizeof v.Text) == "カードを寄付しました。\n\n") notice = true;

@@ -563,7 +563,6 @@ protected:
         TableInput() = CTableInput{};
         SetRulesUi(&screen_);
         Hooks().frameInputRead = [this] {
-            screen_.FillInput();
             auto it = script_.find(g_FrameCounter - start_);
             if (it != script_.end()) it->second();
         };
