@@ -11,6 +11,7 @@
 #include "app/Sound2.h"
 #include "display/Dialog.h"
 #include "display/Particles.h"
+#include "rules/EventKinds.h"
 #include "platform/Graphics.h"
 #include "platform/Random.h"
 
@@ -302,17 +303,23 @@ int PlayEffect(int kind) {
 }
 
 int PlayQueuedEffect() {
-    static constexpr int kViewKinds[5][2] = {{129, EFFECT::RECRUIT},
-                                             {130, EFFECT::CORONATION},
-                                             {131, EFFECT::ASCENSION},
-                                             {132, EFFECT::CUTIN_YARROWEN},
-                                             {133, EFFECT::CUTIN_SORREL}};
-    for (const auto& entry : kViewKinds) {
-        EvPack ev;
-        if (Queues().Take(kViewQueue, entry[0], &ev)) {
-            PlayEffect(entry[1]);
-            return 1;
+    static constexpr int kViewKinds[6][2] = {{EVKIND::VIEW_CUTIN_BACKING, EFFECT::RECRUIT},
+                                             {EVKIND::VIEW_CUTIN_CORONATION, EFFECT::CORONATION},
+                                             {EVKIND::VIEW_CUTIN_ACCESSION, EFFECT::ASCENSION},
+                                             {EVKIND::VIEW_CUTIN_TWINS, EFFECT::CUTIN_NELLVANE},
+                                             {EVKIND::VIEW_CUTIN_4, EFFECT::CUTIN_YARROWEN},
+                                             {EVKIND::VIEW_CUTIN_5, EFFECT::CUTIN_SORREL}};
+    // Every cut-in asked for, in the order asked, wherever it waits in the queue.
+    int played = 0;
+    for (;;) {
+        int kind = 0, effect = -1;
+        for (const EvPack& r : Queues().Queue(kViewQueue)) {
+            for (const auto& entry : kViewKinds)
+                if (r.Kind == entry[0]) kind = entry[0], effect = entry[1];
+            if (kind != 0) break;
         }
+        if (kind == 0 || !Queues().TakeFirst(kViewQueue, kind, nullptr)) return played;
+        PlayEffect(effect);
+        ++played;
     }
-    return 0;
 }

@@ -149,7 +149,7 @@ int CBattle::ApplyBuy(const EvPack& ev) {
             }
         } else {
             if (LocalPlayerNumber == 9 && p->PlayerNumber == 1) ui.LoadPrincessPicture(number);
-            ui.PlayEffect(CUTIN::BACKING, number);
+            PostCutIn(CUTIN::BACKING, number);
         }
     } else {
         Queues().PostView(EVKIND::VIEW_SUPPLY_TAKEN, card->Image(), slot, p->PlayerNumber);

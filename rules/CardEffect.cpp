@@ -878,7 +878,7 @@ int Nellandvane(const EvPack& ev) {
     --p->Princess->Counter;
     p->Ability |= ABILITY::PRINCESS_USED | ABILITY::EXTRA_TURN;
     p->CountPoints();
-    ui.PlayEffect(CUTIN::TWINS, p->PlayerNumber);
+    PostCutIn(CUTIN::TWINS, p->PlayerNumber);
     RecordLine(kind, p->PrincessId(), p->PlayerNumber, "%sがネル＆ヴェインの能力を使いました。残り回数：%d",
                            p->Name.c_str(), p->Princess->Counter);
     char text[256];

@@ -33,9 +33,9 @@ void CBattle::EndTurn(int mode) {
         if (PlayerResultRecord* r = q->Result()) r->coronation_turn = RoundCounter;
         if (w.Players.size() >= 2) {
             if (mode != 2) RecordLine(gamerecord::kCodeOther, q->PrincessId(), number, "戴冠式を迎えました。");
-            ui.PlayEffect(mode == 2 ? CUTIN::ACCESSION : CUTIN::CORONATION, number);
+            PostCutIn(mode == 2 ? CUTIN::ACCESSION : CUTIN::CORONATION, number);
         } else {
-            ui.PlayEffect(CUTIN::ACCESSION, number);
+            PostCutIn(CUTIN::ACCESSION, number);
             q->Crowned = 1;
             Accession(number);
             return;
@@ -164,7 +164,7 @@ void CBattle::Accession(int playerNumber) {
             WriteReplayFile(*w.Recording(), ReplayPathFor(log), &error) != 0)
             plat::LogPrintf("%s\n", error.c_str());
     }
-    ui.PlayEffect(CUTIN::ACCESSION, playerNumber);
+    PostCutIn(CUTIN::ACCESSION, playerNumber);
     FirstCrowned = playerNumber;
     std::vector<ResultLine> lines;
     for (const BattleResult& r : Results) {

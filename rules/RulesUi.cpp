@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/MessageQueue.h"
+#include "rules/EventKinds.h"
 
 namespace {
 // Per thread: each game bound to a thread has its own screen (or none).
@@ -52,9 +53,20 @@ void CHeadlessRulesUi::PlaySe(int index) {
     LastSe = index;
 }
 
-void CHeadlessRulesUi::PlayEffect(int cutin, int) {
-    ++Effects;
-    LastEffect = cutin;
+int CutInViewKind(int cutin) {
+    switch (cutin) {
+    case CUTIN::BACKING: return EVKIND::VIEW_CUTIN_BACKING;
+    case CUTIN::CORONATION: return EVKIND::VIEW_CUTIN_CORONATION;
+    case CUTIN::ACCESSION: return EVKIND::VIEW_CUTIN_ACCESSION;
+    case CUTIN::TWINS: return EVKIND::VIEW_CUTIN_TWINS;
+    case CUTIN::KIND4: return EVKIND::VIEW_CUTIN_4;
+    case CUTIN::KIND5: return EVKIND::VIEW_CUTIN_5;
+    default: return 0;
+    }
+}
+
+void PostCutIn(int cutin, int value) {
+    if (const int kind = CutInViewKind(cutin); kind != 0) Queues().PostView(kind, value, 0, 0);
 }
 
 int CHeadlessRulesUi::DuchessChoice(const char*, const int counts[3]) {

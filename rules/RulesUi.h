@@ -18,10 +18,17 @@
 
 #include "app/SoundIds.h"
 
-// Cut-in effects (PlayEffect kinds).
+// Cut-in effects.
 namespace CUTIN {
 enum : int { BACKING = 0, CORONATION = 1, ACCESSION = 2, TWINS = 3, KIND4 = 4, KIND5 = 5 };
 }  // namespace CUTIN
+
+// Asks the screen for a cut-in: a view record that the screen plays after the
+// game's records of the frame are applied, never inside one (a cut-in runs
+// frames of its own). `value` is the princess number or the player.
+void PostCutIn(int cutin, int value);
+// The view kind of a cut-in (0 for none).
+int CutInViewKind(int cutin);
 
 // Virtual buttons of the input state.
 namespace VBUTTON {
@@ -129,7 +136,6 @@ public:
     virtual void PlayMusic(int track) = 0;
     virtual void StopMusic(int track) = 0;       // -1 all
     virtual void FadeOutMusic() = 0;
-    virtual void PlayEffect(int cutin, int value) = 0;
     virtual void ShowTurnBanner(int playerNumber) = 0;
 
     // Pictures.
@@ -258,7 +264,6 @@ public:
     bool AnswerYes = true;
     int Questions = 0, Messages = 0, Notices = 0, Sounds = 0, Effects = 0, Frames = 0;
     int LastSe = 0;
-    int LastEffect = -1;
     std::string LastText;
     int PrincessChoice = -1;
     bool PurgeChoice = true;
@@ -280,7 +285,6 @@ public:
     void PlayMusic(int) override {}
     void StopMusic(int) override {}
     void FadeOutMusic() override {}
-    void PlayEffect(int cutin, int) override;
     void ShowTurnBanner(int) override {}
     void LoadPrincessPicture(int) override {}
     void LoadGameCardPictures() override {}

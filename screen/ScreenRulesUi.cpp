@@ -50,12 +50,8 @@ void CScreenRulesUi::PlaySe(int index) { Sounds().Play(index); }
 void CScreenRulesUi::PlayMusic(int track) { Sounds().PlayBGM(track); }
 void CScreenRulesUi::StopMusic(int track) { Sounds().StopBGM(track); }
 void CScreenRulesUi::FadeOutMusic() { Sounds().FadeOutBGM(); }
-// A cut-in plays its frames inside the record that raised it: the records
-// behind that one wait, unjudged, until it is applied in full.
-void CScreenRulesUi::PlayEffect(int cutin, int) {
-    JudgingHold hold(Queues());
-    ::PlayEffect(cutin);
-}
+// The banner plays its frames inside the end of the turn that raised it: the
+// records behind that one wait, unjudged, until it is applied in full.
 void CScreenRulesUi::ShowTurnBanner(int) {
     JudgingHold hold(Queues());
     ::PlayEffect(EFFECT::MYTURN);
@@ -456,7 +452,12 @@ void CScreenRulesUi::Shutdown() { App().Shutdown(0); }
 // that animate the other view messages belong to the game screen, so until
 // it shows them they are dropped instead of piling up.
 void CScreenRulesUi::RefreshViews() {
-    PlayQueuedEffect();
+    {
+        // A cut-in runs frames of its own; should this be a frame inside a
+        // record's application, the records behind it wait unjudged.
+        JudgingHold hold(Queues());
+        PlayQueuedEffect();
+    }
     Queues().Clear(kViewQueue);
     Queues().Clear(kViewDelayed);
 }

@@ -152,6 +152,11 @@ protected:
             if (r.Kind == kind) ++n;
         return n;
     }
+    static bool InView(int kind) {
+        for (const auto& r : Queues().Queue(kViewQueue))
+            if (r.Kind == kind) return true;
+        return false;
+    }
     // Applies everything the engine would take this frame, a few times.
     static void Drain(int frames = 4) {
         for (int i = 0; i < frames; ++i) B().sub_GeneralEvents();

@@ -19,6 +19,8 @@
 #include "display/Dialog.h"
 #include "display/DisplayObject.h"
 #include "display/Effects.h"
+#include "rules/EventKinds.h"
+#include "rules/RulesUi.h"
 #include "display/GradText.h"
 #include "display/Indicators.h"
 #include "display/InputDialogs.h"
@@ -469,6 +471,15 @@ TEST_F(DialogTest, QueuedEffectsFollowTheViewMessages) {
     EXPECT_EQ(FramesRun(), 82);   // Sorrel
     EXPECT_TRUE(Queues().Empty(kViewQueue));
     EXPECT_EQ(PlayQueuedEffect(), 0);
+    // Every cut-in waiting is played, in its order, also behind other view
+    // messages; the others stay for the table views.
+    Queues().PostView(EVKIND::VIEW_COINS, 1, 0, 0);
+    PostCutIn(CUTIN::TWINS, 2);
+    PostCutIn(CUTIN::CORONATION, 2);
+    EXPECT_EQ(PlayQueuedEffect(), 2);
+    ASSERT_EQ(Queues().Queue(kViewQueue).size(), 1u);
+    EXPECT_EQ(Queues().Queue(kViewQueue).front().Kind, EVKIND::VIEW_COINS);
+    Queues().Clear(kViewQueue);
 }
 
 TEST_F(DialogTest, RecruitBurstsTwoHundredShortSparkles) {

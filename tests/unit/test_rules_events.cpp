@@ -19,7 +19,8 @@ TEST(EventKindTable, EveryRowIsConsistent) {
         EXPECT_EQ(FindEventKind(row.kind), &row);
         EXPECT_NE(row.name, nullptr);
         EXPECT_TRUE(row.lifetime == 30 || row.lifetime == kHeldLifetime || row.kind == EVKIND::GAME_START_DELAYED);
-        EXPECT_EQ(row.queue == EvQueue::View, row.kind >= 122);
+        // The view kinds are 122 and up, and the twins' cut-in just below them.
+        EXPECT_EQ(row.queue == EvQueue::View, row.kind >= 122 || row.kind == EVKIND::VIEW_CUTIN_TWINS);
         if (row.relayCode >= 0) {
             const int k = row.relayCode;
             EXPECT_TRUE(relays.insert(k).second) << "relay code used twice";

@@ -39,7 +39,7 @@ TEST_F(GameEndRules, CoronationThenAccessionWhenTheTurnComesBack) {
     EXPECT_EQ(P(1)->Crowned, 1);
     EXPECT_EQ(b.FirstCrowned, 1);
     EXPECT_EQ(b.CurrentPlayerNumber, 2);
-    EXPECT_EQ(ui().LastEffect, CUTIN::CORONATION);
+    EXPECT_TRUE(InView(EVKIND::VIEW_CUTIN_CORONATION)) << "the screen plays the cut-in after the record";
     // Player 2 ends without a coronation: no more turns for them.
     b.LocalTurn = 1;
     b.EndTurn(0);
@@ -57,7 +57,7 @@ TEST_F(GameEndRules, ThirtyPointsAccedeAtOnce) {
     b.EndTurn(2);
     EXPECT_EQ(b.State, 2);
     EXPECT_EQ(b.FirstCrowned, 1);
-    EXPECT_EQ(ui().LastEffect, CUTIN::ACCESSION);
+    EXPECT_TRUE(InView(EVKIND::VIEW_CUTIN_ACCESSION));
 }
 
 TEST_F(GameEndRules, AnotherPlayerAtTwentyExtendsTheGame) {
