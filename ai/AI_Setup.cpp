@@ -1,5 +1,6 @@
 // The computer player's set-up: creation and pacing, the profile file and
 // its key vocabulary, the profile chosen by the configuration, PickBest.
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -66,12 +67,59 @@ Overrides& Over() {
     return o;
 }
 
+// A profile as read once: its table, never changed again, and its keys resolved.
+struct CachedProfile {
+    std::shared_ptr<const CIntelligence::Table> table;
+    CIntelligence::ResolvedKeys keys;
+};
+
 // Profiles read so far, by path: every battle set-up reads the same few
 // files. Shared by the games of every thread; the lock also keeps the
 // archive reads of two threads apart.
-std::unordered_map<std::string, CIntelligence::Table>& Cache() {
-    static std::unordered_map<std::string, CIntelligence::Table> cache;
+std::unordered_map<std::string, std::shared_ptr<const CachedProfile>>& Cache() {
+    static std::unordered_map<std::string, std::shared_ptr<const CachedProfile>> cache;
     return cache;
+}
+
+// The like key and the buy key of every card id, built once.
+struct KeyNames {
+    std::string like[CARDID::MAX];
+    std::string buy[CARDID::MAX];
+};
+const KeyNames& CardKeys() {
+    static const KeyNames names = [] {
+        KeyNames n;
+        for (int id = 0; id < CARDID::MAX; ++id) {
+            n.like[id] = CIntelligence::LikeKey(id);
+            n.buy[id] = CIntelligence::BuyKey(id);
+        }
+        return n;
+    }();
+    return names;
+}
+
+// The keys of a table; a key the table lacks reads 0.
+CIntelligence::ResolvedKeys Resolve(const CIntelligence::Table& t) {
+    CIntelligence::ResolvedKeys r;
+    auto at = [&t](const std::string& key) {
+        auto it = t.find(key);
+        return it == t.end() ? std::pair<int, int>{0, 0} : it->second;
+    };
+    for (int k = 0; k < AIKEY::COUNT; ++k) {
+        const auto v = at(kKeyNames[k]);
+        r.weights[k] = v.first;
+        r.limits[k] = v.second;
+    }
+    const KeyNames& names = CardKeys();
+    for (int id = 0; id < CARDID::MAX; ++id) {
+        if (!names.like[id].empty()) r.likes[id] = at(names.like[id]).first;
+        if (!names.buy[id].empty()) {
+            const auto v = at(names.buy[id]);
+            r.buyWeights[id] = v.first;
+            r.buyLimits[id] = v.second;
+        }
+    }
+    return r;
 }
 std::mutex& CacheLock() {
     static std::mutex lock;
@@ -183,10 +231,11 @@ int CIntelligence::LoadProfile(const char* name) {
     const std::string path = ProfilePath(chosen);
     ProfileName = chosen;
     AI_Character_Data.clear();
+    std::shared_ptr<const CachedProfile> profile;
     std::unique_lock<std::mutex> hold(CacheLock());
     auto it = Cache().find(path);
     if (it != Cache().end()) {
-        AI_Character_Data = it->second;
+        profile = it->second;
     } else {
         std::string error;
         Table table;
@@ -195,17 +244,23 @@ int CIntelligence::LoadProfile(const char* name) {
             plat::LogPrintf("%s\n", error.c_str());
             FatalExit("%s", error.c_str());
         }
-        if (!table.empty()) Cache().emplace(path, table);
-        AI_Character_Data = std::move(table);
+        if (!table.empty()) {
+            auto read = std::make_shared<CachedProfile>();
+            read->table = std::make_shared<const Table>(std::move(table));
+            read->keys = Resolve(*read->table);
+            profile = read;
+            Cache().emplace(path, profile);
+        }
     }
     hold.unlock();
-    if (AI_Character_Data.empty()) {
+    if (!profile) {
         ReportFatal("CIntelligence::LoadProfile", __LINE__,
                     "モプシーがキャラクターデータを読めませんでした。(!AI_Character_Data.empty())\n%s", path.c_str());
         ResolveKeys();
         return -1;
     }
-    ResolveKeys();
+    AI_Character_Data.Share(profile->table);   // the cached table itself: no copy
+    UseResolved(profile->keys);
     return 0;
 }
 
@@ -216,24 +271,9 @@ int CIntelligence::UseProfile(Table table) {
     return empty ? -1 : 0;
 }
 
-void CIntelligence::ResolveKeys() {
-    for (int k = 0; k < AIKEY::COUNT; ++k) {
-        const auto& v = AI_Character_Data[kKeyNames[k]];
-        weights_[k] = v.first;
-        limits_[k] = v.second;
-    }
-    for (int id = 0; id < CARDID::MAX; ++id) {
-        likes_[id] = buyWeights_[id] = buyLimits_[id] = 0;
-        const std::string like = LikeKey(id);
-        if (!like.empty()) likes_[id] = AI_Character_Data[like].first;
-        const std::string buy = BuyKey(id);
-        if (!buy.empty()) {
-            const auto& v = AI_Character_Data[buy];
-            buyWeights_[id] = v.first;
-            buyLimits_[id] = v.second;
-        }
-    }
-}
+void CIntelligence::ResolveKeys() { UseResolved(Resolve(AI_Character_Data)); }
+
+void CIntelligence::UseResolved(const ResolvedKeys& keys) { keys_ = keys; }
 
 int CIntelligence::Weight(const std::string& key) { return AI_Character_Data[key].first; }
 
@@ -251,15 +291,15 @@ std::string CIntelligence::BuyKey(int cardId) {
     return std::string("Buy_") + CardIdentifier(cardId);
 }
 
-int CIntelligence::Like(int cardId) const { return (cardId >= 2 && cardId < CARDID::MAX) ? likes_[cardId] : 0; }
+int CIntelligence::Like(int cardId) const { return (cardId >= 2 && cardId < CARDID::MAX) ? keys_.likes[cardId] : 0; }
 
 int CIntelligence::CounterLike(int kind) const {
-    return (kind >= 0 && kind < TOKEN::MAX) ? weights_[AIKEY::LIKE_COUNTER_FIRST + kind] : 0;
+    return (kind >= 0 && kind < TOKEN::MAX) ? keys_.weights[AIKEY::LIKE_COUNTER_FIRST + kind] : 0;
 }
 
-int CIntelligence::BuyWeight(int cardId) const { return (cardId >= 0 && cardId < CARDID::MAX) ? buyWeights_[cardId] : 0; }
+int CIntelligence::BuyWeight(int cardId) const { return (cardId >= 0 && cardId < CARDID::MAX) ? keys_.buyWeights[cardId] : 0; }
 
-int CIntelligence::BuyLimit(int cardId) const { return (cardId >= 0 && cardId < CARDID::MAX) ? buyLimits_[cardId] : 0; }
+int CIntelligence::BuyLimit(int cardId) const { return (cardId >= 0 && cardId < CARDID::MAX) ? keys_.buyLimits[cardId] : 0; }
 
 int CIntelligence::PickBest(const int* scores, int count, int* best) {
     int index = -1;

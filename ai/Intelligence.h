@@ -10,6 +10,7 @@
 // ai/AI_Turn.cpp       the per-frame step: turn analysis, main, buy, end steps
 // ai/AI_EffectCard.cpp the choices of the cards it uses (attacks share the
 //                      human attacker's requests and waits, rules/CardEf_A.cpp)
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -52,6 +53,64 @@ enum : int {
 };
 }  // namespace AIKEY
 
+// The profile table of a computer player. The players that read the same
+// file share one table that nobody changes; a player that writes into its
+// own (a key looked up by name that the profile lacks, a test) gets a copy of
+// it first.
+class AIProfileTable {
+public:
+    using Table = std::unordered_map<std::string, std::pair<int, int>>;
+
+    AIProfileTable() = default;
+    AIProfileTable& operator=(Table table) {
+        own_ = std::make_unique<Table>(std::move(table));
+        shared_.reset();
+        return *this;
+    }
+    // Reads `table` without copying it (nullptr: empty).
+    void Share(std::shared_ptr<const Table> table) {
+        shared_ = std::move(table);
+        own_.reset();
+    }
+    const Table& Get() const {
+        if (own_) return *own_;
+        return shared_ ? *shared_ : Empty();
+    }
+    operator const Table&() const { return Get(); }
+    bool empty() const { return Get().empty(); }
+    std::size_t size() const { return Get().size(); }
+    std::size_t count(const std::string& key) const { return Get().count(key); }
+    // The entry of a key, nullptr when the profile lacks it.
+    const std::pair<int, int>* Find(const std::string& key) const {
+        const Table& t = Get();
+        auto it = t.find(key);
+        return it == t.end() ? nullptr : &it->second;
+    }
+    // The entry of a key, added as (0, 0) when missing; a shared table is copied first.
+    std::pair<int, int>& operator[](const std::string& key) { return Own()[key]; }
+    void clear() {
+        own_.reset();
+        shared_.reset();
+    }
+    // Whether this reads `table` itself (not a copy of it).
+    bool Shares(const Table* table) const { return !own_ && shared_ && shared_.get() == table; }
+
+private:
+    static const Table& Empty() {
+        static const Table none;
+        return none;
+    }
+    Table& Own() {
+        if (!own_) {
+            own_ = shared_ ? std::make_unique<Table>(*shared_) : std::make_unique<Table>();
+            shared_.reset();
+        }
+        return *own_;
+    }
+    std::shared_ptr<const Table> shared_;
+    std::unique_ptr<Table> own_;
+};
+
 // What the buy decision chose.
 struct AIBuyChoice {
     enum Kind : int { End = 0, BuyPile = 1, UseSuccession = 2 };
@@ -62,7 +121,7 @@ struct AIBuyChoice {
 
 class CIntelligence {
 public:
-    using Table = std::unordered_map<std::string, std::pair<int, int>>;
+    using Table = AIProfileTable::Table;
 
     explicit CIntelligence(CGamePlayer* owner);
     ~CIntelligence();
@@ -77,7 +136,7 @@ public:
     int CardInFlight = 0;          // serial of the card the CPU asked to play
     int Waiting = 0;               // 1 while that card's use is on its way
     int StepBudget = 36;           // main-phase decisions left in this turn
-    Table AI_Character_Data;       // the profile
+    AIProfileTable AI_Character_Data;   // the profile
     int ThinkDelay = 20;           // frames between two actions
     int EndWait = 70;              // frames after the CPU ends a phase
     int Countdown = 20;            // frames before the next action
@@ -124,8 +183,8 @@ public:
     int BuyWeight(int cardId) const;
     int BuyLimit(int cardId) const;
     // A named key of the decisions.
-    int W(int key) const { return weights_[key]; }
-    int L(int key) const { return limits_[key]; }
+    int W(int key) const { return keys_.weights[key]; }
+    int L(int key) const { return keys_.limits[key]; }
     // The like key and the buy key of a card id ("" for ids without one).
     static std::string LikeKey(int cardId);
     static std::string BuyKey(int cardId);
@@ -168,8 +227,19 @@ public:
     // the winning score, 0 when there is none.
     static int PickBest(const int* scores, int count, int* best = nullptr);
 
+    // The resolved keys of a profile table (shared with the table in the
+    // profile cache, so that a battle's set-up neither copies nor looks up).
+    struct ResolvedKeys {
+        int weights[AIKEY::COUNT] = {};
+        int limits[AIKEY::COUNT] = {};
+        int likes[61] = {};
+        int buyWeights[61] = {};
+        int buyLimits[61] = {};
+    };
+
 private:
     void ResolveKeys();
+    void UseResolved(const ResolvedKeys& keys);
     void MainStep();
     void BuyStep();
     void Phase2Step();
@@ -180,11 +250,7 @@ private:
     bool EventsPending() const;
     int RandomPrincessPile() const;
 
-    int weights_[AIKEY::COUNT] = {};
-    int limits_[AIKEY::COUNT] = {};
-    int likes_[61] = {};
-    int buyWeights_[61] = {};
-    int buyLimits_[61] = {};
+    ResolvedKeys keys_;
     int stalled_ = 0;              // frames spent waiting for the phase to move on
     int endTurnWait_ = 0;          // frames the declaration waited for the queue to drain
     std::vector<int> scratch_;     // scores of the main decision

@@ -16,6 +16,30 @@ CMessageQueues* BindQueues(CMessageQueues* queues) {
     return was;
 }
 
+EvRing& EvRing::operator=(const EvRing& o) {
+    if (this == &o) return *this;
+    clear();
+    for (const EvPack& r : o) push_back(r);
+    return *this;
+}
+
+void EvRing::Grow() {
+    const std::size_t cap = capacity();
+    const std::size_t bigger = cap == 0 ? 16 : cap * 2;
+    std::unique_ptr<EvPack[]> next(new EvPack[bigger]);
+    for (std::size_t i = 0; i < count_; ++i) next[i] = (*this)[i];
+    buf_ = std::move(next);
+    mask_ = bigger - 1;
+    head_ = 0;
+}
+
+void EvRing::erase_at(std::size_t i) {
+    if (i >= count_) return;
+    for (std::size_t k = i; k + 1 < count_; ++k) (*this)[k] = (*this)[k + 1];
+    --count_;
+    if (count_ == 0) head_ = 0;
+}
+
 namespace {
 bool ValidQueue(int queue) { return queue >= kMainQueue && queue <= kViewDelayed; }
 bool Queueable(int kind) { return kind < evpack::kKindLimit; }
@@ -126,12 +150,12 @@ bool CMessageQueues::Take(int queue, int kind, EvPack* out) {
 bool CMessageQueues::TakeFirst(int queue, int kind, EvPack* out) {
     if (!ValidQueue(queue)) return false;
     SettleFront(queue, kind);
-    auto& q = q_[queue];
-    for (auto it = q.begin(); it != q.end(); ++it) {
-        if (it->Kind != kind) continue;
-        const EvPack taken = *it;
+    EvRing& q = q_[queue];
+    for (std::size_t i = 0; i < q.size(); ++i) {
+        if (q[i].Kind != kind) continue;
+        const EvPack taken = q[i];
         if (out != nullptr) *out = taken;
-        q.erase(it);
+        q.erase_at(i);
         TakenFromMain(queue, taken);
         return true;
     }
@@ -150,8 +174,8 @@ void CMessageQueues::Clear(int queue) {
 
 void CMessageQueues::Age(int pair) {
     if (pair != kMainPair && pair != kViewPair) return;
-    std::deque<EvPack>& main = q_[pair == kMainPair ? kMainQueue : kViewQueue];
-    std::deque<EvPack>& delayed = q_[pair == kMainPair ? kMainDelayed : kViewDelayed];
+    EvRing& main = q_[pair == kMainPair ? kMainQueue : kViewQueue];
+    EvRing& delayed = q_[pair == kMainPair ? kMainDelayed : kViewDelayed];
     if (!delayed.empty()) {
         EvPack& f = delayed.front();
         if (Expire(f)) {

@@ -10,10 +10,89 @@
 // order), a record the game does not allow is dropped there, and game records
 // never age: they wait, in order, until they are applied. Only screen and menu
 // records run out by the local frame clock.
-#include <deque>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+
 #include "app/EvPack.h"
 
 class CMessageQueues;
+
+// A first-in first-out ring of records: a power-of-two buffer that doubles
+// when full and keeps its room when emptied, so a game in its steady state
+// posts and takes without allocating. Read like a sequence (size, [i], front,
+// back, iteration from the front).
+class EvRing {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = EvPack;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const EvPack*;
+        using reference = const EvPack&;
+        const_iterator() = default;
+        const_iterator(const EvRing* ring, std::size_t i) : ring_(ring), i_(i) {}
+        reference operator*() const { return (*ring_)[i_]; }
+        pointer operator->() const { return &(*ring_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++i_;
+            return was;
+        }
+        bool operator==(const const_iterator& o) const { return i_ == o.i_ && ring_ == o.ring_; }
+        bool operator!=(const const_iterator& o) const { return !(*this == o); }
+
+    private:
+        const EvRing* ring_ = nullptr;
+        std::size_t i_ = 0;
+    };
+
+    EvRing() = default;
+    EvRing(const EvRing& o) { *this = o; }
+    EvRing& operator=(const EvRing& o);
+
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    std::size_t capacity() const { return mask_ + (buf_ ? 1 : 0); }
+    const EvPack& operator[](std::size_t i) const { return buf_[(head_ + i) & mask_]; }
+    EvPack& operator[](std::size_t i) { return buf_[(head_ + i) & mask_]; }
+    const EvPack& front() const { return buf_[head_]; }
+    EvPack& front() { return buf_[head_]; }
+    const EvPack& back() const { return (*this)[count_ - 1]; }
+    EvPack& back() { return (*this)[count_ - 1]; }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, count_); }
+
+    void push_back(const EvPack& r) {
+        if (count_ == capacity()) Grow();
+        buf_[(head_ + count_) & mask_] = r;
+        ++count_;
+    }
+    void pop_front() {
+        if (count_ == 0) return;
+        head_ = (head_ + 1) & mask_;
+        --count_;
+    }
+    // Removes the i-th record; the ones behind it keep their order.
+    void erase_at(std::size_t i);
+    void clear() {
+        head_ = 0;
+        count_ = 0;
+    }
+
+private:
+    void Grow();
+
+    std::unique_ptr<EvPack[]> buf_;
+    std::size_t mask_ = 0;   // capacity - 1 once there is a buffer
+    std::size_t head_ = 0;
+    std::size_t count_ = 0;
+};
 
 class IRecordGate {
 public:
@@ -54,7 +133,7 @@ public:
     bool Contains(int kind) const;                 // any record of the main queue
     void Clear(int queue);
     void Age(int pair);
-    const std::deque<EvPack>& Queue(int queue) const { return q_[queue]; }
+    const EvRing& Queue(int queue) const { return q_[queue]; }
     bool Empty(int queue) const { return q_[queue].empty(); }
     // The front record; on the main queue only one the gate admits.
     const EvPack* Front(int queue);
@@ -79,7 +158,7 @@ private:
     void SettleFront(int queue, int kind);
     void TakenFromMain(int queue, const EvPack& record);
 
-    std::deque<EvPack> q_[4];
+    EvRing q_[4];
     IRecordGate* gate_ = nullptr;
     int hold_ = 0;
 };

@@ -182,6 +182,7 @@ bool CConnection::MayReturn(int handle) const {
 }
 
 void CConnection::FlushOutboxes() {
+    if (outbox_.empty()) return;   // nothing waits: no clock read
     const int now = plat::GetNowCount();
     for (auto it = outbox_.begin(); it != outbox_.end();) {
         const int handle = it->first;
@@ -431,6 +432,10 @@ void CConnection::PeerReturned(PeerEntry& peer, int newHandle) {
 
 // The deadlines of the reconnection windows and of the kicks.
 void CConnection::ExpireWaits() {
+    // The clock is read only when some peer has a deadline running.
+    const bool anyDeadline = std::any_of(peers_.begin(), peers_.end(),
+                                         [](const PeerEntry& e) { return e.AwaitingReturn() || e.Kicked(); });
+    if (!anyDeadline) return;
     const int now = plat::GetNowCount();
     std::vector<int> due;
     for (const PeerEntry& e : peers_)

@@ -163,3 +163,36 @@ TEST(AiProfile, PickBest) {
         EXPECT_EQ(best, c.best);
     }
 }
+
+// Players that read the same profile read one table; a player that writes
+// into its own (a lookup of a key the profile lacks) gets a copy, and the
+// others, the cache and a later reader never see the write.
+TEST(AiProfile, ReadersShareOneTableAndAWriterCopiesIt) {
+    const std::string dir = (std::filesystem::temp_directory_path() / ("vm_ai_share_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/Shared.csv", std::ios::binary) << kHeader << "Buy_C01_DONATION,120,2\nSec_City_PR,7,3\n";
+    CIntelligence::ClearProfileCache();
+    CIntelligence::SetProfileFolder(dir + "/");
+    CGamePlayer owner[3];
+    CIntelligence a(&owner[0]), b(&owner[1]);
+    ASSERT_EQ(a.LoadProfile("Shared"), 0);
+    ASSERT_EQ(b.LoadProfile("Shared"), 0);
+    EXPECT_TRUE(a.AI_Character_Data.Shares(&b.AI_Character_Data.Get()));
+    EXPECT_EQ(b.BuyWeight(CARDID::C01_DONATION), 120);
+    EXPECT_EQ(b.W(AIKEY::SEC_CITY_PR), 7);
+    EXPECT_EQ(b.L(AIKEY::SEC_CITY_PR), 3);
+
+    EXPECT_EQ(a.Weight("Sec_Unknown"), 0);   // added to a's own copy
+    EXPECT_EQ(a.AI_Character_Data.count("Sec_Unknown"), 1u);
+    EXPECT_EQ(a.Weight("Sec_City_PR"), 7);
+    EXPECT_EQ(b.AI_Character_Data.count("Sec_Unknown"), 0u);
+    CIntelligence c(&owner[2]);
+    ASSERT_EQ(c.LoadProfile("Shared"), 0);
+    EXPECT_EQ(c.AI_Character_Data.count("Sec_Unknown"), 0u);
+    EXPECT_TRUE(c.AI_Character_Data.Shares(&b.AI_Character_Data.Get()));
+    EXPECT_EQ(c.AI_Character_Data.size(), 2u);
+
+    CIntelligence::ClearOverrides();
+    CIntelligence::ClearProfileCache();
+    std::filesystem::remove_all(dir);
+}

@@ -1,7 +1,9 @@
 // The four message queues: posting, taking the front, and per-frame ageing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "app/MessageQueue.h"
 
@@ -126,6 +128,43 @@ TEST(MessageQueues, ContainsAndClear) {
     q.Clear(kMainQueue);
     EXPECT_FALSE(q.Contains(2));
     EXPECT_FALSE(q.Empty(kViewQueue));
+}
+
+// The queue is a ring that wraps and grows: the order, the front and the
+// search for a kind must not notice where the ring starts or when it grew.
+TEST(MessageQueues, OrderSurvivesWrappingAndGrowth) {
+    CMessageQueues q;
+    std::vector<int> expect;
+    auto kinds = [&] {
+        std::vector<int> k;
+        for (const EvPack& r : q.Queue(kMainQueue)) k.push_back(r.Kind);
+        return k;
+    };
+    for (int round = 0; round < 3; ++round) {   // the second and third rounds reuse the kept room
+        expect.clear();
+        for (int k = 1; k <= 12; ++k) q.Post(k);
+        for (int k = 1; k <= 9; ++k) ASSERT_EQ(q.TakeValue(kMainQueue, k), 0) << k;   // the head moves on
+        for (int k = 10; k <= 12; ++k) expect.push_back(k);
+        for (int k = 20; k < 60; ++k) {   // wraps, then grows while wrapped
+            q.Post(k, k * 2);
+            expect.push_back(k);
+        }
+        ASSERT_EQ(kinds(), expect);
+        ASSERT_EQ(q.Queue(kMainQueue).size(), expect.size());
+        EXPECT_EQ(q.Queue(kMainQueue)[5].Kind, expect[5]);
+        EXPECT_EQ(q.Queue(kMainQueue).back().Kind, 59);
+        EXPECT_TRUE(q.Contains(59));
+        EvPack out;
+        ASSERT_TRUE(q.TakeFirst(kMainQueue, 33, &out));   // from the middle
+        EXPECT_EQ(out.Value[0], 66);
+        expect.erase(std::find(expect.begin(), expect.end(), 33));
+        EXPECT_EQ(kinds(), expect);
+        EXPECT_FALSE(q.Contains(33));
+        EXPECT_EQ(q.Front(kMainQueue)->Kind, 10);
+        q.Clear(kMainQueue);
+        EXPECT_TRUE(q.Empty(kMainQueue));
+        EXPECT_EQ(q.Front(kMainQueue), nullptr);
+    }
 }
 
 }  // namespace
