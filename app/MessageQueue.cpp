@@ -64,12 +64,14 @@ void CMessageQueues::Post(int kind, int v0, int v1, int v2, int lifetime) {
     r.Lifetime = lifetime;
     if (gate_ != nullptr && !gate_->Accepts(r)) return;
     q_[kMainQueue].push_back(r);
+    if (q_[kMainQueue].size() == 1) frontAdmitted_ = false;
 }
 
 void CMessageQueues::PostRecord(int queue, const EvPack& record) {
     if (!ValidQueue(queue) || !Queueable(record.Kind)) return;
     if (gate_ != nullptr && (queue == kMainQueue || queue == kMainDelayed) && !gate_->Accepts(record)) return;
     q_[queue].push_back(record);
+    if (queue == kMainQueue && q_[queue].size() == 1) frontAdmitted_ = false;
 }
 
 void CMessageQueues::PostView(int kind, int v0, int v1, int v2) {
@@ -100,7 +102,12 @@ void CMessageQueues::SettleFront(int queue, int kind) {
     gate_->Refill(*this);
     auto& q = q_[kMainQueue];
     if (hold_ > 0 && (kind < 0 || q.empty() || q.front().Kind != kind)) return;
-    while (!q.empty() && !gate_->Admit(q.front())) {
+    // A front is judged once: nothing changes the game before it leaves.
+    while (!q.empty() && !frontAdmitted_) {
+        if (gate_->Admit(q.front())) {
+            frontAdmitted_ = true;
+            break;
+        }
         const EvPack dropped = q.front();
         q.pop_front();
         gate_->Taken(dropped);
@@ -109,7 +116,14 @@ void CMessageQueues::SettleFront(int queue, int kind) {
 }
 
 void CMessageQueues::TakenFromMain(int queue, const EvPack& record) {
-    if (queue == kMainQueue && gate_ != nullptr) gate_->Taken(record);
+    if (queue != kMainQueue) return;
+    frontAdmitted_ = false;
+    if (gate_ != nullptr) gate_->Taken(record);
+}
+
+const EvPack* CMessageQueues::PeekUnjudged(int queue) const {
+    if (!ValidQueue(queue) || q_[queue].empty()) return nullptr;
+    return &q_[queue].front();
 }
 
 const EvPack* CMessageQueues::Front(int queue) {
@@ -169,7 +183,9 @@ bool CMessageQueues::Contains(int kind) const {
 }
 
 void CMessageQueues::Clear(int queue) {
-    if (ValidQueue(queue)) q_[queue].clear();
+    if (!ValidQueue(queue)) return;
+    q_[queue].clear();
+    if (queue == kMainQueue) frontAdmitted_ = false;
 }
 
 void CMessageQueues::Age(int pair) {
@@ -181,12 +197,16 @@ void CMessageQueues::Age(int pair) {
         if (Expire(f)) {
             f.Lifetime = evpack::kDefaultLifetime;
             main.push_back(f);
+            if (pair == kMainPair && main.size() == 1) frontAdmitted_ = false;
             delayed.pop_front();
         }
     }
     if (!main.empty()) {
         // Game records wait until they are applied; the gate says which.
         if (pair == kMainPair && gate_ != nullptr && !gate_->Ages(main.front())) return;
-        if (Expire(main.front())) main.pop_front();
+        if (Expire(main.front())) {
+            main.pop_front();
+            if (pair == kMainPair) frontAdmitted_ = false;
+        }
     }
 }

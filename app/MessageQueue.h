@@ -137,6 +137,9 @@ public:
     bool Empty(int queue) const { return q_[queue].empty(); }
     // The front record; on the main queue only one the gate admits.
     const EvPack* Front(int queue);
+    // The front record as it waits, not yet judged by the gate (a consumer
+    // that looks whether the front is of its kind before it takes it).
+    const EvPack* PeekUnjudged(int queue) const;
 
     // The gate of the running game (nullptr: none).
     void SetGate(IRecordGate* gate) { gate_ = gate; }
@@ -161,6 +164,7 @@ private:
     EvRing q_[4];
     IRecordGate* gate_ = nullptr;
     int hold_ = 0;
+    bool frontAdmitted_ = false;   // the gate admitted the main queue's present front
 };
 
 // Holds the gate's judging for a scope (see CMessageQueues::HoldJudging).

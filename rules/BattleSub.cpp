@@ -31,6 +31,9 @@ void CBattle::sub_GeneralEvents() {
     for (const EventKindInfo* row : TurnKindRows()) {
         const int kind = row->kind;
         if (HandlingEvent && (kind == EVKIND::USE_HAND_CARD || kind == EVKIND::USE_OTHER_CARD)) continue;
+        // Only a front of this kind is judged and taken here.
+        const EvPack* waiting = Queues().PeekUnjudged(kMainQueue);
+        if (waiting == nullptr || waiting->Kind != kind) continue;
         EvPack ev;
         if (!TakeFront(kind, &ev)) continue;
         // A raised record that no longer fits the game when its turn comes

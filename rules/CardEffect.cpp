@@ -313,12 +313,14 @@ bool CCardEffect::WaitLoopFrame() {
 
 int CCardEffect::Update() {
     int applied = 0;
+    // The front is judged here at least once a frame, whoever takes it: a
+    // record that nobody may take now does not stay in the way.
     for (const int kind : EffectApplyOrder()) {
-        const EvPack* f = Queues().Front(kMainQueue);
-        if (!f) break;
+        if (Queues().Front(kMainQueue) == nullptr) break;
+        const EvPack* f = Queues().PeekUnjudged(kMainQueue);
         if (f->Kind != kind) continue;
         EvPack ev;
-        Queues().Take(kMainQueue, kind, &ev);
+        if (!Queues().Take(kMainQueue, kind, &ev)) continue;
         ev.Kind = kind;
         {
             PeerInputScope peer(RaisedRecord(ev));

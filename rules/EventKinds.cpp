@@ -187,21 +187,34 @@ constexpr EventKindInfo kTable[] = {
     {138, "players seated", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
 };
 
-// Direct lookups by number.
-struct Index {
-    std::vector<int> applyOrder;
-    std::vector<const EventKindInfo*> turnRows;
+// Direct lookups by number, built when the program is compiled (they are
+// looked at several hundred times a turn).
+struct Lookups {
     std::array<const EventKindInfo*, 139> byKind{};
     std::array<const EventKindInfo*, 154> byRelay{};
     std::array<const EventKindInfo*, 154> byRequest{};
     std::array<const EventKindInfo*, 154> byArrival{};
+};
+
+constexpr Lookups MakeLookups() {
+    Lookups l;
+    for (const auto& row : kTable) {
+        l.byKind[static_cast<std::size_t>(row.kind)] = &row;
+        if (row.relayCode >= 0 && !(row.flags & EVFLAG::HOST_ORIGINATED))
+            l.byRelay[static_cast<std::size_t>(row.relayCode)] = &row;
+        if (row.relayCode >= 0) l.byRequest[static_cast<std::size_t>(row.relayCode)] = &row;
+        if (row.arrivalKind >= 0) l.byArrival[static_cast<std::size_t>(row.arrivalKind)] = &row;
+    }
+    return l;
+}
+
+constexpr Lookups kLookups = MakeLookups();
+
+// The apply orders.
+struct Index {
+    std::vector<int> applyOrder;
+    std::vector<const EventKindInfo*> turnRows;
     Index() {
-        for (const auto& row : kTable) {
-            byKind[row.kind] = &row;
-            if (row.relayCode >= 0 && !(row.flags & EVFLAG::HOST_ORIGINATED)) byRelay[row.relayCode] = &row;
-            if (row.relayCode >= 0) byRequest[row.relayCode] = &row;
-            if (row.arrivalKind >= 0) byArrival[row.arrivalKind] = &row;
-        }
         std::vector<const EventKindInfo*> ranked;
         for (const auto& row : kTable)
             if (row.applyRank > 0) ranked.push_back(&row);
@@ -223,23 +236,23 @@ const Index& Idx() {
 std::span<const EventKindInfo> EventKindTable() { return {kTable, std::size(kTable)}; }
 
 const EventKindInfo* FindEventKind(int kind) {
-    if (kind < 0 || kind >= static_cast<int>(Idx().byKind.size())) return nullptr;
-    return Idx().byKind[kind];
+    if (kind < 0 || kind >= static_cast<int>(kLookups.byKind.size())) return nullptr;
+    return kLookups.byKind[kind];
 }
 
 const EventKindInfo* FindEventKindByRelay(int code) {
-    if (code < 0 || code >= static_cast<int>(Idx().byRelay.size())) return nullptr;
-    return Idx().byRelay[code];
+    if (code < 0 || code >= static_cast<int>(kLookups.byRelay.size())) return nullptr;
+    return kLookups.byRelay[code];
 }
 
 const EventKindInfo* FindEventKindByRequest(int code) {
-    if (code < 0 || code >= static_cast<int>(Idx().byRequest.size())) return nullptr;
-    return Idx().byRequest[code];
+    if (code < 0 || code >= static_cast<int>(kLookups.byRequest.size())) return nullptr;
+    return kLookups.byRequest[code];
 }
 
 const EventKindInfo* FindEventKindByArrival(int arrivalKind) {
-    if (arrivalKind < 0 || arrivalKind >= static_cast<int>(Idx().byArrival.size())) return nullptr;
-    return Idx().byArrival[arrivalKind];
+    if (arrivalKind < 0 || arrivalKind >= static_cast<int>(kLookups.byArrival.size())) return nullptr;
+    return kLookups.byArrival[arrivalKind];
 }
 
 int RelayCodeOf(int kind) {
