@@ -315,18 +315,23 @@ int CCardEffect::Update() {
     int applied = 0;
     // The front is judged here at least once a frame, whoever takes it: a
     // record that nobody may take now does not stay in the way.
+    const EvPack* f = Queues().Front(kMainQueue);
     for (const int kind : EffectApplyOrder()) {
-        if (Queues().Front(kMainQueue) == nullptr) break;
-        const EvPack* f = Queues().PeekUnjudged(kMainQueue);
+        if (f == nullptr) break;
         if (f->Kind != kind) continue;
         EvPack ev;
-        if (!Queues().Take(kMainQueue, kind, &ev)) continue;
+        const bool taken = Queues().Take(kMainQueue, kind, &ev);
+        if (!taken) {
+            f = Queues().Front(kMainQueue);
+            continue;
+        }
         ev.Kind = kind;
         {
             PeerInputScope peer(RaisedRecord(ev));
             Apply(kind, ev);
         }
         ++applied;
+        f = Queues().Front(kMainQueue);
     }
     sub_Impact();
     sub_CheckVerifyDefence();

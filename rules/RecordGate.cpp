@@ -80,7 +80,12 @@ void CGameGate::Refill(CMessageQueues& queues) {
 }
 
 void CGameGate::BeginRecording(const EvPack& start, std::vector<ReplaySeat> seats) {
+    // The records' room of the last game is kept: a game takes a few thousand.
+    std::vector<EvPack> room = std::move(recording_.Records);
+    room.clear();
     recording_ = GameReplay{};
+    recording_.Records = std::move(room);
+    recording_.Records.reserve(2048);
     recording_.Start = start;
     recording_.Seats = std::move(seats);
 }
