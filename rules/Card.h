@@ -41,9 +41,6 @@ public:
     CCardData* Data = nullptr;   // the card master record
     int Status = 0;              // CARDSTATUS bits
     int Counter = 0;             // counters lying on the card (royal colony, princess)
-    double X = -500.0, Y = -500.0;              // current screen position
-    double TargetX = -500.0, TargetY = -500.0;  // where the card moves to
-    int Delay = 0;               // frames before the card's view appears (-5 drawn, -10 opening hand)
     CCard* Keep = nullptr;       // Dependency card: the card it keeps; Used card: next of its row
     CCard* Branch = nullptr;     // Used card laid out in the play area: the card attached below
 

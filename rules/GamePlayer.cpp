@@ -64,20 +64,20 @@ PlayerResultRecord* CGamePlayer::Result() {
     return &Save().Results[PlayerNumber - 1];
 }
 
-void CGamePlayer::Draw() {
+void CGamePlayer::Draw(bool newHand) {
     if (Deck.empty()) Reshuffle();
     if (Deck.empty()) return;
     CardPtr card = std::move(Deck.back());
     Deck.pop_back();
-    card->Delay = -5;
+    // The screen shows the card come from the Deck; a whole new hand comes slower.
+    const int serial = card->Serial;
     Hand.push_back(std::move(card));
-    Queues().PostView(EVKIND::VIEW_DRAWN, PlayerNumber, 0, 0);
+    Queues().PostView(EVKIND::VIEW_DRAWN, PlayerNumber, serial, newHand ? 1 : 0);
     if (PlayerResultRecord* r = Result()) ++r->draw_count;
 }
 
 void CGamePlayer::DrawFive() {
-    for (int i = 0; i < 5; ++i) Draw();
-    for (auto& c : Hand) c->Delay = -10;
+    for (int i = 0; i < 5; ++i) Draw(true);
 }
 
 int CGamePlayer::DiscardDeckTop(int position) {
@@ -147,7 +147,7 @@ void CGamePlayer::Cleanup() {
     CBattle* b = World().Battle.get();
     if (b && b->LocalPlayer == this) {
         for (const auto& c : Hand)
-            Queues().PostView(EVKIND::VIEW_HAND_TO_DISCARD, c->Image(), static_cast<int>(c->X), 1);
+            Queues().PostView(EVKIND::VIEW_HAND_TO_DISCARD, c->Image(), c->Serial, 1);
         World().CardsFlyingToDiscard += static_cast<int>(Hand.size());
     }
     for (auto& c : Used) {
@@ -210,9 +210,6 @@ void CGamePlayer::GainCard(const CardPtr& card, int destination, bool free) {
         return;
     }
     if (destination == PILE::HAND) {
-        card->X = 1124.0;
-        card->Y = 537.0;
-        card->Delay = 0;
         Hand.push_back(card);
     } else if (destination == PILE::DECK) {
         card->Status |= CARDSTATUS::KNOWN;

@@ -93,7 +93,7 @@ public:
     Pile& PileOf(int code);
 
     // Piles.
-    void Draw();
+    void Draw(bool newHand = false);   // newHand: one card of a whole new hand (the screen shows it slower)
     void DrawFive();
     int DiscardDeckTop(int position);        // 1 = top; returns the card id or 0
     void DiscardDeckTops(int count);

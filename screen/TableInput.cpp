@@ -1,4 +1,5 @@
 #include "screen/TableInput.h"
+#include "screen/CardPlaces.h"
 
 #include <algorithm>
 
@@ -186,18 +187,21 @@ void CTableInput::MouseStep(CBattle& b) {
     if (in.PrimaryPressed() && !Drag.Active && !AreaSelect.Active) {
         if (d.Kind == DETAIL::HAND && Inside(mx, my, 187, 457, 835, 600) && d.Select >= 0 && d.Select < Size(p->Hand)) {
             const CardPtr& c = p->Hand[d.Select];
-            Drag = DragState{true, c, d.Select, DETAIL::HAND, c->X, c->Y, mx - c->X, my - c->Y};
+            const CardPlace& at = PlaceOf(*c);
+            Drag = DragState{true, c, d.Select, DETAIL::HAND, at.X, at.Y, mx - at.X, my - at.Y};
         } else if (b.Phase == PHASE::MAIN && d.Kind == DETAIL::DEPENDENCY && !(b.UiLock & UILOCK::NO_DEPENDENCY_DRAG) &&
                    d.Select >= 0 && d.Select < Size(p->Dependency) && p->Dependency[d.Select]->Keep) {
             const CardPtr& c = p->Dependency[d.Select];
-            Drag = DragState{true, c, d.Select, DETAIL::DEPENDENCY, c->X, c->Y, mx - c->X, my - c->Y};
+            const CardPlace& at = PlaceOf(*c);
+            Drag = DragState{true, c, d.Select, DETAIL::DEPENDENCY, at.X, at.Y, mx - at.X, my - at.Y};
         } else if (!dragToAction && !Inside(mx, my, 827, 481, 1024, 600)) {
             AreaSelect = AreaSelectState{true, static_cast<double>(mx), static_cast<double>(my)};
         }
     }
     if (Drag.Active && Drag.Card) {
-        Drag.Card->X = Drag.Card->TargetX = mx - Drag.GrabX;
-        Drag.Card->Y = Drag.Card->TargetY = my - Drag.GrabY;
+        CardPlace& at = PlaceOf(*Drag.Card);
+        at.X = at.TargetX = mx - Drag.GrabX;
+        at.Y = at.TargetY = my - Drag.GrabY;
     }
 
     // Clicks on the supply and the princess.
@@ -273,8 +277,8 @@ void CTableInput::ReleaseDrag(CBattle& b, CGamePlayer& p) {
     }
     if (!used && card) {
         // Flies back to where it was.
-        card->TargetX = Drag.StartX;
-        card->TargetY = Drag.StartY;
+        PlaceOf(*card).TargetX = Drag.StartX;
+        PlaceOf(*card).TargetY = Drag.StartY;
     }
     Drag = DragState{};
 }
@@ -291,7 +295,8 @@ void CTableInput::ReleaseAreaSelect(CBattle& b, CGamePlayer& p) {
     const Pile hand = p.Hand;   // the hand does not change before the raised uses are applied
     for (int i = 0; i < Size(hand); ++i) {
         const CCard& c = *hand[i];
-        if (c.X + 42 < x1 || c.X - 42 > x2 || c.Y + 42 < y1 || c.Y - 42 > y2) continue;
+        const CardPlace& at = PlaceOf(c);
+        if (at.X + 42 < x1 || at.X - 42 > x2 || at.Y + 42 < y1 || at.Y - 42 > y2) continue;
         const CCardData* data = c.Data;
         if (!data) continue;
         if (mode == 1 && data->Link <= 0) continue;

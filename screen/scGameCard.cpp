@@ -1,5 +1,6 @@
 // The card table: pile layouts and card motion, and the table views.
 #include "screen/scGameCard.h"
+#include "screen/CardPlaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,10 +59,10 @@ void LayOutHand(Pile& hand) {
     const int n = static_cast<int>(hand.size());
     const double s = HandSpacing(n);
     for (int i = 0; i < n; ++i) {
-        CCard& c = *hand[i];
-        c.TargetX = 263 + s * i;
-        c.TargetY = kHandY;
-        if (c.Delay > 0) c.Delay = 0;
+        CardPlace& at = PlaceOf(*hand[i]);
+        at.TargetX = 263 + s * i;
+        at.TargetY = kHandY;
+        if (at.Delay > 0) at.Delay = 0;
     }
 }
 
@@ -95,20 +96,21 @@ RowLayout LayOutUsed(Pile& used) {
     for (const auto& cp : used) {
         CCard& c = *cp;
         const int l = LinksOf(c);
-        c.Delay = 0;
+        CardPlace& at = PlaceOf(c);
+        at.Delay = 0;
         if (l == 0 && !open.empty()) {
             const int place = open.front();
             open.erase(open.begin());
             r.Attached[place] = &c;
-            c.TargetX = r.Row[place]->TargetX;
-            c.TargetY = 365;
+            at.TargetX = PlaceOf(*r.Row[place]).TargetX;
+            at.TargetY = 365;
             continue;
         }
         const int j = static_cast<int>(r.Row.size());
-        if (g == 0) c.TargetX = 296 + 66 * j;
-        else if (j < g) c.TargetX = 296 + 10 * j;
-        else c.TargetX = 352 + 66 * j - 56 * g;
-        c.TargetY = 290;
+        if (g == 0) at.TargetX = 296 + 66 * j;
+        else if (j < g) at.TargetX = 296 + 10 * j;
+        else at.TargetX = 352 + 66 * j - 56 * g;
+        at.TargetY = 290;
         r.Row.push_back(&c);
         r.Attached.push_back(nullptr);
         if (l >= 2) open.push_back(j);
@@ -124,38 +126,41 @@ void LayOutDependency(Pile& dependency) {
     for (int i = 0; i < n; ++i) {
         CCard* kept = dependency[i]->Keep;
         if (!kept) continue;
-        kept->TargetX = 136;
-        kept->TargetY = 276 + i * step;
-        if (kept->Delay > 0) kept->Delay = 0;
+        CardPlace& at = PlaceOf(*kept);
+        at.TargetX = 136;
+        at.TargetY = 276 + i * step;
+        if (at.Delay > 0) at.Delay = 0;
     }
 }
 
 void LayOutDomain(Pile& domain) {
     for (int i = 0; i < static_cast<int>(domain.size()); ++i) {
-        CCard& c = *domain[i];
-        c.TargetX = 30;
-        c.TargetY = 378 - 10 * i;
-        if (c.Delay > 0) c.Delay = 0;
+        CardPlace& at = PlaceOf(*domain[i]);
+        at.TargetX = 30;
+        at.TargetY = 378 - 10 * i;
+        if (at.Delay > 0) at.Delay = 0;
     }
 }
 
 bool MoveCard(CCard& c) {
-    if (c.Delay < 1000) ++c.Delay;
-    if (c.Delay < 1) return false;
-    const double dx = (c.TargetX - c.X) * 0.2;
-    const double dy = (c.TargetY - c.Y) * 0.2;
-    c.X += dx;
-    c.Y += dy;
+    CardPlace& at = PlaceOf(c);
+    if (at.Delay < 1000) ++at.Delay;
+    if (at.Delay < 1) return false;
+    const double dx = (at.TargetX - at.X) * 0.2;
+    const double dy = (at.TargetY - at.Y) * 0.2;
+    at.X += dx;
+    at.Y += dy;
     return std::fabs(dx) + std::fabs(dy) > 1.5;
 }
 
 void AddTrail(const CCard& c) {
     plat::Random& r = plat::EffectRandom();
+    const CardPlace& at = PlaceOf(c);
     for (int i = 0; i < 5; ++i) {
         const double a = r.Unit() * 2 * kPi;
         const double d = r.Unit() * 5;
         AddParticle(5, 3, static_cast<float>(0.01 + r.Unit() / 3), static_cast<float>(a),
-                    static_cast<float>(c.X + std::cos(a) * d), static_cast<float>(c.Y + std::sin(a) * d),
+                    static_cast<float>(at.X + std::cos(a) * d), static_cast<float>(at.Y + std::sin(a) * d),
                     static_cast<float>(r.Unit() * 2 - 1), static_cast<float>(r.Unit() * 2 - 1), ParticleListAt(1));
     }
 }
@@ -168,7 +173,19 @@ std::vector<int> Serials(const Pile& pile) {
 }
 
 namespace {
-bool Unplaced(const CCard& c) { return c.X <= -499 && c.Y <= -499; }
+bool Unplaced(const CCard& c) {
+    const CardPlace& at = PlaceOf(c);
+    return at.X <= -499 && at.Y <= -499;
+}
+
+// The wait before a card drawn this frame appears (its draw still waits in the
+// view queue): -10 for a card of a whole new hand, -5 for one drawn alone; 0
+// for a card that was not drawn.
+int DrawnDelay(int serial) {
+    for (const EvPack& r : Queues().Queue(kViewQueue))
+        if (r.Kind == EVKIND::VIEW_DRAWN && r.Value[1] == serial) return r.Value[2] ? -10 : -5;
+    return 0;
+}
 bool Contains(const std::vector<int>& v, int serial) { return std::find(v.begin(), v.end(), serial) != v.end(); }
 }  // namespace
 
@@ -199,14 +216,15 @@ void CTableMotion::Step() {
                 if (Contains(w.Used, c->Serial)) continue;
                 // A card new to the row starts where it came from: the local
                 // hand's cards where they lie, an opponent's at its panel.
+                CardPlace& at = PlaceOf(*c);
                 if (isLocal) {
                     if (!Contains(w.Hand, c->Serial) || Unplaced(*c)) {
-                        c->X = kDeckX;
-                        c->Y = kDeckY;
+                        at.X = kDeckX;
+                        at.Y = kDeckY;
                     }
                 } else {
-                    c->X = kPanelX;
-                    c->Y = PanelY[p.PlayerNumber];
+                    at.X = kPanelX;
+                    at.Y = PanelY[p.PlayerNumber];
                 }
             }
             w.Row = LayOutUsed(p.Used);
@@ -220,12 +238,14 @@ void CTableMotion::Step() {
         if (hand != w.Hand) {
             for (const auto& c : p.Hand) {
                 if (Contains(w.Hand, c->Serial)) continue;
-                if (c->Delay < 0) {          // drawn: from the Deck
-                    c->X = kDeckX;
-                    c->Y = kDeckY;
+                CardPlace& at = PlaceOf(*c);
+                if (const int wait = DrawnDelay(c->Serial); wait < 0) {   // drawn: from the Deck
+                    at.Delay = wait;
+                    at.X = kDeckX;
+                    at.Y = kDeckY;
                 } else if (Unplaced(*c)) {   // from the right edge
-                    c->X = 1124;
-                    c->Y = kHandY;
+                    at.X = 1124;
+                    at.Y = kHandY;
                 }
             }
             LayOutHand(p.Hand);
@@ -241,8 +261,8 @@ void CTableMotion::Step() {
         if (domain != w.Domain) {
             for (const auto& c : p.Domain)
                 if (Unplaced(*c)) {
-                    c->X = 30;
-                    c->Y = 378;
+                    PlaceOf(*c).X = 30;   // from the left edge
+                    PlaceOf(*c).Y = 378;
                 }
             LayOutDomain(p.Domain);
             w.Domain = std::move(domain);
@@ -320,8 +340,9 @@ void FillDetailCard() {
         // The card drawn last lies on top.
         for (int i = static_cast<int>(p->Hand.size()) - 1; i >= 0; --i) {
             const CCard& c = *p->Hand[i];
-            if (c.Delay >= 0 && over(c.X, c.Y, 42, 58)) {
-                fill(DETAIL::HAND, i, c.Image(), c.X, c.Y);
+            const CardPlace& at = PlaceOf(c);
+            if (at.Delay >= 0 && over(at.X, at.Y, 42, 58)) {
+                fill(DETAIL::HAND, i, c.Image(), at.X, at.Y);
                 return;
             }
         }
@@ -331,8 +352,9 @@ void FillDetailCard() {
         const int step = DependencyStep(n);
         for (int j = n - 1; j >= 0; --j) {
             const CCard& dep = *p->Dependency[j];
-            if (dep.Keep && over(dep.Keep->X, dep.Keep->Y, 22, 29)) {
-                fill(DETAIL::DEPENDENCY, j, dep.Keep->Image(), dep.Keep->X, dep.Keep->Y);
+            const CardPlace* kept = dep.Keep ? &PlaceOf(*dep.Keep) : nullptr;
+            if (kept && over(kept->X, kept->Y, 22, 29)) {
+                fill(DETAIL::DEPENDENCY, j, dep.Keep->Image(), kept->X, kept->Y);
                 return;
             }
             const double y = 276 + j * step;
@@ -599,7 +621,7 @@ int OCenterHand::Move() {
     const int n = static_cast<int>(p->Hand.size());
     const CTableInput& table = TableInput();
     if (table.SelectArea != CTableInput::AREA_HAND || n == 0) Marker += (-30 - Marker) * 0.3;
-    else if (table.Cursor >= 0 && table.Cursor < n) Marker += (p->Hand[table.Cursor]->X - Marker) * 0.3;
+    else if (table.Cursor >= 0 && table.Cursor < n) Marker += (PlaceOf(*p->Hand[table.Cursor]).X - Marker) * 0.3;
     return 0;
 }
 
@@ -616,16 +638,18 @@ int OCenterHand::Draw() {
     const CCard* dragged = table.Drag.Active ? table.Drag.Card.get() : nullptr;
     for (int i = 0; i < n; ++i) {
         const CCard& c = *p->Hand[i];
-        if (i == cursor || &c == dragged || c.Delay < 0) continue;
-        DrawAt(CardPicture(1, c.Image()), c.X, c.Y);
+        const CardPlace& at = PlaceOf(c);
+        if (i == cursor || &c == dragged || at.Delay < 0) continue;
+        DrawAt(CardPicture(1, c.Image()), at.X, at.Y);
     }
     if (cursor >= 0) {
         const CCard& c = *p->Hand[cursor];
-        DrawAt(im.Battle[19], c.X, c.Y, 1.0, 0.0, 128);
-        DrawAt(im.Battle[19], c.X, c.Y, 1.0, 0.0, Pulse(Frame, 5), plat::kBlendAdd);
-        if (&c != dragged && c.Delay >= 0) DrawAt(CardPicture(1, c.Image()), c.X, c.Y);
+        const CardPlace& at = PlaceOf(c);
+        DrawAt(im.Battle[19], at.X, at.Y, 1.0, 0.0, 128);
+        DrawAt(im.Battle[19], at.X, at.Y, 1.0, 0.0, Pulse(Frame, 5), plat::kBlendAdd);
+        if (&c != dragged && at.Delay >= 0) DrawAt(CardPicture(1, c.Image()), at.X, at.Y);
     }
-    if (dragged) DrawAt(CardPicture(1, dragged->Image()), dragged->X, dragged->Y);
+    if (dragged) DrawAt(CardPicture(1, dragged->Image()), PlaceOf(*dragged).X, PlaceOf(*dragged).Y);
     if (onHand) DrawAt(im.Battle[32], Marker, 589);
     return 0;
 }
@@ -683,7 +707,8 @@ int OPrincessField::Draw() {
     if (number > 0 && number < IMGMAX::PRINCESS) DrawAt(im.PrincessLarge[number], (twin ? 140 : 43) + g, 461, 1.0, 0.0, a);
     for (int i = static_cast<int>(p->Domain.size()) - 1; i >= 0; --i) {
         const CCard& c = *p->Domain[i];
-        DrawAt(CardPicture(2, c.Image()), c.X, c.Y, 1.0, 0.0, a);
+        const CardPlace& at = PlaceOf(c);
+        DrawAt(CardPicture(2, c.Image()), at.X, at.Y, 1.0, 0.0, a);
     }
     const bool spent = (p->Ability & ABILITY::PRINCESS_USED) != 0;
     if (spent) plat::SetDrawBright(120, 120, 120);
@@ -720,9 +745,10 @@ int OPrincessField::Draw() {
                 DrawAt(im.Token[0], 103 + g + 5 * (t % 7), y - 21 + 13 * (t / 7), 0.9, 0.0, a);
         const bool here = cursorRow && table.Cursor == j;
         if (d.Keep) {
-            if (here) DrawAt(im.Battle[33], d.Keep->X, d.Keep->Y, 1.0, 0.0, a);
+            const CardPlace& kept = PlaceOf(*d.Keep);
+            if (here) DrawAt(im.Battle[33], kept.X, kept.Y, 1.0, 0.0, a);
             if (!(table.Drag.Active && table.Drag.Card.get() == &d))
-                DrawAt(CardPicture(2, d.Keep->Image()), d.Keep->X, d.Keep->Y, 1.0, 0.0, a);
+                DrawAt(CardPicture(2, d.Keep->Image()), kept.X, kept.Y, 1.0, 0.0, a);
         } else if (here) {
             DrawAt(im.Battle[18], 136, y, 1.0, 0.0, Pulse(Frame, 5));
         }
@@ -1130,7 +1156,9 @@ int OCardGraphs::TakeViewMessage(const EvPack& ev) {
                 return -1;
             }
             const CGamePlayer* p = LocalPlayer();
-            const double x = ev.Value[1];
+            // From where the card lay in the hand (Value[1] is its serial).
+            const CardPlace* at = FindPlace(ev.Value[1]);
+            const double x = at != nullptr && at->X > -499 ? at->X : 512.0;
             std::shared_ptr<FlyingCard> f;
             if (p && !p->Discard.empty()) {
                 f = MakeFlying(1, image, x, kHandY, kDiscardX, 555);

@@ -1,5 +1,6 @@
 // The play area and the action log's drawing.
 #include "screen/scGameObj.h"
+#include "screen/CardPlaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,24 +107,25 @@ void OActionWindow::DrawPlayRow(double wx) const {
     const int n = static_cast<int>(r.Row.size());
     for (int i = 0; i < n; ++i) {
         const CCard& c = *r.Row[i];
+        const CardPlace& at = PlaceOf(c);
         const bool last = i == n - 1;
-        if (i >= g - 1) DrawAt(im.Battle[18], c.TargetX, c.TargetY, 1.0, 0.0, a);
-        DrawAt(CardPicture(2, c.Image()), c.X, c.Y, 1.0, 0.0, a);
+        if (i >= g - 1) DrawAt(im.Battle[18], at.TargetX, at.TargetY, 1.0, 0.0, a);
+        DrawAt(CardPicture(2, c.Image()), at.X, at.Y, 1.0, 0.0, a);
         const int links = c.Data ? c.Data->Link : 0;
         if (links >= 2) {
-            DrawAt(im.Battle[49], c.TargetX, c.TargetY + 37, 0.7, 0.0, a);
+            DrawAt(im.Battle[49], at.TargetX, at.TargetY + 37, 0.7, 0.0, a);
             if (const CCard* below = r.Attached[i]) {
-                DrawAt(CardPicture(2, below->Image()), below->X, below->Y, 1.0, 0.0, a);
+                DrawAt(CardPicture(2, below->Image()), PlaceOf(*below).X, PlaceOf(*below).Y, 1.0, 0.0, a);
             } else {
-                const int fade = last ? std::min(c.Delay * a * 13 / 255, a) : a;
-                DrawAt(im.Battle[18], c.TargetX, c.TargetY + 75, 1.0, 0.0, fade);
+                const int fade = last ? std::min(at.Delay * a * 13 / 255, a) : a;
+                DrawAt(im.Battle[18], at.TargetX, at.TargetY + 75, 1.0, 0.0, fade);
             }
         }
-        if (!last && i >= g - 1) DrawAt(im.Battle[17], c.TargetX + 31, c.TargetY + 1, 1.0, 0.0, a);
+        if (!last && i >= g - 1) DrawAt(im.Battle[17], at.TargetX + 31, at.TargetY + 1, 1.0, 0.0, a);
         if (last && links >= 1) {
-            const int fade = std::min(c.Delay * a * 13 / 255, a);
-            DrawAt(im.Battle[17], c.TargetX + 31, c.TargetY + 1, 1.0, 0.0, fade);
-            DrawAt(im.Battle[18], c.TargetX + 66, c.TargetY, 1.0, 0.0, fade);
+            const int fade = std::min(at.Delay * a * 13 / 255, a);
+            DrawAt(im.Battle[17], at.TargetX + 31, at.TargetY + 1, 1.0, 0.0, fade);
+            DrawAt(im.Battle[18], at.TargetX + 66, at.TargetY, 1.0, 0.0, fade);
         }
     }
     (void)wx;

@@ -1,4 +1,5 @@
 #include "screen/dialogs/TableChoices.h"
+#include "screen/CardPlaces.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +37,7 @@ bool IsEligible(const std::vector<std::uint8_t>& eligible, const Pile& hand, int
 void RaiseCards(const Pile& hand, const std::vector<int>& selected) {
     for (int i = 0; i < static_cast<int>(hand.size()); ++i) {
         const bool up = std::find(selected.begin(), selected.end(), i) != selected.end();
-        hand[i]->TargetY = kHandY - (up ? kRaise : 0);
+        PlaceOf(*hand[i]).TargetY = kHandY - (up ? kRaise : 0);
     }
 }
 
@@ -79,8 +80,9 @@ int HandCardAt(const Pile& hand, int mx, int my) {
     for (int i = n - 1; i >= 0; --i) {
         const CCard& c = *hand[i];
         // A card that has never been placed on the table stands at its row place.
-        const double x = c.X > -500.0 ? c.X : HandX(i, n);
-        const double y = c.Y > -500.0 ? c.Y : kHandY;
+        const CardPlace& at = PlaceOf(c);
+        const double x = at.X > -500.0 ? at.X : HandX(i, n);
+        const double y = at.Y > -500.0 ? at.Y : kHandY;
         if (std::abs(mx - x) <= 42 && std::abs(my - y) <= 58) return i;
     }
     return -1;
@@ -233,13 +235,13 @@ int SelectDefence(const DefenceSelectRequest& req, std::vector<int>& serials) {
     std::vector<CCard*> raisedKept;
     int frames = 0;
     auto relayKept = [&] {
-        for (CCard* c : raisedKept) c->TargetY += kRaise;
+        for (CCard* c : raisedKept) PlaceOf(*c).TargetY += kRaise;
         raisedKept.clear();
         for (const CCard* c : order)
             for (const CCard* k : req.Kept)
                 if (c == k) {
                     CCard* m = const_cast<CCard*>(k);
-                    m->TargetY -= kRaise;
+                    PlaceOf(*m).TargetY -= kRaise;
                     raisedKept.push_back(m);
                 }
     };
@@ -264,7 +266,8 @@ int SelectDefence(const DefenceSelectRequest& req, std::vector<int>& serials) {
         const int pointedHand = HandCardAt(hand, in.MouseX, in.MouseY);
         int pointedRow = -1;
         for (int j = rows - 1; j >= 0 && pointedRow < 0; --j)
-            if (rowKeeps[j] && std::abs(in.MouseX - rowKeeps[j]->X) <= 22 && std::abs(in.MouseY - rowKeeps[j]->Y) <= 29)
+            if (rowKeeps[j] && std::abs(in.MouseX - PlaceOf(*rowKeeps[j]).X) <= 22 &&
+                std::abs(in.MouseY - PlaceOf(*rowKeeps[j]).Y) <= 29)
                 pointedRow = j;
         if (in.MouseUsedLast) {
             if (pointedHand >= 0) area = 0, at = pointedHand;
@@ -304,7 +307,7 @@ int SelectDefence(const DefenceSelectRequest& req, std::vector<int>& serials) {
         return in.CancelPressed();
     });
     RaiseCards(hand, {});
-    for (CCard* c : raisedKept) c->TargetY += kRaise;
+    for (CCard* c : raisedKept) PlaceOf(*c).TargetY += kRaise;
     US::HideSimpleDialog(true);
     RulesUi().ShowCardInUse(0);
     for (const CCard* c : order) serials.push_back(c->Serial);

@@ -215,7 +215,6 @@ TEST_F(DesyncDiagnostics, EachPartReactsOnlyToWhatItCovers) {
         {"seat 3 crowned", SeatCounters(3), [](CBattle&) { P(3)->Crowned = 1; }},
         {"seat 4 princess counter", SeatCounters(4), [](CBattle&) { P(4)->Princess->Counter += 1; }},
         {"seat 4 out of the game", SeatCounters(4), [](CBattle&) { P(4)->InGame = 0; }},
-        {"screen position", -1, [](CBattle&) { P(1)->Hand[0]->X = 40; }},
         {"known mark", SeatPiles(2), [](CBattle&) { P(2)->Deck[0]->Status |= CARDSTATUS::KNOWN; }},
         {"colony used this turn", SeatPiles(3), [](CBattle&) { P(3)->Dependency[0]->Status |= CARDSTATUS::USED_THIS_TURN; }},
         {"princess used this turn", SeatCounters(3), [](CBattle&) { P(3)->Ability |= ABILITY::PRINCESS_USED; }},

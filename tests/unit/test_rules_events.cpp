@@ -198,7 +198,6 @@ TEST_F(EffectRules, ChecksumFollowsTheWorldNotTheScreen) {
     Put(P(2)->Hand, 9, 2);
     const std::uint32_t base = b.Checksum();
     EXPECT_NE(base, 0u);
-    P(1)->Deck[0]->X = 12;
     b.Phase = PHASE::END;
     EXPECT_EQ(b.Checksum(), base);
     std::swap(P(1)->Deck[0], P(1)->Deck[1]);

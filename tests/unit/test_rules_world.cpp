@@ -55,10 +55,12 @@ TEST_F(WorldRules, DrawAndDiscardFromTheDeckTop) {
 
     p->Draw();
     ASSERT_EQ(p->Hand.size(), 1u);
-    EXPECT_EQ(p->Hand[0]->Delay, -5);
+    // The screen learns which card was drawn (one drawn alone, not a new hand).
     ASSERT_NE(Queues().Front(kViewQueue), nullptr);
     EXPECT_EQ(Queues().Front(kViewQueue)->Kind, EVKIND::VIEW_DRAWN);
     EXPECT_EQ(Queues().Front(kViewQueue)->Value[0], 1);
+    EXPECT_EQ(Queues().Front(kViewQueue)->Value[1], p->Hand[0]->Serial);
+    EXPECT_EQ(Queues().Front(kViewQueue)->Value[2], 0);
 }
 
 TEST_F(WorldRules, ReshuffleBringsRemovedCardsBackOnlyWithTheSamurai) {
@@ -113,7 +115,6 @@ TEST_F(WorldRules, GainCardDestinationsAndTheMiningTown) {
     p->GainCard(Make(9), PILE::DECK, false);
     p->GainCard(Make(58), PILE::DISCARD, false);
     ASSERT_EQ(p->Hand.size(), 1u);
-    EXPECT_EQ(p->Hand[0]->X, 1124.0);
     ASSERT_EQ(p->Deck.size(), 1u);
     EXPECT_TRUE(p->Deck[0]->Status & CARDSTATUS::KNOWN);
     ASSERT_EQ(p->Discard.size(), 1u);
@@ -124,12 +125,17 @@ TEST_F(WorldRules, InitAllPlayerDealsAndLinksTheRing) {
     CBattle& b = Start(3);
     for (auto& pl : World().Players) pl->Next = nullptr;
     const int none[4] = {};
+    Queues().Clear(kViewQueue);
     World().InitAllPlayer(none, none);
+    // Each opening hand is drawn as a whole new hand.
+    int newHand = 0;
+    for (const EvPack& r : Queues().Queue(kViewQueue))
+        if (r.Kind == EVKIND::VIEW_DRAWN && r.Value[2] == 1) ++newHand;
+    EXPECT_EQ(newHand, 15);
     for (int n = 1; n <= 3; ++n) {
         CGamePlayer* p = P(n);
         EXPECT_EQ(p->Hand.size(), 5u);
         EXPECT_EQ(p->Deck.size(), 5u);
-        for (const auto& c : p->Hand) EXPECT_EQ(c->Delay, -10);
         EXPECT_EQ(p->Order, n);
         EXPECT_EQ(p->Next, P(n % 3 + 1));
     }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "screen/CardPlaces.h"
 
 #include <functional>
 #include <map>
@@ -281,8 +282,8 @@ protected:
             auto c = std::make_shared<CCard>();
             c->Id = ids[i];
             c->Serial = 100 + i;
-            c->X = c->TargetX = tablepick::HandX(i, n);
-            c->Y = c->TargetY = tablepick::kHandY;
+            PlaceOf(*c).X = PlaceOf(*c).TargetX = tablepick::HandX(i, n);
+            PlaceOf(*c).Y = PlaceOf(*c).TargetY = tablepick::kHandY;
             hand_.push_back(c);
         }
     }
@@ -304,13 +305,13 @@ TEST_F(HandSelectionTest, ToggleModeRaisesSelectedCardsAndXEnds) {
     Tap(2, plat::key::Z);               // card 0 on
     Tap(4, plat::key::Right);
     Tap(6, plat::key::Z);               // card 1 on
-    At(8, [&] { raised = {hand_[0]->TargetY, hand_[1]->TargetY, hand_[2]->TargetY}; });
+    At(8, [&] { raised = {PlaceOf(*hand_[0]).TargetY, PlaceOf(*hand_[1]).TargetY, PlaceOf(*hand_[2]).TargetY}; });
     Tap(8, plat::key::Z);               // card 1 off again
     Tap(10, plat::key::X);
     EXPECT_EQ(tablepick::SelectHand(Request(HandSelectRequest::TOGGLE, {1, 1, 1, 1}), pos), 0);
     EXPECT_EQ(pos, (std::vector<int>{0}));
     EXPECT_EQ(raised, (std::vector<double>{522, 522, 537}));
-    for (const auto& c : hand_) EXPECT_EQ(c->TargetY, 537);   // laid back on the row
+    for (const auto& c : hand_) EXPECT_EQ(PlaceOf(*c).TargetY, 537);   // laid back on the row
 }
 
 TEST_F(HandSelectionTest, TwoDifferentNamesRefusesTheSameNameAndEndsOnlyWithTwo) {
@@ -375,7 +376,7 @@ TEST_F(HandSelectionTest, AbortEndsTheSelectionAsCancelled) {
     At(4, [] { Queues().Post(7, -1, 0, 0); });
     EXPECT_EQ(tablepick::SelectHand(Request(HandSelectRequest::TOGGLE, {1, 1, 1, 1}), pos), -1);
     EXPECT_TRUE(pos.empty());
-    EXPECT_EQ(hand_[0]->TargetY, 537);
+    EXPECT_EQ(PlaceOf(*hand_[0]).TargetY, 537);
 }
 
 // ---------------------------------------------------------------------------
@@ -600,7 +601,7 @@ TEST_F(ScreenVictimTest, ForcedDiscardTakesThePickOrTheFirstFittingCardWhenTimeR
     Put(me->Hand, 8);
     Put(me->Hand, 25, 2);
     const int first = me->Hand[1]->Serial, second = me->Hand[2]->Serial;
-    for (int i = 0; i < 3; ++i) me->Hand[i]->X = tablepick::HandX(i, 3), me->Hand[i]->Y = tablepick::kHandY;
+    for (int i = 0; i < 3; ++i) PlaceOf(*me->Hand[i]).X = tablepick::HandX(i, 3), PlaceOf(*me->Hand[i]).Y = tablepick::kHandY;
 
     // The cursor starts on the first fitting card; Right and Z give up the second.
     Tap(2, plat::key::Right);
@@ -640,8 +641,8 @@ TEST_F(ScreenVictimTest, DefenceSelectionTogglesHandAndKeptDefenceCardsUntilX) {
     dep->Keep = kept.get();
     me->Dependency.push_back(dep);
     me->Exiled.push_back(kept);
-    kept->X = kept->TargetX = 136;
-    kept->Y = kept->TargetY = 276;
+    PlaceOf(*kept).X = PlaceOf(*kept).TargetX = 136;
+    PlaceOf(*kept).Y = PlaceOf(*kept).TargetY = 276;
     DefenceSelectRequest req;
     req.Prompt = "発動する防衛カードを選んでください...";
     req.Hand = &me->Hand;
@@ -654,14 +655,14 @@ TEST_F(ScreenVictimTest, DefenceSelectionTogglesHandAndKeptDefenceCardsUntilX) {
     Tap(6, plat::key::Z);               // not a defence card: refused
     Tap(8, plat::key::Up);              // to the Dependency row
     Tap(10, plat::key::Z);              // the kept card
-    script_[12] = [&] { keptRaised = kept->TargetY; };
+    script_[12] = [&] { keptRaised = PlaceOf(*kept).TargetY; };
     Tap(13, plat::key::X);
     std::vector<int> serials;
     EXPECT_EQ(screen_.SelectDefence(req, serials), 0);
     EXPECT_EQ(serials, (std::vector<int>{me->Hand[0]->Serial, kept->Serial}));
     EXPECT_EQ(keptRaised, 276 - tablepick::kRaise);
-    EXPECT_EQ(kept->TargetY, 276);
-    EXPECT_EQ(me->Hand[0]->TargetY, tablepick::kHandY);
+    EXPECT_EQ(PlaceOf(*kept).TargetY, 276);
+    EXPECT_EQ(PlaceOf(*me->Hand[0]).TargetY, tablepick::kHandY);
     EXPECT_EQ(TableInput().SelectArea, CTableInput::AREA_HAND);
 }
 

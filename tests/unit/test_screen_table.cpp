@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RulesTestFixture.h"
+#include "screen/CardPlaces.h"
 #include "TestSupport.h"
 
 #include "app/GameApp.h"
@@ -70,10 +71,10 @@ TEST_F(TableTest, HandCardsLieHundredApartUpToSixThenShareSixHundredPixels) {
         Put(hand, 8, c.n);
         table::LayOutHand(hand);
         for (int i = 0; i < c.n; ++i) {
-            EXPECT_DOUBLE_EQ(hand[i]->TargetX, 263 + c.step * i) << c.n << " cards, card " << i;
-            EXPECT_DOUBLE_EQ(hand[i]->TargetY, 537);
+            EXPECT_DOUBLE_EQ(PlaceOf(*hand[i]).TargetX, 263 + c.step * i) << c.n << " cards, card " << i;
+            EXPECT_DOUBLE_EQ(PlaceOf(*hand[i]).TargetY, 537);
         }
-        EXPECT_LE(hand.back()->TargetX, 863 + 1e-9) << "the hand stays inside its bar";
+        EXPECT_LE(PlaceOf(*hand.back()).TargetX, 863 + 1e-9) << "the hand stays inside its bar";
     }
 }
 
@@ -92,18 +93,18 @@ TEST_F(TableTest, PlayAreaRowSqueezesOlderCardsAndAttachesNoLinkCardsBelowTwoLin
     Put(used, 22, 8);
     table::RowLayout r = table::LayOutUsed(used);
     ASSERT_EQ(r.Row.size(), 8u);
-    for (int j = 0; j < 8; ++j) EXPECT_DOUBLE_EQ(used[j]->TargetX, 296 + 10 * j);
+    for (int j = 0; j < 8; ++j) EXPECT_DOUBLE_EQ(PlaceOf(*used[j]).TargetX, 296 + 10 * j);
     // A ninth is shown in full after the squeezed group.
     Put(used, 22);
     r = table::LayOutUsed(used);
-    EXPECT_DOUBLE_EQ(used[8]->TargetX, 352 + 66 * 8 - 56 * 8);
-    EXPECT_GT(used[8]->TargetX - used[7]->TargetX, 50);
+    EXPECT_DOUBLE_EQ(PlaceOf(*used[8]).TargetX, 352 + 66 * 8 - 56 * 8);
+    EXPECT_GT(PlaceOf(*used[8]).TargetX - PlaceOf(*used[7]).TargetX, 50);
 
     // Seven cards fit unsqueezed, 66 pixels apart.
     Pile seven;
     Put(seven, 22, 7);
     table::LayOutUsed(seven);
-    EXPECT_DOUBLE_EQ(seven[6]->TargetX, 296 + 66 * 6);
+    EXPECT_DOUBLE_EQ(PlaceOf(*seven[6]).TargetX, 296 + 66 * 6);
 
     // A card without links after a two-link card lies below it; the next
     // linking card goes on in the row.
@@ -111,14 +112,14 @@ TEST_F(TableTest, PlayAreaRowSqueezesOlderCardsAndAttachesNoLinkCardsBelowTwoLin
     Put(branch, 32);   // two links
     Put(branch, 27);   // no link
     Put(branch, 22);   // one link
-    branch[1]->Delay = 7;
+    PlaceOf(*branch[1]).Delay = 7;
     r = table::LayOutUsed(branch);
     ASSERT_EQ(r.Row.size(), 2u);
     EXPECT_EQ(r.Attached[0], branch[1].get());
-    EXPECT_DOUBLE_EQ(branch[1]->TargetX, branch[0]->TargetX);
-    EXPECT_DOUBLE_EQ(branch[1]->TargetY, 365);
-    EXPECT_DOUBLE_EQ(branch[2]->TargetX, 296 + 66);
-    EXPECT_EQ(branch[1]->Delay, 0);
+    EXPECT_DOUBLE_EQ(PlaceOf(*branch[1]).TargetX, PlaceOf(*branch[0]).TargetX);
+    EXPECT_DOUBLE_EQ(PlaceOf(*branch[1]).TargetY, 365);
+    EXPECT_DOUBLE_EQ(PlaceOf(*branch[2]).TargetX, 296 + 66);
+    EXPECT_EQ(PlaceOf(*branch[1]).Delay, 0);
     // The row links are not written into the cards.
     for (const auto& c : branch) EXPECT_EQ(c->Keep, nullptr);
 
@@ -126,7 +127,7 @@ TEST_F(TableTest, PlayAreaRowSqueezesOlderCardsAndAttachesNoLinkCardsBelowTwoLin
     Put(branch, 27);
     r = table::LayOutUsed(branch);
     EXPECT_EQ(r.Row.size(), 3u);
-    EXPECT_DOUBLE_EQ(branch[3]->TargetY, 290);
+    EXPECT_DOUBLE_EQ(PlaceOf(*branch[3]).TargetY, 290);
 }
 
 TEST_F(TableTest, MotionLaysOutChangedPilesAndStartsCardsWhereTheyComeFrom) {
@@ -136,27 +137,27 @@ TEST_F(TableTest, MotionLaysOutChangedPilesAndStartsCardsWhereTheyComeFrom) {
     CGamePlayer* me = P(1);
     Put(me->Hand, 8, 4);
     motion.Step();
-    EXPECT_DOUBLE_EQ(me->Hand[3]->TargetX, 263 + 300);
+    EXPECT_DOUBLE_EQ(PlaceOf(*me->Hand[3]).TargetX, 263 + 300);
 
     // A drawn card starts on the Deck and waits before it moves.
     Put(me->Deck, 9);
     me->Draw();
     motion.Step();
     const CCard& drawn = *me->Hand.back();
-    EXPECT_DOUBLE_EQ(drawn.TargetX, 263 + 400);
-    EXPECT_DOUBLE_EQ(drawn.X, table::kDeckX);
-    EXPECT_DOUBLE_EQ(drawn.Y, table::kDeckY);
+    EXPECT_DOUBLE_EQ(PlaceOf(drawn).TargetX, 263 + 400);
+    EXPECT_DOUBLE_EQ(PlaceOf(drawn).X, table::kDeckX);
+    EXPECT_DOUBLE_EQ(PlaceOf(drawn).Y, table::kDeckY);
     for (int i = 0; i < 4; ++i) motion.Step();
-    EXPECT_DOUBLE_EQ(drawn.X, table::kDeckX);
+    EXPECT_DOUBLE_EQ(PlaceOf(drawn).X, table::kDeckX);
     motion.Step();
-    EXPECT_GT(drawn.X, table::kDeckX);
+    EXPECT_GT(PlaceOf(drawn).X, table::kDeckX);
     EXPECT_FALSE(Scenes().Particles[1].empty()) << "a moving card leaves a trail";
 
     // An opponent's played card flies in from its panel.
     Put(P(2)->Used, 22);
     motion.Step();
     const CCard& played = *P(2)->Used.back();
-    EXPECT_NEAR(played.Y, 97 + (290 - 97) * 0.2, 1e-9);
+    EXPECT_NEAR(PlaceOf(played).Y, 97 + (290 - 97) * 0.2, 1e-9);
     EXPECT_EQ(motion.RowOf(2).Row.size(), 1u);
     EXPECT_TRUE(motion.RowOf(7).Row.empty());
     (void)b;
@@ -308,8 +309,13 @@ TEST_F(TableTest, ViewMessagesWithBadIndexesAreDroppedAndGoodOnesFly) {
     EXPECT_DOUBLE_EQ(graphs.Cards[2]->TargetY, 97);
     EXPECT_DOUBLE_EQ(graphs.Cards[0]->StartX, 314);
 
-    // A card leaving the hand with an empty Discard drops off the bottom edge.
-    ASSERT_EQ(graphs.TakeViewMessage(message(EVKIND::VIEW_HAND_TO_DISCARD, 4, 463, 1)), 0);
+    // A card leaving the hand with an empty Discard drops off the bottom edge,
+    // from where it lay in the hand (the message names the card's serial).
+    CCard leaving;
+    leaving.Serial = 9001;
+    PlaceOf(leaving).X = 463;
+    ASSERT_EQ(graphs.TakeViewMessage(message(EVKIND::VIEW_HAND_TO_DISCARD, 4, 9001, 1)), 0);
+    EXPECT_DOUBLE_EQ(graphs.Cards.back()->StartX, 463);
     EXPECT_DOUBLE_EQ(graphs.Cards.back()->TargetY, 700);
     EXPECT_EQ(graphs.Cards.back()->Flags, 0);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "RulesTestFixture.h"
+#include "screen/CardPlaces.h"
 
 #include "app/Config.h"
 #include "app/InputState.h"
@@ -41,8 +42,8 @@ protected:
         for (int id : hand) Put(P(1)->Hand, id);
         table::LayOutHand(P(1)->Hand);
         for (const auto& c : P(1)->Hand) {
-            c->X = c->TargetX;
-            c->Y = c->TargetY;
+            PlaceOf(*c).X = PlaceOf(*c).TargetX;
+            PlaceOf(*c).Y = PlaceOf(*c).TargetY;
         }
         return b;
     }
@@ -160,17 +161,17 @@ TEST_F(TableInputTest, ADraggedHandCardIsUsedOverThePlayAreaAndFliesBackElsewher
     Cfg().UseDragToAction = 1;
     CBattle& b = Table({8, 22});
     CCard& swidden = *P(1)->Hand[1];
-    const double startX = swidden.X;
+    const double startX = PlaceOf(swidden).X;
     Mouse(b, 363, 537, 1);
     ASSERT_TRUE(TableInput().Drag.Active);
     Mouse(b, 300, 200, 2);
-    EXPECT_DOUBLE_EQ(swidden.X, 300);
+    EXPECT_DOUBLE_EQ(PlaceOf(swidden).X, 300);
     Mouse(b, 300, 200, 0, true);
     EXPECT_FALSE(TableInput().Drag.Active);
     EXPECT_EQ(Count(EVKIND::USE_HAND_CARD), 0) << "above the play area";
-    EXPECT_DOUBLE_EQ(swidden.TargetX, startX) << "back to its place";
-    swidden.X = swidden.TargetX;
-    swidden.Y = swidden.TargetY;
+    EXPECT_DOUBLE_EQ(PlaceOf(swidden).TargetX, startX) << "back to its place";
+    PlaceOf(swidden).X = PlaceOf(swidden).TargetX;
+    PlaceOf(swidden).Y = PlaceOf(swidden).TargetY;
 
     Drag(b, 363, 537, 500, 300);
     ASSERT_NE(Front(), nullptr);
