@@ -303,7 +303,8 @@ int PlayEffect(int kind) {
 }
 
 int PlayQueuedEffect() {
-    static constexpr int kViewKinds[6][2] = {{EVKIND::VIEW_CUTIN_BACKING, EFFECT::RECRUIT},
+    static constexpr int kViewKinds[7][2] = {{EVKIND::VIEW_CUTIN_BACKING, EFFECT::RECRUIT},
+                                             {EVKIND::VIEW_TURN_BANNER, EFFECT::MYTURN},
                                              {EVKIND::VIEW_CUTIN_CORONATION, EFFECT::CORONATION},
                                              {EVKIND::VIEW_CUTIN_ACCESSION, EFFECT::ASCENSION},
                                              {EVKIND::VIEW_CUTIN_TWINS, EFFECT::CUTIN_NELLVANE},

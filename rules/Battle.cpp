@@ -273,7 +273,7 @@ void CBattle::Begin_Phase() {
     if (State != 1) return;
     if (LocalTurn) {
         ui.PlaySe(SE::BELL);
-        ui.ShowTurnBanner(LocalPlayerNumber);
+        PostCutIn(CUTIN::TURN_BANNER, LocalPlayerNumber);
         if (CurrentPlayer->Ability & ABILITY::IN_EXTRA_TURN) ui.SuppressPrimaryInput();
     }
 }

@@ -167,6 +167,7 @@ constexpr EventKindInfo kTable[] = {
     {113, "open battle log view", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},
     {114, "close battle log view", -1, -1, C::None, Q::Main, kL, A::Screen, EVFLAG::LOCAL_ONLY},
     // View queue.
+    {120, "turn banner", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
     {121, "cut-in twins", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
     {122, "card leaves supply", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},
     {123, "card lands on market", -1, -1, C::None, Q::View, kL, A::Screen, EVFLAG::LOCAL_ONLY},

@@ -121,6 +121,7 @@ enum : int {
     LOG_VIEW_OPEN = 113,
     LOG_VIEW_CLOSE = 114,
     // View queue
+    VIEW_TURN_BANNER = 120,
     VIEW_CUTIN_TWINS = 121,
     VIEW_SUPPLY_TAKEN = 122,
     VIEW_MARKET_LANDED = 123,

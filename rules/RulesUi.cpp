@@ -61,6 +61,7 @@ int CutInViewKind(int cutin) {
     case CUTIN::TWINS: return EVKIND::VIEW_CUTIN_TWINS;
     case CUTIN::KIND4: return EVKIND::VIEW_CUTIN_4;
     case CUTIN::KIND5: return EVKIND::VIEW_CUTIN_5;
+    case CUTIN::TURN_BANNER: return EVKIND::VIEW_TURN_BANNER;
     default: return 0;
     }
 }

@@ -20,7 +20,7 @@
 
 // Cut-in effects.
 namespace CUTIN {
-enum : int { BACKING = 0, CORONATION = 1, ACCESSION = 2, TWINS = 3, KIND4 = 4, KIND5 = 5 };
+enum : int { BACKING = 0, CORONATION = 1, ACCESSION = 2, TWINS = 3, KIND4 = 4, KIND5 = 5, TURN_BANNER = 6 };
 }  // namespace CUTIN
 
 // Asks the screen for a cut-in: a view record that the screen plays after the
@@ -136,7 +136,6 @@ public:
     virtual void PlayMusic(int track) = 0;
     virtual void StopMusic(int track) = 0;       // -1 all
     virtual void FadeOutMusic() = 0;
-    virtual void ShowTurnBanner(int playerNumber) = 0;
 
     // Pictures.
     virtual void LoadPrincessPicture(int princessNumber) = 0;
@@ -285,7 +284,6 @@ public:
     void PlayMusic(int) override {}
     void StopMusic(int) override {}
     void FadeOutMusic() override {}
-    void ShowTurnBanner(int) override {}
     void LoadPrincessPicture(int) override {}
     void LoadGameCardPictures() override {}
     void ShowCardInUse(int) override {}

@@ -50,12 +50,6 @@ void CScreenRulesUi::PlaySe(int index) { Sounds().Play(index); }
 void CScreenRulesUi::PlayMusic(int track) { Sounds().PlayBGM(track); }
 void CScreenRulesUi::StopMusic(int track) { Sounds().StopBGM(track); }
 void CScreenRulesUi::FadeOutMusic() { Sounds().FadeOutBGM(); }
-// The banner plays its frames inside the end of the turn that raised it: the
-// records behind that one wait, unjudged, until it is applied in full.
-void CScreenRulesUi::ShowTurnBanner(int) {
-    JudgingHold hold(Queues());
-    ::PlayEffect(EFFECT::MYTURN);
-}
 
 void CScreenRulesUi::LoadPrincessPicture(int princessNumber) {
     if (princessNumber > 0 && princessNumber < IMGMAX::PRINCESS && Images().PrincessLarge[princessNumber] == 0)

@@ -17,7 +17,6 @@ public:
     void PlayMusic(int track) override;
     void StopMusic(int track) override;
     void FadeOutMusic() override;
-    void ShowTurnBanner(int playerNumber) override;
 
     void LoadPrincessPicture(int princessNumber) override;
     void LoadGameCardPictures() override;

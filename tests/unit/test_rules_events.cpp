@@ -19,8 +19,10 @@ TEST(EventKindTable, EveryRowIsConsistent) {
         EXPECT_EQ(FindEventKind(row.kind), &row);
         EXPECT_NE(row.name, nullptr);
         EXPECT_TRUE(row.lifetime == 30 || row.lifetime == kHeldLifetime || row.kind == EVKIND::GAME_START_DELAYED);
-        // The view kinds are 122 and up, and the twins' cut-in just below them.
-        EXPECT_EQ(row.queue == EvQueue::View, row.kind >= 122 || row.kind == EVKIND::VIEW_CUTIN_TWINS);
+        // The view kinds are 122 and up, and the turn banner and the twins'
+        // cut-in just below them.
+        EXPECT_EQ(row.queue == EvQueue::View,
+                  row.kind >= 122 || row.kind == EVKIND::VIEW_CUTIN_TWINS || row.kind == EVKIND::VIEW_TURN_BANNER);
         if (row.relayCode >= 0) {
             const int k = row.relayCode;
             EXPECT_TRUE(relays.insert(k).second) << "relay code used twice";
