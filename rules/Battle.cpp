@@ -254,6 +254,7 @@ void CBattle::Begin_Phase() {
     CurrentPlayer = w.FindPlayerD("CBattle::Begin_Phase", __LINE__, CurrentPlayerNumber);
     BuyState = Coins = 0;
     Links = 1;
+    FreeGains = 0;
     TurnTime = kTurnTime;
     IdleTime = kIdleTime;
     VictimTime = 0;

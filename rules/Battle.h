@@ -96,6 +96,10 @@ public:
     int BuyState = 0;               // 0 nothing, 1 a card used in the buy phase, 2 bought
     int Coins = 0;
     int Links = 0;
+    // Cards the current player may still gain for nothing this turn: the
+    // cards and princesses whose effects gain a card grant them as they are
+    // used or backed, and a gain at price 0 of a card that costs more takes one.
+    int FreeGains = 0;
     int FirstCrowned = 0;
     int Extension = 0;
     Pile MarketDeck;                // back = top

@@ -135,6 +135,7 @@ int CBattle::ApplyBuy(const EvPack& ev) {
     SupplyPile& pile = Supply[slot];
     if (pile.Cards.empty()) return 0;
     IRulesUi& ui = RulesUi();
+    if (ev.Value[2] == 0 && PriceOf(slot) > 0 && FreeGains > 0) --FreeGains;
     CardPtr card = std::move(pile.Cards.back());
     pile.Cards.pop_back();
     if (pile.Cards.empty()) pile.Taxed = 0;
@@ -143,6 +144,9 @@ int CBattle::ApplyBuy(const EvPack& ev) {
     p->GainCard(card, PILE::DISCARD, price == 0);
     const bool localHumanTurn = LocalTurn && CurrentPlayer && !CurrentPlayer->IsCPU;
     if (slot >= SLOT::PRINCESS_FIRST) {
+        // Backing these two princesses gains cards: five lead maids at most, or two cards.
+        if (card->Id == CARDID::P02_TAMSIEL) FreeGains += 5;
+        if (card->Id == CARDID::P05_ODESTINE) FreeGains += 2;
         const int number = p->PrincessNumber();
         if (localHumanTurn) {
             ui.LoadPrincessPicture(number);

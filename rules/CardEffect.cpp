@@ -197,6 +197,9 @@ int CGamePlayer::UseCard(bool fromEffect, const CardPtr& card) {
         RecordLine(gamerecord::kCodeOther, card->Id, PlayerNumber, "%sの効果を発動しました。", card->Name());
     else if (b->Phase == PHASE::MAIN)
         RecordLine(gamerecord::kCodeOther, card->Id, PlayerNumber, "カードを手札から使用しました。");
+    // A card whose effect gains a card lets its user gain one for nothing.
+    if (card->Id == CARDID::C17_VENTURER || card->Id == CARDID::C24_MININGTOWN || card->Id == CARDID::A05_CHARMER)
+        ++b->FreeGains;
     // 2. Accounting (main phase only).
     if (b->Phase == PHASE::MAIN && data) {
         if (!fromEffect) {

@@ -179,7 +179,9 @@ EvFault Buy(const CWorld&, const CBattle& b, const EvPack& r) {
     if (slot < 0 || slot >= SLOT::COUNT || b.Supply[slot].Cards.empty()) return EvFault::BadSlot;
     const int price = r.Value[2];
     if (price < 0) return EvFault::PriceTooLow;
-    // A gain by a card effect costs nothing; a purchase pays the pile's price.
+    // A gain by a card effect costs nothing, as far as the effects used this
+    // turn grant gains; a purchase pays the pile's price.
+    if (price == 0 && b.PriceOf(slot) > 0 && b.FreeGains <= 0) return EvFault::PriceTooLow;
     if (price > 0 && price < b.PriceOf(slot)) return EvFault::PriceTooLow;
     if (price > b.Coins) return EvFault::NotEnoughCoins;
     return EvFault::None;

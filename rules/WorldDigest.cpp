@@ -72,6 +72,7 @@ std::uint32_t TurnHash(const CBattle& b) {
     h.Add(b.FirstPlayerNumber);
     h.Add(b.Coins);
     h.Add(b.Links);
+    h.Add(b.FreeGains);
     h.Add(b.FirstCrowned);
     h.Add(b.Extension);
     h.Add(b.CardCounter);
@@ -211,8 +212,8 @@ std::string DumpWorld(const CBattle& b) {
     Appendf(&t, "state %s, round %d, turn %d, current player %d, first player %d\n",
             b.State == 2 ? "finished" : "running", b.RoundCounter, b.TurnCounter, b.CurrentPlayerNumber,
             b.FirstPlayerNumber);
-    Appendf(&t, "coins %d, links %d, first crowned %d, extension %d, card counter %d\n", b.Coins, b.Links,
-            b.FirstCrowned, b.Extension, b.CardCounter);
+    Appendf(&t, "coins %d, links %d, free gains %d, first crowned %d, extension %d, card counter %d\n", b.Coins,
+            b.Links, b.FreeGains, b.FirstCrowned, b.Extension, b.CardCounter);
 
     t += "-- market --\nmarket ids:";
     for (int id : b.MarketIds) Appendf(&t, " %d", id);

@@ -67,7 +67,9 @@ protected:
     void SetUp() override {
         g_boxes.clear();
         plat::SetMessageBoxHook(&CaptureBox);
-        logPath_ = ::testing::TempDir() + "display_log.txt";
+        // One file per test: ctest runs the tests of this suite side by side.
+        logPath_ = ::testing::TempDir() + "display_log_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
         std::remove(logPath_.c_str());
         plat::SetLogFile(logPath_);
     }

@@ -69,6 +69,7 @@ TEST_F(Authority, ForgedRecordsAreDroppedWhereApplied) {
         {"use a card that is not in the hand", 2, 2, EVKIND::USE_HAND_CARD, {2, 9999, PILE::USED, 0}, E::NoSuchCard},
         {"buy for another seat", 1, 2, EVKIND::BUY, {1, SLOT::CITY, 3, 0}, E::NotSendersSeat},
         {"buy below the pile's price", 2, 2, EVKIND::BUY, {2, SLOT::CITY, 1, 0}, E::PriceTooLow},
+        {"gain for nothing with no effect that grants it", 2, 2, EVKIND::BUY, {2, SLOT::DUKE, 0, 0}, E::PriceTooLow},
         {"buy with coins it has not", 2, 2, EVKIND::BUY, {2, SLOT::CITY, 9, 0}, E::NotEnoughCoins},
         {"buy from no slot", 2, 2, EVKIND::BUY, {2, 57, 3, 0}, E::BadSlot},
         {"end another's turn", 1, 2, EVKIND::END_TURN, {1, 0, 0, 0}, E::NotSendersSeat},
@@ -117,6 +118,7 @@ TEST_F(Authority, HonestRecordsOfTheSameKindsAreApplied) {
     for (const ForgedCase& c : cases) {
         SCOPED_TRACE(c.what);
         MakeCurrent(c.current);
+        B().FreeGains = 1;   // a card used this turn grants a gain
         ForgedCase r = c;
         for (int& v : r.v) v = Resolve(v);
         EXPECT_EQ(CheckGameRecord(World(), Record(r)), EvFault::None);
@@ -130,6 +132,38 @@ TEST_F(Authority, HonestRecordsOfTheSameKindsAreApplied) {
     EXPECT_EQ(B().Supply[SLOT::CITY].Cards.size(), pile - 1);
     EXPECT_EQ(B().Coins, 2);
     EXPECT_EQ(B().DroppedEvents, 0);
+}
+
+// A gain at no price comes only from the cards and princesses whose effects
+// gain: each use or backing grants its gains for the turn, each gain takes one.
+TEST_F(Authority, FreeGainsComeOnlyFromTheEffectsThatGrantThem) {
+    MakeCurrent(2);
+    B().Phase = PHASE::BUY;
+    const EvPack gain = Record({"", 2, 2, EVKIND::BUY, {2, SLOT::DUKE, 0, 0}, EvFault::None});
+    EXPECT_EQ(CheckGameRecord(World(), gain), EvFault::PriceTooLow);
+    Card(CARDID::C17_VENTURER, CARDTYPE::ACTION, 4);
+    Card(CARDID::P02_TAMSIEL, CARDTYPE::PRINCESS, 0);
+    const CardPtr venturer = Make(CARDID::C17_VENTURER);
+    P(2)->Hand.push_back(venturer);
+    ASSERT_EQ(P(2)->PlayCard(venturer, PILE::USED), 0);
+    EXPECT_EQ(B().FreeGains, 1);
+    EXPECT_EQ(CheckGameRecord(World(), gain), EvFault::None);
+    const std::size_t dukes = B().Supply[SLOT::DUKE].Cards.size();
+    Queues().PostRecord(kMainQueue, gain);
+    Queues().PostRecord(kMainQueue, gain);   // a second one is not granted
+    Drain();
+    EXPECT_EQ(B().Supply[SLOT::DUKE].Cards.size(), dukes - 1);
+    EXPECT_EQ(B().FreeGains, 0);
+    EXPECT_EQ(B().DroppedEvents, 1);
+    // A pile that costs nothing needs no grant.
+    Fill(SLOT::ROYALMAID, 15, 2);
+    EXPECT_EQ(CheckGameRecord(World(), Record({"", 2, 2, EVKIND::BUY, {2, SLOT::ROYALMAID, 0, 0}, EvFault::None})),
+              EvFault::None);
+    // Backing the lead maid's princess grants five.
+    Fill(SLOT::PRINCESS_FIRST, CARDID::P02_TAMSIEL, 1);
+    Queues().PostRecord(kMainQueue, Record({"", 2, 2, EVKIND::BUY, {2, SLOT::PRINCESS_FIRST, 0, 0}, EvFault::None}));
+    Drain();
+    EXPECT_EQ(B().FreeGains, 5);
 }
 
 // A game record nobody has taken yet waits for its applier however long that
