@@ -212,15 +212,26 @@ EvFault GameEnd(const CWorld& w, const CBattle& b, const EvPack& r) {
     return EvFault::NoGameEnd;
 }
 
+// What one record of a card effect can bring at most: no effect draws, pays or
+// gains more at once (the largest draw is a hand's worth of cards).
+constexpr int kMostDrawn = 50;
+constexpr int kMostCoins = 50;
+constexpr int kMostLinks = 10;
+constexpr int kMostDebt = 100;
+
+EvFault Draw(const CWorld&, const CBattle&, const EvPack& r) {
+    return (r.Value[1] >= 0 && r.Value[1] <= kMostDrawn) ? EvFault::None : EvFault::BadValue;
+}
+
 EvFault Coin(const CWorld&, const CBattle& b, const EvPack& r) {
-    const long long after = static_cast<long long>(b.Coins) + r.Value[1];
-    if (r.Value[1] < -1000000 || r.Value[1] > 1000000 || after < 0) return EvFault::NotEnoughCoins;
+    if (r.Value[1] < -kMostCoins || r.Value[1] > kMostCoins) return EvFault::BadValue;
+    if (static_cast<long long>(b.Coins) + r.Value[1] < 0) return EvFault::NotEnoughCoins;
     return EvFault::None;
 }
 
 EvFault Link(const CWorld&, const CBattle& b, const EvPack& r) {
     const long long after = static_cast<long long>(b.Links) + r.Value[1];
-    return (r.Value[1] >= -1000000 && r.Value[1] <= 1000000 && after >= 0) ? EvFault::None : EvFault::BadValue;
+    return (r.Value[1] >= -kMostLinks && r.Value[1] <= kMostLinks && after >= 0) ? EvFault::None : EvFault::BadValue;
 }
 
 EvFault Slot(const CWorld&, const CBattle&, const EvPack& r) {
@@ -247,7 +258,11 @@ EvFault Counter(const CWorld& w, const CBattle&, const EvPack& r) {
                                                                                            : EvFault::None;
         return EvFault::NoSuchCard;
     }
-    if (v1 < 0 || v1 >= TOKEN::MAX || v2 < -1000000 || v2 > 1000000) return EvFault::BadValue;
+    if (v1 < 0 || v1 >= TOKEN::MAX) return EvFault::BadValue;
+    // A player's counters move one at a time; only a debt comes in a lump
+    // (four for each debt bonus of the turn).
+    const bool oneStep = v2 == 1 || v2 == -1 || v2 == 9;
+    if (!(oneStep || (v1 == TOKEN::DEBT && v2 >= 1 && v2 <= kMostDebt))) return EvFault::BadValue;
     const int amount = v2 == 9 ? 1 : v2;
     return p->Counter[v1] + amount >= 0 ? EvFault::None : EvFault::BadValue;
 }

@@ -85,6 +85,7 @@ EvFault UseOtherCard(const CWorld&, const CBattle&, const EvPack&);
 EvFault Buy(const CWorld&, const CBattle&, const EvPack&);
 EvFault EndTurn(const CWorld&, const CBattle&, const EvPack&);
 EvFault GameEnd(const CWorld&, const CBattle&, const EvPack&);
+EvFault Draw(const CWorld&, const CBattle&, const EvPack&);
 EvFault Coin(const CWorld&, const CBattle&, const EvPack&);
 EvFault Link(const CWorld&, const CBattle&, const EvPack&);
 EvFault Slot(const CWorld&, const CBattle&, const EvPack&);

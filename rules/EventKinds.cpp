@@ -91,7 +91,7 @@ constexpr EventKindInfo kTable[] = {
     {37, "card animation", 21, 101, C::All, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr, 41, apply::CardAnimation, R()},
     {38, "end strip hold", 22, 102, C::None, Q::Main, kL, A::Effect, 0, S::Local, EVSEAT::CURRENT, nullptr, 42, apply::StripHoldEnd, R()},
     {39, "action log line", 23, 103, C::TextAll, Q::Main, kL, A::Effect, 0, S::Shown, EVSEAT::CURRENT, nullptr, 43, apply::LogLine, R(0, -1, -1, -1, kZeroText)},
-    {41, "draw", 25, 105, C::V01, Q::Main, kL, A::Effect, EVFLAG::DELAY_BY_V2, S::Effect, 0, nullptr, 1, apply::Draw, R(P0)},
+    {41, "draw", 25, 105, C::V01, Q::Main, kL, A::Effect, EVFLAG::DELAY_BY_V2, S::Effect, 0, evcheck::Draw, 1, apply::Draw, R(P0)},
     {42, "coins", 26, 106, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Coin, 2, apply::Coin, R(P0)},
     {43, "links", 27, 107, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Link, 3, apply::Link, R(P0)},
     {44, "tax slot", 28, 108, C::V01, Q::Main, kL, A::Effect, 0, S::Effect, 0, evcheck::Slot, 4, apply::Tax, R(P0, 1)},
