@@ -108,23 +108,19 @@ void CTableInput::MainPhaseKeys(CBattle& b) {
     } else if (SelectArea == AREA_DEPENDENCY) {
         if (in.Pressed(VBUTTON::UP) || in.Pressed(VBUTTON::LEFT)) {
             if (--Cursor < 0) {
-                SelectArea = AREA_HAND;
-                Cursor = std::max(0, handSize - 1);
+                BackToHand(std::max(0, handSize - 1));
             }
         } else if (in.Pressed(VBUTTON::DOWN) || in.Pressed(VBUTTON::RIGHT)) {
             if (++Cursor >= depSize) {
-                SelectArea = AREA_HAND;
-                Cursor = 0;
+                BackToHand();
             }
         } else if (in.Pressed(VBUTTON::Z)) {
             act.RecallKeptCard(Cursor);
         } else if (in.Pressed(VBUTTON::X)) {
-            SelectArea = AREA_HAND;
-            Cursor = 0;
+            BackToHand();
         }
     } else {
-        SelectArea = AREA_HAND;
-        Cursor = 0;
+        BackToHand();
     }
     if (in.Pressed(VBUTTON::C)) act.EndPhase();
     else if (in.Pressed(VBUTTON::V)) act.UsePrincessAbility();
@@ -160,12 +156,10 @@ void CTableInput::BuyPhaseKeys(CBattle& b) {
         } else if (in.Pressed(VBUTTON::Z)) {
             act.BuyFromSlot(Cursor);
         } else if (in.Pressed(VBUTTON::X) && b.BuyState == 0) {
-            SelectArea = AREA_HAND;
-            Cursor = 0;
+            BackToHand();
         }
     } else {
-        SelectArea = AREA_HAND;
-        Cursor = 0;
+        BackToHand();
     }
     if (in.Pressed(VBUTTON::C)) act.EndPhase();
 }
@@ -243,8 +237,7 @@ void CTableInput::ReleaseDrag(CBattle& b, CGamePlayer& p) {
         const auto it = std::find(p.Hand.begin(), p.Hand.end(), card);
         if (it != p.Hand.end()) {
             const int index = static_cast<int>(it - p.Hand.begin());
-            SelectArea = AREA_HAND;
-            Cursor = index;
+            BackToHand(index);
             const bool overPlayArea =
                 dragToAction ? (b.Phase == PHASE::MAIN && Inside(mx, my, 230, 212, 806, 443)) : (my < 600 && mx > 200);
             if (Inside(mx, my, -1024, 231, 167, 437) && p.Princess) {
@@ -302,8 +295,7 @@ void CTableInput::ReleaseAreaSelect(CBattle& b, CGamePlayer& p) {
         if (mode == 1 && data->Link <= 0) continue;
         if (mode == 2 && !c.Is(CARDTYPE::TERRITORY)) continue;
         if (c.Is(CARDTYPE::SUCCESSION) && b.BuyState == 2) continue;
-        SelectArea = AREA_HAND;
-        Cursor = i;
+        BackToHand(i);
         if (act.UseHandCard(i, running) < 0) break;
         KeepCursorInHand(p);
         running += data->Coin;

@@ -104,6 +104,11 @@ private:
     bool MouseOrDragStep(CBattle& b);
     // Left and right move the cursor along the hand.
     void MoveHandCursor(int handSize);
+    // The cursor goes to the hand (its first card, or card `at`).
+    void BackToHand(int at = 0) {
+        SelectArea = AREA_HAND;
+        Cursor = at;
+    }
     void ReleaseDrag(CBattle& b, CGamePlayer& p);
     void ReleaseAreaSelect(CBattle& b, CGamePlayer& p);
     // After a hand card's use was raised: the cursor stays inside the hand

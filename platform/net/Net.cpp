@@ -257,28 +257,29 @@ int ConnectNetWork(const IPv4& ip, int port, int timeoutMs) {
     return AddConnection(s, fd, ip);
 }
 
-int GetNewAcceptNetWork() {
-    NetState& s = State();
+namespace {
+// The next handle of a report queue that still names a connection; -1 none.
+template <class Queue>
+int NextLive(NetState& s, Queue& q) {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     PollLocked(s);
-    while (!s.accepted.empty()) {
-        int h = s.accepted.front();
-        s.accepted.pop_front();
+    while (!q.empty()) {
+        const int h = q.front();
+        q.pop_front();
         if (s.conns.count(h)) return h;
     }
     return -1;
 }
+}  // namespace
+
+int GetNewAcceptNetWork() {
+    NetState& s = State();
+    return NextLive(s, s.accepted);
+}
 
 int GetLostNetWork() {
     NetState& s = State();
-    std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    PollLocked(s);
-    while (!s.lostQueue.empty()) {
-        int h = s.lostQueue.front();
-        s.lostQueue.pop_front();
-        if (s.conns.count(h)) return h;
-    }
-    return -1;
+    return NextLive(s, s.lostQueue);
 }
 
 int GetNetWorkDataLength(int handle) {

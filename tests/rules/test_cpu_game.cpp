@@ -56,12 +56,7 @@ protected:
         Outcome out;
         if (World().StartGame(start) != 0) return out;
         CBattle& b = B();
-        for (; out.frames < kFrameCap && b.State != 2; ++out.frames) {
-            World().Update();
-            Queues().Clear(kViewQueue);
-            Queues().Clear(kViewDelayed);
-            Queues().Age(kMainPair);
-        }
+        for (; out.frames < kFrameCap && b.State != 2; ++out.frames) HeadlessFrame();
         out.checksum = b.Checksum();
         out.rounds = b.RoundCounter;
         out.winner = b.FirstCrowned;

@@ -63,10 +63,7 @@ protected:
                 b.LocalTurn = 1;
                 Act(b);
             }
-            World().Update();
-            Queues().Age(kMainPair);
-            Queues().Clear(kViewQueue);
-            Queues().Clear(kViewDelayed);
+            HeadlessFrame();
         }
         out.checksum = b.Checksum();
         out.rounds = b.RoundCounter;

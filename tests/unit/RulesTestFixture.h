@@ -157,6 +157,14 @@ protected:
             if (r.Kind == kind) return true;
         return false;
     }
+    // One frame of a game without a screen: the world's update, the ageing of
+    // the main queue; nobody draws the views.
+    static void HeadlessFrame() {
+        World().Update();
+        Queues().Age(kMainPair);
+        Queues().Clear(kViewQueue);
+        Queues().Clear(kViewDelayed);
+    }
     // Applies everything the engine would take this frame, a few times.
     static void Drain(int frames = 4) {
         for (int i = 0; i < frames; ++i) B().sub_GeneralEvents();
