@@ -74,6 +74,8 @@ void CConnection::Reset(const std::string& ownName) {
     ownPlayerNumber_ = kNoSeat;
     connectionHandle_ = 0;
     ownHandleOnHost_ = 0;
+    selfHandle_ = 0;
+    selfPending_.clear();
     outbox_.clear();
     clientLost_ = false;
     warnedBadPacket_ = false;
@@ -136,6 +138,26 @@ void CConnection::Close() {
 
 int CConnection::SendPacket(int handle, Packet p) {
     Seal(&p);
+    if (isHost_ && mode_ == 2 && handle > 0) {
+        if (handle == selfHandle_) {   // the server to the host's own client
+            ++counters_.sent;
+            if (AcceptFromHost(p)) {
+                ++counters_.received;
+                clientQueue_.Push(connectionHandle_, p);
+            }
+            return 0;
+        }
+        if (handle == connectionHandle_) {   // the host's own client to its server
+            ++counters_.sent;
+            if (selfHandle_ <= 0) {
+                selfPending_.push_back(p);
+            } else if (AcceptRequest(selfHandle_, p)) {
+                ++counters_.received;
+                serverQueue_.Push(selfHandle_, p);
+            }
+            return 0;
+        }
+    }
     auto waiting = outbox_.find(handle);
     if (waiting != outbox_.end()) {  // behind what already waits for this handle
         waiting->second.packets.push_back(p);
@@ -283,11 +305,12 @@ int CConnection::Broadcast(const Packet& p, int excludedPlayer) {
     return result;
 }
 
-int CConnection::Relay(const Packet& request, int newKind) {
+int CConnection::Relay(const Packet& request, int newKind, bool echo) {
     Packet p = request;
     p.Kind = newKind;
     ++counters_.relayed;
-    return Broadcast(p, p.Sender);
+    constexpr int kNobodyExcluded = -1000;
+    return Broadcast(p, echo ? kNobodyExcluded : p.Sender);
 }
 
 int CConnection::RelayFront(int newKind) {
@@ -342,6 +365,8 @@ bool CConnection::AcceptRequest(int handle, const Packet& p) {
         else
             ++counters_.droppedMalformed;
         plat::LogPrintf("net: dropped kind %d from %d: %s\n", p.Kind, handle, RequestFaultName(f));
+        // A game record of its own seat: its sender waits for it to come back.
+        if (EchoedRequest(p.Kind)) SendToHandle(kind::kNotRelayed, handle, p.Kind, 0, 0);
         return false;
     }
     return true;
@@ -487,7 +512,17 @@ void CConnection::PumpServer() {
         e.handle = h;
         e.id = h;
         e.ip = ip;
+        const bool self = peers_.empty() && selfHandle_ == 0;
         peers_.push_back(e);
+        if (self) {
+            selfHandle_ = h;
+            for (const Packet& q : selfPending_)
+                if (AcceptRequest(h, q)) {
+                    ++counters_.received;
+                    serverQueue_.Push(h, q);
+                }
+            selfPending_.clear();
+        }
     }
     ExpireWaits();
     if (mode_ != 2) return;

@@ -163,9 +163,12 @@ public:
     int Waiting(int handle) const;
     // Host: to every peer whose player number differs from `excludedPlayer`.
     int Broadcast(const Packet& p, int excludedPlayer);
-    // Host: relays a request under a new kind to everybody but its sender;
-    // nothing but the kind (and so the check value) changes.
-    int Relay(const Packet& request, int newKind);
+    // Host: relays a request under a new kind to everybody but its sender,
+    // or with `echo` to its sender too (a game record that the raising
+    // machine applies only when the relay hands it back, in the order every
+    // machine applies it); nothing but the kind (and so the check value)
+    // changes.
+    int Relay(const Packet& request, int newKind, bool echo = false);
     // The same for the front request of the server queue, which is taken.
     int RelayFront(int newKind);
 
@@ -227,6 +230,13 @@ private:
     plat::IPv4 hostAddress_{};
     int connectionHandle_ = 0;
     int ownHandleOnHost_ = 0;
+    // Host: its own client connection is the first one its server accepts.
+    // What the two sides of that link send each other is handed over in
+    // memory, at once and in order, so that the host's queue receives every
+    // record exactly when the relay sends it to the guests; what the client
+    // side sends before the server has accepted it waits here.
+    int selfHandle_ = 0;
+    std::vector<Packet> selfPending_;
     int ownPlayerNumber_ = kNoSeat;
     std::map<int, Outbox> outbox_;
     bool clientLost_ = false;

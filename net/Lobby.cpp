@@ -80,7 +80,29 @@ bool CLobby::RunsCpuPlayers() const { return !Active() || conn_.IsHost(); }
 
 int CLobby::SendToHost(int relayCode, const EvPack& record) {
     if (!Active()) return 0;  // outside a network game the send does nothing
-    return conn_.SendRecordToHost(relayCode, record);
+    const int r = conn_.SendRecordToHost(relayCode, record);
+    if (r == 0 && EchoedRequest(relayCode)) {
+        ++ownInFlight_;
+        RelayOwnNow();
+    }
+    return r;
+}
+
+int CLobby::OwnRecordsInFlight() const { return Active() ? ownInFlight_ : 0; }
+
+// The host's own request reaches its server in memory: relayed and back in
+// its own queue before the call returns, unless the relay is already at work
+// (a computer seat answering inside it), which then takes it in turn.
+void CLobby::RelayOwnNow() {
+    if (!conn_.IsHost() || inService_ || conn_.Mode() != 2) return;
+    inService_ = true;
+    ServerDispatch();
+    if (conn_.Mode() == 2) ClientDispatch();
+    inService_ = false;
+}
+
+void CLobby::OwnRecordBack() {
+    if (ownInFlight_ > 0) --ownInFlight_;
 }
 
 void CLobby::RaiseEvent(int kind, int v0, int v1, int v2) {
@@ -92,8 +114,13 @@ void CLobby::RaiseEvent(int kind, int v0, int v1, int v2) {
     r.Value[1] = v1;
     r.Value[2] = v2;
     r.Lifetime = row ? row->lifetime : evpack::kDefaultLifetime;
-    // Named like the relayed copy, so every machine checks it alike.
+    // A record that travels is applied here too only when the relay hands it
+    // back, in the order every machine applies it.
     if (code > 0) r.Sender = conn_.OwnPlayerNumber();
+    if (code > 0 && Active() && RelayHandsBack(code)) {
+        SendToHost(code, r);
+        return;
+    }
     queues_.PostRecord(kMainQueue, code > 0 ? CarriedRecord(r) : r);
     if (code > 0) conn_.SendToHost(code, v0, v1, v2);
 }
@@ -153,6 +180,7 @@ void CLobby::Leave() {
     holdForDeal_ = false;
     beforeDeal_.clear();
     reconnectAtMs_ = 0;
+    ownInFlight_ = 0;
 }
 
 // --- Creating and joining ----------------------------------------------------------

@@ -71,6 +71,7 @@ public:
     int OwnPlayerNumber() const override;
     bool RunsCpuPlayers() const override;
     int SendToHost(int relayCode, const EvPack& record) override;
+    int OwnRecordsInFlight() const override;
     void SendDealNotice() override;
     void LobbyIdle() override;
     void LobbyStep() override;
@@ -180,6 +181,9 @@ private:
     int askedChoice_[5] = {};   // seats asked for a forced choice, until they say done
     int askedCurse_[5] = {};    // seats asked to reveal a curse, until they answer
     bool inService_ = false;
+    int ownInFlight_ = 0;       // own game records not yet back from the relay
+    void RelayOwnNow();
+    void OwnRecordBack();
     bool defenceQueryActive_ = false;
     int lastAttackCard_ = 0;        // the attack card of the running defence query
     bool gameEndSeen_ = false;

@@ -77,11 +77,16 @@ void CLobby::ClientDispatch() {
             queues_.Post(EVKIND::GO_TO_GAME);                    // and the application goes to the game scene
             break;
         }
+        case kind::kNotRelayed: OwnRecordBack(); break;
         default:
             if (p.Kind >= kind::kRefuseVersion) {
                 ClientRefusal(p);
                 break;
             }
+            // One of this machine's own records is back from the relay.
+            if (p.Sender == conn_.OwnPlayerNumber() && p.Kind > kind::kRelayOffset &&
+                EchoedRequest(p.Kind - kind::kRelayOffset))
+                OwnRecordBack();
             EvPack r;
             const int queue = BuildArrivalRecord(p, &r);
             if (queue >= 0)

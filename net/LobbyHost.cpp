@@ -63,15 +63,21 @@ void CLobby::ServerDispatch() {
         case kind::kForcedChoice: HostForcedChoice(p); break;
         default:
             if (int relayed = RelayedKindOf(p.Kind); relayed != 0) {
-                if (!RelayAllowed(p) || !AnswerAllowed(p)) break;
-                if (holdForDeal_) {
-                    if (beforeDeal_.size() < kMaxBeforeDeal)
-                        beforeDeal_.push_back(p);
-                    else
-                        ++rejected_;
+                if (!RelayAllowed(p) || !AnswerAllowed(p)) {
+                    // Its sender waits for it to come back: tell it that it will not.
+                    if (EchoedRequest(p.Kind)) conn_.SendToHandle(kind::kNotRelayed, cur.handle, p.Kind, 0, 0);
                     break;
                 }
-                conn_.Relay(p, relayed);
+                if (holdForDeal_) {
+                    if (beforeDeal_.size() < kMaxBeforeDeal) {
+                        beforeDeal_.push_back(p);
+                    } else {
+                        ++rejected_;
+                        if (EchoedRequest(p.Kind)) conn_.SendToHandle(kind::kNotRelayed, cur.handle, p.Kind, 0, 0);
+                    }
+                    break;
+                }
+                conn_.Relay(p, relayed, EchoedRequest(p.Kind));
             }
             break;  // 9 and 24 are ignored
         }
@@ -330,7 +336,7 @@ void CLobby::DealSent() {
     holdForDeal_ = false;
     std::vector<Packet> waiting;
     waiting.swap(beforeDeal_);
-    for (const Packet& p : waiting) conn_.Relay(p, RelayedKindOf(p.Kind));
+    for (const Packet& p : waiting) conn_.Relay(p, RelayedKindOf(p.Kind), EchoedRequest(p.Kind));
 }
 
 // --- The exchanges the host referees ---------------------------------------------------
@@ -356,10 +362,10 @@ int CLobby::SendToSeat(int playerNumber, int kindToSend, int v0, int v1, int v2)
 
 // A referee request comes from the machine of the player whose card asks it:
 // the current player (or one about to be, while the end of a turn is still
-// on its way through this machine's queue).
+// on its way through this machine's queue), once the cards are dealt.
 bool CLobby::RefereeRequestAllowed(const Packet& p, int attacker) {
     const CBattle* b = world_.Battle.get();
-    bool ok = b != nullptr && world_.State == 2 && SenderControls(world_, p.Sender, attacker);
+    bool ok = b != nullptr && world_.State == 2 && b->State == 1 && SenderControls(world_, p.Sender, attacker);
     if (ok && attacker != b->CurrentPlayerNumber && !world_.TurnChangePending()) ok = false;
     if (!ok) {
         ++rejected_;

@@ -57,6 +57,10 @@ int BuildArrivalRecord(const Packet& p, EvPack* out) {
     return queue;
 }
 
+bool EchoedRequest(int requestKind) {
+    return RelayHandsBack(requestKind);
+}
+
 bool IsKnownHostKind(int k) {
     if (k >= kind::kEntryNotice && k <= kind::kGameId) return true;
     if (k >= 87 && FindEventKindByArrival(k) != nullptr) return true;
@@ -67,6 +71,7 @@ bool IsKnownHostKind(int k) {
     case kind::kRefuseRanked:
     case kind::kRefuseRunning:
     case kind::kKicked:
+    case kind::kNotRelayed:
     case kind::kRefuseError: return true;
     default: return false;
     }

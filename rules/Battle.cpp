@@ -182,11 +182,16 @@ int CBattle::Step() {
     IRulesUi& ui = RulesUi();
     if (!Busy) {
         Busy = 1;
+        // No turn here decides anything new while this machine's last records
+        // are still on their way through the relay. (The set-up and the deal
+        // go on: what a seat sends before the deal waits for it at the host.)
+        const bool recordsOut = Network && Network->OwnRecordsInFlight() > 0;
         switch (State) {
             case 0:
                 StartHandling();
                 break;
             case 1:
+                if (recordsOut) break;
                 if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) {
                     switch (Phase) {
                         case PHASE::MAIN:
@@ -338,22 +343,20 @@ int CBattle::Raise(int kind, int v0, int v1, int v2, int relayCode, int lifetime
     rec.Value[2] = v2;
     rec.Value[3] = v3;
     rec.Lifetime = lifetime;
-    // A record that travels names its sender here too, so that this machine
-    // checks it exactly as the others check the relayed copy.
-    // It applies here only what the relay carries to the others.
-    if (relayCode >= 0) rec.Sender = World().OwnPlayerNumber();
-    Queues().PostRecord(kMainQueue, relayCode >= 0 ? CarriedRecord(rec) : rec);
-    INetwork* net = World().Network();
-    if (relayCode >= 0 && net && net->Active()) return net->SendToHost(relayCode, rec);
-    return 0;
+    return RaiseRecord(kind, rec, relayCode);
 }
 
 int CBattle::RaiseRecord(int kind, const EvPack& record, int relayCode) {
     EvPack rec = record;
     rec.Kind = kind;
     rec.Sender = relayCode >= 0 ? World().OwnPlayerNumber() : 0;
-    Queues().PostRecord(kMainQueue, relayCode >= 0 ? CarriedRecord(rec) : rec);
+    // In a network game a record that travels is applied here, like
+    // everywhere, when the relay hands it back, in the order of the relay.
     INetwork* net = World().Network();
+    if (relayCode >= 0 && net && net->Active() && RelayHandsBack(relayCode)) return net->SendToHost(relayCode, rec);
+    // Otherwise it is applied as the relay would carry it: a record that
+    // travels names its sender and carries only the relayed part.
+    Queues().PostRecord(kMainQueue, relayCode >= 0 ? CarriedRecord(rec) : rec);
     if (relayCode >= 0 && net && net->Active()) return net->SendToHost(relayCode, rec);
     return 0;
 }

@@ -309,16 +309,9 @@ int CCardEffect::Astroreader() {
                        PILE::DECK, 0, -1) < 0)
         return 0;
     if (n > 0) {
-        // The one move made here directly: the top n cards go to the Discard
-        // at once, and the other machines apply the same as event 67.
-        EvPack rec;
-        rec.Kind = EVKIND::DECK_TOPS_TO_DISCARD;
-        rec.Value[0] = user;
-        rec.Value[1] = n;
-        rec.Value[2] = -1;
-        CCardEffect::Apply(EVKIND::DECK_TOPS_TO_DISCARD, rec);
-        INetwork* net = World().Network();
-        if (net && net->Active()) net->SendToHost(RelayCodeOf(EVKIND::DECK_TOPS_TO_DISCARD), rec);
+        // The top n cards go to the Discard, and the picked ones from there
+        // back on top, in that order on every machine.
+        Raise(EVKIND::DECK_TOPS_TO_DISCARD, user, n, -1);
     }
     if (!picked.empty())
         CBattle::RaiseRecord(EVKIND::CARDS_TO_DECK_TOP, ToDeckTopRecord(user, PILE::DISCARD, false, picked),

@@ -20,6 +20,7 @@
 #include "rules/EffectAppliers.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
+#include "rules/Network.h"
 #include "rules/RulesUi.h"
 #include "rules/World.h"
 #include "util/Sjis.h"
@@ -342,6 +343,10 @@ int CCardEffect::Update() {
 }
 
 void CCardEffect::Flush() {
+    // What this machine raised counts once the relay has handed it back.
+    if (INetwork* net = World().Network())
+        while (net->OwnRecordsInFlight() > 0)
+            if (!WaitLoopFrame()) break;
     const std::size_t waiting = Queues().Queue(kMainQueue).size();
     for (std::size_t i = 0; i < waiting; ++i) Update();
 }

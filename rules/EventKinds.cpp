@@ -302,3 +302,8 @@ EvPack CarriedRecord(const EvPack& full) {
     if (row->flags & EVFLAG::DELAY_BY_V2) r.Value[2] = -1;
     return r;
 }
+
+bool RelayHandsBack(int code) {
+    const EventKindInfo* row = FindEventKindByRelay(code);
+    return row != nullptr && row->queue == EvQueue::Main;
+}

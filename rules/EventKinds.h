@@ -251,6 +251,10 @@ const EventKindInfo* FindEventKindByRequest(int code);
 const EventKindInfo* FindEventKindByArrival(int arrivalKind);
 // The relay code of a kind, or -1.
 int RelayCodeOf(int kind);
+// Whether the relay hands request `code` back to its sender as well: the game
+// records of the main queue, which the raising machine applies only on their
+// return, in the order of the relay.
+bool RelayHandsBack(int code);
 
 // The part of `full` that the relay carries for its kind (the row's carry):
 // what every other machine applies. The machine that raises a record applies

@@ -29,6 +29,11 @@ public:
     // Sends a request to the host: the relay code as packet kind, the
     // record's Value[] and Text, the own player number as sender. 0 or -1.
     virtual int SendToHost(int relayCode, const EvPack& record) = 0;
+    // Game records this machine sent that the relay has not yet handed back
+    // (or refused). A machine applies its own records only when they come
+    // back, in the order every machine applies them; it decides nothing new
+    // while some are still on their way.
+    virtual int OwnRecordsInFlight() const { return 0; }
 
     // Host only: every machine deals from the host's notice (the variant
     // order notice with all values 0 when the variant rule is off), so no

@@ -23,6 +23,8 @@ public:
     bool RunsCpuPlayers() const override { return true; }
     int SendToHost(int code, const EvPack& rec) override {
         sent.push_back({code, rec});
+        // The relay hands a game record back at once, as the host's own relay does.
+        if (RelayHandsBack(code)) Queues().PostRecord(kMainQueue, CarriedRecord(rec));
         if (code == 66 && answerDefence) {
             EvPack r;
             r.Kind = EVKIND::DEFENCE_RESULT;

@@ -472,6 +472,13 @@ struct Machine {
             if (r.Kind == kind) return &r;
         return nullptr;
     }
+    // The seats (Value[0]) of the records of a kind, in queue order.
+    std::vector<int> Seats(int kind) const {
+        std::vector<int> out;
+        for (const EvPack& r : queues.Queue(kMainQueue))
+            if (r.Kind == kind) out.push_back(r.Value[0]);
+        return out;
+    }
 };
 
 class NetLobby : public ::testing::Test {
@@ -846,6 +853,7 @@ TEST_F(NetLobby, StartRelayAndSubstitution) {
 
     // Player 2 attacks with A01 in its turn: the host asks the two other humans.
     host.world.Battle = std::make_unique<CBattle>(4242, nullptr);
+    host.world.Battle->State = 1;   // dealt: the turns have begun
     host.world.Battle->CurrentPlayerNumber = 2;
     EvPack query;
     query.Value[0] = 2;
@@ -892,6 +900,7 @@ TEST_F(NetLobby, ForgedRequestsFromAGuestAreNotRelayed) {
     SeatThreeAndStart(*this, host, a, b);
     ASSERT_FALSE(HasFatalFailure());
     host.world.Battle = std::make_unique<CBattle>(4242, nullptr);
+    host.world.Battle->State = 1;   // dealt: the turns have begun
     host.world.Battle->CurrentPlayerNumber = 1;  // the host's own turn
     for (Machine* m : all) m->queues.Clear(kMainQueue);
     struct Forged {
@@ -948,6 +957,45 @@ TEST_F(NetLobby, ForgedRequestsFromAGuestAreNotRelayed) {
     EXPECT_TRUE(g_boxes.empty());
 }
 
+// A game record is applied on its raising machine too only when the relay
+// hands it back: records sent at once by the host and two guests reach all
+// three queues in one order, the relay's. One the host refuses is handed
+// back as refused, so its sender stops waiting for it.
+TEST_F(NetLobby, OwnRecordsComeBackInTheRelaysOrder) {
+    Machine host, a, b;
+    SeatThreeAndStart(*this, host, a, b);
+    ASSERT_FALSE(HasFatalFailure());
+    std::initializer_list<Machine*> all = {&host, &a, &b};
+    const int code = RelayCodeOf(EVKIND::USE_HAND_CARD);
+    ASSERT_EQ(a.lobby.SendToHost(code, UseCard(2, 1, 1)), 0);
+    ASSERT_EQ(b.lobby.SendToHost(code, UseCard(3, 1, 1)), 0);
+    EXPECT_EQ(a.lobby.OwnRecordsInFlight(), 1);
+    EXPECT_FALSE(a.Has(EVKIND::USE_HAND_CARD));   // not before the relay
+    // The host's own record is relayed and back in its queue at once.
+    ASSERT_EQ(host.lobby.SendToHost(code, UseCard(1, 1, 1)), 0);
+    EXPECT_EQ(host.lobby.OwnRecordsInFlight(), 0);
+    EXPECT_EQ(host.Seats(EVKIND::USE_HAND_CARD), (std::vector<int>{1}));
+    ASSERT_TRUE(Pump(all, [&] {
+        for (Machine* m : all)
+            if (m->Seats(EVKIND::USE_HAND_CARD).size() != 3) return false;
+        return true;
+    }));
+    const std::vector<int> order = host.Seats(EVKIND::USE_HAND_CARD);
+    for (Machine* m : all) {
+        EXPECT_EQ(m->Seats(EVKIND::USE_HAND_CARD), order);
+        EXPECT_EQ(m->lobby.OwnRecordsInFlight(), 0);
+    }
+    // A record for another machine's seat is refused, and its sender told so.
+    host.world.Battle = std::make_unique<CBattle>(4242, nullptr);
+    host.world.Battle->State = 1;   // dealt: the turns have begun
+    host.world.Battle->CurrentPlayerNumber = 1;   // the host's own turn
+    ASSERT_EQ(a.lobby.SendToHost(code, UseCard(1, 1, 1)), 0);
+    EXPECT_EQ(a.lobby.OwnRecordsInFlight(), 1);
+    ASSERT_TRUE(Pump(all, [&] { return a.lobby.OwnRecordsInFlight() == 0; }));
+    Pump(all, [] { return false; }, 20);
+    for (Machine* m : all) EXPECT_EQ(m->Seats(EVKIND::USE_HAND_CARD).size(), 3u);
+}
+
 // A guest whose connection breaks during a game and who comes back within
 // the host's window keeps its seat: nobody is told it left, the others play
 // on meanwhile, and what was relayed to it while it was away reaches it.
@@ -972,10 +1020,11 @@ TEST_F(NetLobby, ReconnectWithinTheWindowKeepsTheSeat) {
     ASSERT_EQ(a.lobby.SendToHost(10, use), 0);
     EXPECT_EQ(ac.Waiting(ac.ConnectionHandle()), 1);
     // Player 2 comes back: it gets what it missed and its action goes out.
+    // Every machine, the two senders included, has both in the relay's order.
     ASSERT_EQ(ac.ReconnectClient(), 0);
-    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return a.Has(25) && b.Has(25); }));
+    ASSERT_TRUE(Pump({&host, &a, &b}, [&] { return a.Seats(25).size() == 2 && b.Seats(25).size() == 2; }));
     EXPECT_FALSE(host.lobby.Connection().Peers()[1].AwaitingReturn());
-    EXPECT_EQ(b.Find(25)->Value[0], 2);
+    for (Machine* m : {&host, &a, &b}) EXPECT_EQ(m->Seats(25), (std::vector<int>{3, 2}));
     EXPECT_EQ(host.lobby.Connection().Peers().size(), 3u);
     EXPECT_EQ(host.lobby.Connection().Peers()[1].playerNumber, 2);
     for (Machine* m : {&host, &b}) {

@@ -47,7 +47,7 @@ fail() {
   echo "FAIL: $*"
   local n
   for n in "${names[@]}"; do
-    [ -f "$work/$n.txt" ] && { echo "--- $n stdout"; cat "$work/$n.txt"; echo "--- $n stderr"; head -40 "$work/$n.err"; }
+    [ -f "$work/$n.txt" ] && { echo "--- $n stdout"; cat "$work/$n.txt"; echo "--- $n stderr"; head -20 "$work/$n.err"; echo "[...]"; grep -v '^net: dropped kind' "$work/$n.err" | tail -30; }
   done
   exit 1
 }
