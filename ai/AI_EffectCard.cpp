@@ -621,9 +621,6 @@ int CIntelligence::EffectCard(const CardPtr& card) {
     CBattle* b = World().Battle.get();
     if (!card || !Owner || !b) return 0;
     Battle = b;
-    // The answers this card waits for belong to us.
-    const int wasInEffect = InEffect;
-    InEffect = 1;
     Choice c{*this, *Owner, *b, Owner->PlayerNumber};
     // Every attack first gives the coins promised for each attack this turn.
     if (card->Is(CARDTYPE::ATTACK) && Owner->Bonus[1] != 0) Raise(EVKIND::COIN, c.num, Owner->Bonus[1], -1);
@@ -661,6 +658,5 @@ int CIntelligence::EffectCard(const CardPtr& card) {
         case CARDID::C26_TALLY: Tally(c); break;
         default: break;
     }
-    InEffect = wasInEffect;
     return 0;
 }

@@ -180,7 +180,6 @@ int CIntelligence::SetupForBattle(CBattle* battle, const char* profileName) {
     BuyFlag = 0;
     Waiting = 0;
     CardInFlight = 0;
-    InEffect = 0;
     stalled_ = 0;
     endTurnWait_ = 0;
     State = StartingStep(battle ? battle->Phase : 0);

@@ -41,7 +41,7 @@ int CIntelligence::Step() {
     CBattle* b = World().Battle.get();
     if (!b || !Owner) return 0;
     Battle = b;
-    if (b->State != 1 || b->CurrentPlayer != Owner || b->HandlingEvent) return 0;
+    if (b->State != 1 || b->CurrentPlayer != Owner) return 0;
     if (Countdown > -1000) --Countdown;
     if (Countdown > 0) return 0;
     const int phase = b->Phase;
@@ -87,7 +87,6 @@ int CIntelligence::Step() {
 // Something the engine still has to apply stands in the queues: a decision
 // now would look at piles and coins that are about to change.
 bool CIntelligence::EventsPending() const {
-    if (Battle && Battle->HandlingEvent) return true;
     static const std::array<bool, 139> applied = [] {
         std::array<bool, 139> t{};
         for (int k : EffectApplyOrder()) t[static_cast<std::size_t>(k)] = true;
@@ -142,7 +141,6 @@ void CIntelligence::MainStep() {
     Countdown = ThinkDelay;
     if (Waiting && !EventsPending()) {
         Waiting = 0;
-        InEffect = 0;
     }
     if (Waiting || EventsPending()) return;
     if (--StepBudget < 0) {

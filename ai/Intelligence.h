@@ -143,9 +143,6 @@ public:
     int Owned[61] = {};            // owned count per card id
     int InHand[61] = {};           // hand count per card id
     int Summary[6] = {};           // SUMMARY
-    // Set while the CPU uses a card from an effect or resolves an attack,
-    // so that the answers it waits for are not taken away from it.
-    int InEffect = 0;
     std::string ProfileName;
 
     // The turn summary of the last analysis.

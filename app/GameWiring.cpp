@@ -326,10 +326,9 @@ void InstallGameSubsystems(const AppOptions& options) {
         InstallScreenRulesUi(hooks);
     } else {
         // Without a screen the waits of the rules (an attack waiting for the
-        // other machines' answers) still run whole frames of the game.
+        // other machines' answers) still run whole frames: the network and
+        // the views move, and the waiting effect applies what it waits for.
         HeadlessRulesUi().OnFrame = [] {
-            static int depth = 0;
-            if (depth > 4) return false;
             GameApp& app = App();
             if (!app.BeginModalFrame()) return false;
             const EvPack* front = Queues().Front(kMainQueue);
@@ -337,11 +336,9 @@ void InstallGameSubsystems(const AppOptions& options) {
                 Queues().Take(kMainQueue, EVKIND::ABORT, nullptr);
                 return false;
             }
-            ++depth;
             app.RunFrameStep();
             app.Update();
             app.Render();
-            --depth;
             return true;
         };
         // Without a screen nobody draws the view messages: they are dropped

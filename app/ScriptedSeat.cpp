@@ -164,7 +164,7 @@ int CScriptedSeat::Step(CBattle& battle) {
         lastPhase_ = PHASE::MAIN;
         return 0;
     }
-    if (battle.HandlingEvent || battle.Busy || EventsPending()) return 0;
+    if (EventsPending()) return 0;
 
     // A new turn: another turn number, or the phase went back (an extra turn).
     if (battle.TurnCounter != lastTurn_ || battle.Phase < lastPhase_) {

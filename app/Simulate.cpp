@@ -52,12 +52,13 @@ public:
     int depth = 0;
     bool ChoiceFrame() override {
         ++Frames;
-        if (!frame || depth > 4) return false;
+        if (!frame) return false;
         ++depth;
         frame();
         --depth;
         return true;
     }
+    bool InModalLoop() override { return depth > 0; }
 };
 
 }  // namespace

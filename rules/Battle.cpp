@@ -180,50 +180,55 @@ bool CBattle::ControlsCurrentPlayer() const {
 
 int CBattle::Step() {
     IRulesUi& ui = RulesUi();
-    if (!Busy) {
-        Busy = 1;
-        // No turn here decides anything new while this machine's last records
-        // are still on their way through the relay. (The set-up and the deal
-        // go on: what a seat sends before the deal waits for it at the host.)
-        const bool recordsOut = Network && Network->OwnRecordsInFlight() > 0;
-        switch (State) {
-            case 0:
-                StartHandling();
-                break;
-            case 1:
-                if (recordsOut) break;
-                if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) {
-                    switch (Phase) {
-                        case PHASE::MAIN:
-                        case PHASE::BUY:
-                            if (ILocalSeat* seat = LocalSeat()) seat->Step(*this);
-                            break;
-                        case PHASE::CLEANUP: CleanupPhase(); break;
-                        case PHASE::HANDOVER:
-                            Phase = PHASE::END;
-                            EndTurnRaised = 0;
-                            EndTurnWait = 0;
-                            break;
-                        case PHASE::END: EndOfTurnPhase(); break;
-                        default: break;
-                    }
-                } else if (CurrentPlayer && World().DecidesFor(*CurrentPlayer)) {
-                    CurrentPlayer->Intelligence->Step();
+    // A frame that a running effect's choice or wait runs of its own moves
+    // the screen only: the effect applies what it waits for itself, and no
+    // other record, decision or card use comes between.
+    if (ui.InModalLoop()) return ViewStep(true);
+    // No turn here decides anything new while this machine's last records
+    // are still on their way through the relay. (The set-up and the deal go
+    // on: what a seat sends before the deal waits for it at the host.)
+    const bool recordsOut = Network && Network->OwnRecordsInFlight() > 0;
+    switch (State) {
+        case 0:
+            StartHandling();
+            break;
+        case 1:
+            if (recordsOut) break;
+            if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) {
+                switch (Phase) {
+                    case PHASE::MAIN:
+                    case PHASE::BUY:
+                        if (ILocalSeat* seat = LocalSeat()) seat->Step(*this);
+                        break;
+                    case PHASE::CLEANUP: CleanupPhase(); break;
+                    case PHASE::HANDOVER:
+                        Phase = PHASE::END;
+                        EndTurnRaised = 0;
+                        EndTurnWait = 0;
+                        break;
+                    case PHASE::END: EndOfTurnPhase(); break;
+                    default: break;
                 }
-                break;
-            case 2:
-                sub_ResultGame();
-                Busy = 0;
-                return 0;
-            default:
-                break;
-        }
-        Busy = 0;
+            } else if (CurrentPlayer && World().DecidesFor(*CurrentPlayer)) {
+                CurrentPlayer->Intelligence->Step();
+            }
+            break;
+        case 2:
+            sub_ResultGame();
+            return 0;
+        default:
+            break;
     }
     if (!ui.InGameScene()) return -1;
     sub_TimeCount();
     sub_GeneralEvents();
+    return ViewStep(false);
+}
+
+int CBattle::ViewStep(bool clock) {
+    IRulesUi& ui = RulesUi();
     if (!ui.InGameScene()) return -1;
+    if (clock) sub_TimeCount();
     RunTableStep();
     ui.RefreshViews();
     sub_HandleScreenCommands();
@@ -268,8 +273,6 @@ void CBattle::Begin_Phase() {
     Phase = PHASE::MAIN;
     EndTurnRaised = 0;
     EndTurnWait = 0;
-    if (HandlingEvent) ReportFatal("CBattle::Begin_Phase", __LINE__, "モプシーがカードを離しません");
-    HandlingEvent = 0;
     if (!CurrentPlayer) return;
     if (CurrentPlayer->IsCPU) LocalTurn = 0;
     ActionLog().NewTurn(CurrentPlayerNumber);

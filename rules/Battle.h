@@ -84,8 +84,6 @@ public:
     int FirstPlayerNumber = 1;
     int LocalPlayerNumber = 1;      // 9 when this machine only watches
     std::uint8_t LocalTurn = 0;
-    std::uint8_t Busy = 0;
-    std::uint8_t HandlingEvent = 0;
     int TurnTime = 0;
     int IdleTime = 0;
     int VictimTime = 0;
@@ -119,9 +117,11 @@ public:
     // Creation of cards (only the battle creates cards).
     CardPtr CreateCard(int id);
 
-    // Set-up and frame.
+    // Set-up and frame. A frame that a modal loop runs of its own (an
+    // effect's choice or wait) is a ViewStep: the screen's part only.
     int Setup(int firstPlayer);
     int Step();
+    int ViewStep(bool clock);
     void Begin_Phase();
     void RefillMarket();
 
@@ -138,6 +138,11 @@ public:
     // Frame steps.
     void sub_TimeCount();
     void sub_GeneralEvents();
+    // The turn engine's records at the queue's front, each kind at most once,
+    // in the table's order. While an effect waits (`inEffect`) only its gains
+    // are: a card use, the end of a phase or of the turn wait for the effect
+    // to end. How many were applied, -1 when a card use was refused.
+    int ApplyTurnRecords(bool inEffect);
     void sub_CheckDukeEmpty();
     void sub_HandleScreenCommands();
 

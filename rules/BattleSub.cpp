@@ -26,24 +26,29 @@ bool TakeFront(int kind, EvPack* ev) {
 }  // namespace
 
 void CBattle::sub_GeneralEvents() {
-    // The turn engine's own kinds, each at most once a frame in the table's
-    // order; a card use waits while another is being applied.
+    if (ApplyTurnRecords(false) < 0) return;
+    CCardEffect::Update();
+    if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) CCardEffect::Princess();
+}
+
+int CBattle::ApplyTurnRecords(bool inEffect) {
+    int applied = 0;
     for (const EventKindInfo* row : TurnKindRows()) {
         const int kind = row->kind;
-        if (HandlingEvent && (kind == EVKIND::USE_HAND_CARD || kind == EVKIND::USE_OTHER_CARD)) continue;
+        if (inEffect && kind != EVKIND::BUY) continue;
         // Only a front of this kind is judged and taken here.
         const EvPack* waiting = Queues().PeekUnjudged(kMainQueue);
         if (waiting == nullptr || waiting->Kind != kind) continue;
         EvPack ev;
         if (!TakeFront(kind, &ev)) continue;
+        ++applied;
         // A raised record that no longer fits the game when its turn comes
         // (sent by another machine, or decided here before a record ahead of
         // it changed the piles) is dropped and logged, never a box here.
         PeerInputScope scope(RaisedRecord(ev));
-        if (row->apply(ev) < 0 && kind == EVKIND::USE_HAND_CARD) return;
+        if (row->apply(ev) < 0 && kind == EVKIND::USE_HAND_CARD) return -1;
     }
-    CCardEffect::Update();
-    if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) CCardEffect::Princess(World().PrincessBusy);
+    return applied;
 }
 
 int CBattle::ApplyEndTurn(const EvPack& ev) {
@@ -86,7 +91,6 @@ int GameEnd(const EvPack& ev) { return B() ? B()->ApplyGameEnd(ev) : -1; }
 }  // namespace apply
 
 int CBattle::ApplyUseHandCard(const EvPack& ev) {
-    HandlingEvent = 1;
     int result = -1;
     CGamePlayer* p = World().FindPlayerD(kCaller, __LINE__, ev.Value[0]);
     const int destination = ev.Value[2];
@@ -98,12 +102,10 @@ int CBattle::ApplyUseHandCard(const EvPack& ev) {
         }
     }
     if (result < 0) ++DroppedEvents;
-    HandlingEvent = 0;
     return result;
 }
 
 int CBattle::ApplyUseOtherCard(const EvPack& ev) {
-    HandlingEvent = 1;
     int result = -1;
     CWorld& w = World();
     CGamePlayer* p = w.FindPlayerD(kCaller, __LINE__, ev.Value[0]);
@@ -120,7 +122,6 @@ int CBattle::ApplyUseOtherCard(const EvPack& ev) {
     }
     if (card && CurrentPlayer) result = CurrentPlayer->PlayCard(card, -1);
     if (result < 0) ++DroppedEvents;
-    HandlingEvent = 0;
     return result;
 }
 

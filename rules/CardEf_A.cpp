@@ -24,15 +24,16 @@ using namespace cardfx;
 
 namespace {
 
-// The world counts the attack waits running on this machine (nested frame
-// loops) and whether a victim's choice is being decided (sub_Impact /
-// sub_CheckVerifyDefence).
 constexpr int kVictimFrames = 1800;
 
-struct WaitScope {
-    WaitScope() { ++World().AttackWaits; }
-    ~WaitScope() { --World().AttackWaits; }
-};
+// 1 when no seat is still waited for, -1 when the wait was stopped, else 0
+// after one more frame of the wait.
+int AnswersOrFrame(const int waiting[5]) {
+    int sum = 0;
+    for (int s = 0; s < 5; ++s) sum += waiting[s];
+    if (sum == 0) return 1;
+    return CCardEffect::WaitLoopFrame() ? 0 : -1;
+}
 
 bool FrontIs(int kind) {
     const EvPack* f = Queues().Front(kMainQueue);
@@ -70,13 +71,6 @@ bool GuardsmanBlocked(int v) {
 bool KnownCurseIn(const Pile& deck) {
     for (const auto& c : deck)
         if ((c->Status & CARDSTATUS::KNOWN) && c->Is(CARDTYPE::CURSE)) return true;
-    return false;
-}
-
-// A computer player of this machine is in the middle of an effect.
-bool CpuInEffect() {
-    for (const auto& p : World().Players)
-        if (World().DecidesFor(*p) && p->Intelligence->InEffect) return true;
     return false;
 }
 
@@ -173,7 +167,6 @@ bool CCardEffect::HasLeft(const CGamePlayer& p) {
     return !p.InGame && b && b->DropOutMode;
 }
 
-bool CCardEffect::AttackWaitActive() { return World().AttackWaits > 0; }
 
 void CCardEffect::OpponentOrder(int playerNumber, int out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = (playerNumber + i) % 4 + 1;
@@ -201,18 +194,15 @@ int CCardEffect::DefenceQuery(int mode, int cardId, int answers[5], bool silent)
     }
     if (!silent) ui.ShowWaitDialog("対戦相手が防衛カードを選んでいます...");
     bool ok = false;
-    {
-        WaitScope scope;
-        for (;;) {
-            if (FrontIs(EVKIND::DEFENCE_RESULT)) {
-                EvPack r;
-                Queues().Take(kMainQueue, EVKIND::DEFENCE_RESULT, &r);
-                for (int s = 1; s <= 4; ++s) answers[s] = (s == user || r.Value[s] < 0) ? 0 : (r.Value[s] & 0x1FF);
-                ok = true;
-                break;
-            }
-            if (!WaitLoopFrame()) break;
+    for (;;) {
+        if (WaitStep(EVKIND::DEFENCE_RESULT)) {
+            EvPack r;
+            Queues().Take(kMainQueue, EVKIND::DEFENCE_RESULT, &r);
+            for (int s = 1; s <= 4; ++s) answers[s] = (s == user || r.Value[s] < 0) ? 0 : (r.Value[s] & 0x1FF);
+            ok = true;
+            break;
         }
+        if (!WaitLoopFrame()) break;
     }
     if (!silent) ui.CloseWaitDialog();
     if (!ok) ui.ShowMessage("イベントの伝達に失敗しました。\n通信が切断されています。");
@@ -230,28 +220,23 @@ int CCardEffect::sub_WaitOpponentsDiscard(int waiting[5], int mode, const char* 
     CBattle* b = Battle();
     if (text) ui.ShowWaitDialog(text);
     int result = 0;
-    {
-        WaitScope scope;
-        for (;;) {
-            while (FrontIs(EVKIND::FORCED_CHOICE_DONE)) {
-                EvPack ev;
-                Queues().Take(kMainQueue, EVKIND::FORCED_CHOICE_DONE, &ev);
-                const int res = ev.Value[0];
-                if (res > 0 && res < 5) waiting[res] = 0;   // res>0&&res<5
-                else if (b) ++b->DroppedEvents;
-            }
-            for (int s = 1; s <= 4; ++s) {
-                if (waiting[s] != 1) continue;
-                CGamePlayer* p = World().FindPlayerD("CCardEffect::sub_WaitOpponentsDiscard", __LINE__, s, true);
-                if (p && p->IsCPU) RequestForcedChoice(*p, mode, waiting);   // the host's computer player answers
-            }
-            int sum = 0;
-            for (int s = 0; s < 5; ++s) sum += waiting[s];
-            if (sum == 0) break;
-            if (!WaitLoopFrame()) {
-                result = -1;
-                break;
-            }
+    for (;;) {
+        while (WaitStep(EVKIND::FORCED_CHOICE_DONE)) {
+            EvPack ev;
+            Queues().Take(kMainQueue, EVKIND::FORCED_CHOICE_DONE, &ev);
+            const int res = ev.Value[0];
+            if (res > 0 && res < 5) waiting[res] = 0;   // res>0&&res<5
+            else if (b) ++b->DroppedEvents;
+        }
+        for (int s = 1; s <= 4; ++s) {
+            if (waiting[s] != 1) continue;
+            CGamePlayer* p = World().FindPlayerD("CCardEffect::sub_WaitOpponentsDiscard", __LINE__, s, true);
+            if (p && p->IsCPU) RequestForcedChoice(*p, mode, waiting);   // the host's computer player answers
+        }
+        const int next = AnswersOrFrame(waiting);
+        if (next != 0) {
+            result = next < 0 ? -1 : 0;
+            break;
         }
     }
     if (text) ui.CloseWaitDialog();
@@ -605,29 +590,24 @@ int CCardEffect::e_EnforceRevealCurse(CGamePlayer* attacker, bool cpuText) {
         if (p->PlayerNumber >= 1 && p->PlayerNumber <= 4) ask(*p);
     ui.ShowWaitDialog(cpuText ? "CPUが対戦相手の呪い公開を待っています..." : "対戦相手の呪い公開を待っています...");
     int result = 0;
-    {
-        WaitScope scope;
-        for (;;) {
-            while (FrontIs(EVKIND::CURSE_ANSWER)) {
-                EvPack ev;
-                Queues().Take(kMainQueue, EVKIND::CURSE_ANSWER, &ev);
-                const int s = ev.Value[0];
-                if (s < 1 || s > 4) {
-                    if (CBattle* b = Battle()) ++b->DroppedEvents;
-                    continue;
-                }
-                answer[s] = ev.Value[1];
-                waiting[s] = 0;
+    for (;;) {
+        while (WaitStep(EVKIND::CURSE_ANSWER)) {
+            EvPack ev;
+            Queues().Take(kMainQueue, EVKIND::CURSE_ANSWER, &ev);
+            const int s = ev.Value[0];
+            if (s < 1 || s > 4) {
+                if (CBattle* b = Battle()) ++b->DroppedEvents;
+                continue;
             }
-            for (CGamePlayer* p : asked)
-                if (p->PlayerNumber >= 1 && p->PlayerNumber <= 4 && waiting[p->PlayerNumber] == 1 && p->IsCPU) ask(*p);
-            int sum = 0;
-            for (int s = 0; s < 5; ++s) sum += waiting[s];
-            if (sum == 0) break;
-            if (!WaitLoopFrame()) {
-                result = -1;
-                break;
-            }
+            answer[s] = ev.Value[1];
+            waiting[s] = 0;
+        }
+        for (CGamePlayer* p : asked)
+            if (p->PlayerNumber >= 1 && p->PlayerNumber <= 4 && waiting[p->PlayerNumber] == 1 && p->IsCPU) ask(*p);
+        const int next = AnswersOrFrame(waiting);
+        if (next != 0) {
+            result = next < 0 ? -1 : 0;
+            break;
         }
     }
     ui.CloseWaitDialog();
@@ -697,8 +677,7 @@ int CCardEffect::Defence(const CardPtr& card) {
 // ---------------------------------------------------------------------------
 // The victims' and the defenders' sides
 
-void CCardEffect::sub_Impact() {
-    if (World().VictimBusy) return;
+void CCardEffect::sub_Impact(int awaited) {
     const EvPack* f = Queues().Front(kMainQueue);
     if (!f) return;
     const int kind = f->Kind;
@@ -710,21 +689,19 @@ void CCardEffect::sub_Impact() {
             if (b) ++b->DroppedEvents;
             return;
         }
-        ++World().VictimBusy;
         if (kind == EVKIND::FORCED_CHOICE_REQUEST) e_ForcedChoice(ev);
         else e_CurseReveal(ev);
-        --World().VictimBusy;
         return;
     }
     // Answers nobody here waits for never block the queue.
     if (kind == EVKIND::FORCED_CHOICE_DONE || kind == EVKIND::CURSE_ANSWER || kind == EVKIND::DEFENCE_RESULT) {
-        if (World().AttackWaits > 0 || CpuInEffect()) return;
+        if (kind == awaited) return;
         Queues().Take(kMainQueue, kind, nullptr);
     }
 }
 
 void CCardEffect::sub_CheckVerifyDefence() {
-    if (World().VictimBusy || !FrontIs(EVKIND::DEFENCE_QUERY)) return;
+    if (!FrontIs(EVKIND::DEFENCE_QUERY)) return;
     EvPack ev;
     Queues().Take(kMainQueue, EVKIND::DEFENCE_QUERY, &ev);
     CBattle* b = Battle();
@@ -732,9 +709,7 @@ void CCardEffect::sub_CheckVerifyDefence() {
         if (b) ++b->DroppedEvents;
         return;
     }
-    ++World().VictimBusy;
     e_DefenceChoice(ev);
-    --World().VictimBusy;
 }
 
 int CCardEffect::e_ForcedChoice(const EvPack& request) {

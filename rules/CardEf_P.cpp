@@ -143,9 +143,7 @@ int CCardEffect::z_PickMarket(const char* prompt, int match, int miss, int highe
 // ---------------------------------------------------------------------------
 // Princesses
 
-int CCardEffect::Princess(int& busy) {
-    if (busy) return 0;
-    busy = 1;
+int CCardEffect::Princess() {
     const EvPack* f = Queues().Front(kMainQueue);
     const int kind = f ? f->Kind : 0;
     if (kind == EVKIND::TAMSIEL || kind == EVKIND::ODESTINE || kind == EVKIND::YARROWEN || kind == EVKIND::SORREL) {
@@ -164,7 +162,6 @@ int CCardEffect::Princess(int& busy) {
             }
         }
     }
-    busy = 0;
     return RulesUi().InGameScene() ? 0 : -1;
 }
 

@@ -315,7 +315,7 @@ bool CCardEffect::WaitLoopFrame() {
 // ---------------------------------------------------------------------------
 // Applying half
 
-int CCardEffect::Update() {
+int CCardEffect::Update(int awaited) {
     int applied = 0;
     // The front is judged here at least once a frame, whoever takes it: a
     // record that nobody may take now does not stay in the way.
@@ -337,9 +337,24 @@ int CCardEffect::Update() {
         ++applied;
         f = Queues().Front(kMainQueue);
     }
-    sub_Impact();
+    sub_Impact(awaited);
     sub_CheckVerifyDefence();
     return applied;
+}
+
+bool CCardEffect::WaitStep(int awaited) {
+    auto answerFirst = [awaited] {
+        const EvPack* f = Queues().Front(kMainQueue);
+        return f != nullptr && f->Kind == awaited;
+    };
+    for (;;) {
+        if (answerFirst()) return true;
+        int applied = 0;
+        if (CBattle* b = Battle()) applied += std::max(b->ApplyTurnRecords(true), 0);
+        if (answerFirst()) return true;
+        applied += Update(awaited);
+        if (applied == 0) return answerFirst();
+    }
 }
 
 void CCardEffect::Flush() {

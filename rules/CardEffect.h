@@ -51,16 +51,22 @@ public:
     // true when the card goes under the Deck instead of into the Discard.
     bool AskBrokerDestination(int slot);
 
-    // Princess requests 86..90, in a turn of the local human. `busy` is the
-    // world's flag. -1 when the application has left the game mode.
-    static int Princess(int& busy);
-    // Victim and defender sides of attacks, once per Update.
-    static void sub_Impact();
+    // Princess requests 86..90, in a turn of the local human. -1 when the
+    // application has left the game mode.
+    static int Princess();
+    // Victim and defender sides of attacks, once per Update. An answer at
+    // the front that nobody here waits for (`awaited`: the kind a running
+    // wait takes itself, 0 none) is dropped so that it never blocks the queue.
+    static void sub_Impact(int awaited);
     static void sub_CheckVerifyDefence();
 
     // Applies the effect events at the queue's front in the fixed order.
     // Returns how many were applied.
-    static int Update();
+    static int Update(int awaited = 0);
+    // One step of a wait inside an effect: what stands before the awaited
+    // answer is applied in order (the effect records, its gains, the local
+    // victim's or defender's own choice). True when the answer is at the front.
+    static bool WaitStep(int awaited);
     // Applies one effect record (kinds of EffectApplyOrder()). 0 applied, -1 dropped.
     static int Apply(int kind, const EvPack& ev);
     // Applies everything queued: one Update per waiting record.
@@ -132,8 +138,6 @@ public:
     static void CurseUnderDecks(CGamePlayer* user, const int answers[5]);
     // Positions 0..2: the player numbers after `playerNumber`, wrapping from 4 to 1.
     static void OpponentOrder(int playerNumber, int out[3]);
-    // True while one of the attack waits runs on this machine.
-    static bool AttackWaitActive();
 
     // ---- Victim side (rules/CardEf_A.cpp) ----
     static int e_ForcedChoice(const EvPack& request);     // event 57

@@ -186,12 +186,9 @@ int CGamePlayer::PlayCard(const CardPtr& card, int destination) {
         if (MoveCard(hold, PILE::HAND, destination) < 0) return -1;
         if (destination == PILE::USED) ActionLog().AddCard(PlayerNumber, hold->Image(), PlayerNumber, 2, hold->Serial);
     }
-    if (PlayedByAi() && destination < 0 && Intelligence) Intelligence->InEffect = 1;
     const int result = UseCard(destination < 0, hold);
     if (result < 0) return result;
     CountPoints();
-    CBattle* b = World().Battle.get();
-    if (World().NetworkActive() && PlayedByAi() && Intelligence && b && b->CurrentPlayer == this) Intelligence->InEffect = 0;
     PlayerResultRecord* r = Result();
     if (r && hold->Is(CARDTYPE::ATTACK)) ++r->use_attack_count;
     if (destination == PILE::DEPENDENCY || destination == PILE::DOMAIN) {

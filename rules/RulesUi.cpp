@@ -86,8 +86,11 @@ void CHeadlessRulesUi::ShowRefusal(const char*, const char* text) {
 
 bool CHeadlessRulesUi::ChoiceFrame() {
     ++Frames;
-    if (OnFrame) return OnFrame();
-    return false;   // nobody answers a headless loop: it stops at once
+    if (!OnFrame) return false;   // nobody answers a headless loop: it stops at once
+    ++frameDepth_;
+    const bool going = OnFrame();
+    --frameDepth_;
+    return going;
 }
 
 // ---------------------------------------------------------------------------

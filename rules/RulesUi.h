@@ -302,7 +302,7 @@ public:
     void SuppressPrimaryInput() override { ++Suppressed; }
     bool ResultsLeaveAsked() override { return LeaveResults; }
     bool InGameScene() override { return InGame; }
-    bool InModalLoop() override { return ModalLoop; }
+    bool InModalLoop() override { return ModalLoop || frameDepth_ > 0; }
     void SetQuitLock(int) override {}
     void LeaveGame() override { ++LeaveRequests; }
     void Shutdown() override { ++ShutdownRequests; }
@@ -339,6 +339,7 @@ private:
     // Asked + the scripted index (or `fallback`); a scripted `disabled` index is refused.
     int Dialog(const char* name, int fallback, int disabled);
     bool NextScript(std::vector<int>* entry);
+    int frameDepth_ = 0;   // frames of a choice loop running (OnFrame)
 };
 
 // The installed implementation (the headless one until the screen sets its own).

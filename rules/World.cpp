@@ -139,7 +139,6 @@ void CWorld::Reset() {
     SetDefaultRules();
     State = 0;
     ActionCount = 0;
-    PrincessBusy = 0;
     CardsFlyingToDiscard = 0;
 }
 

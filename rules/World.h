@@ -76,9 +76,6 @@ public:
     std::vector<PlayerPtr> Players;
     std::unique_ptr<CBattle> Battle;
     int ActionCount = 0;
-    int PrincessBusy = 0;            // CCardEffect::Princess's busy flag
-    int AttackWaits = 0;             // attack steps waiting for their victims' answers
-    int VictimBusy = 0;              // a victim's answer is being decided here
     int CardsFlyingToDiscard = 0;    // display counter counted down by the table views
     std::vector<TutorialPage> Tutorial;   // the tutorial pages, loaded at game start
 

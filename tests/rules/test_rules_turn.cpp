@@ -204,21 +204,21 @@ TEST_F(TurnRules, UsingAHandCard) {
     EXPECT_EQ(CCardEffect::Destination(*p->Hand[4], b, *p), PILE::DEPENDENCY);
 }
 
-TEST_F(TurnRules, AUseWaitsWhileAnotherIsHandled) {
+// While an effect waits for an answer, what stands before it is applied in
+// order except a card use, which waits for the running card; the turn's own
+// step applies it afterwards.
+TEST_F(TurnRules, AUseWaitsWhileAnEffectWaits) {
     CBattle& b = Start(2);
     CGamePlayer* p = P(1);
     Put(p->Hand, 8, 2);
     Put(p->Deck, 8, 4);
-    b.HandlingEvent = 1;
     CBattle::Raise(EVKIND::USE_HAND_CARD, 1, p->Hand[0]->Serial, PILE::USED, -1, kHeldLifetime);
-    Drain(2);
+    EXPECT_FALSE(CCardEffect::WaitStep(EVKIND::DEFENCE_RESULT));
     EXPECT_EQ(Count(EVKIND::USE_HAND_CARD), 1);
     EXPECT_EQ(p->Hand.size(), 2u);
-    b.HandlingEvent = 0;
     Drain(1);
     EXPECT_EQ(p->Hand.size(), 1u);
     EXPECT_EQ(b.Coins, 1);
-    EXPECT_EQ(b.HandlingEvent, 0);
     // A serial that is not in the hand is reported and dropped.
     CBattle::Raise(EVKIND::USE_HAND_CARD, 1, 4242, PILE::USED, -1, kHeldLifetime);
     Drain(1);

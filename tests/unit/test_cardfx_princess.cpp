@@ -98,7 +98,7 @@ TEST_F(PickAndPrincess, TamsielTakesAtMostTheMaidsThatAreThere) {
     Fill(SLOT::ROYALMAID, 12, 3);
     Queues().Post(EVKIND::TAMSIEL, 1, 0, 0);
     Answer({5});
-    EXPECT_EQ(CCardEffect::Princess(World().PrincessBusy), 0);
+    EXPECT_EQ(CCardEffect::Princess(), 0);
     Settle();
     EXPECT_EQ(Ids(P(1)->Discard), (std::vector<int>{12, 12, 12}));
     EXPECT_EQ(b.Phase, PHASE::CLEANUP);
@@ -114,13 +114,13 @@ TEST_F(PickAndPrincess, OdestineTakesTheSameSlotTwiceOnlyWhenItHoldsTwo) {
     Fill(2, 25, 2);   // costs 6: never marked
     Queues().Post(EVKIND::ODESTINE, 1, 0, 0);
     Answer({0, 0});
-    CCardEffect::Princess(World().PrincessBusy);
+    CCardEffect::Princess();
     Settle();
     EXPECT_EQ(Ids(P(1)->Discard), (std::vector<int>{21}));
     b.Phase = PHASE::BUY;
     Queues().Post(EVKIND::ODESTINE, 1, 0, 0);
     Answer({2, 1, 1});
-    CCardEffect::Princess(World().PrincessBusy);
+    CCardEffect::Princess();
     Settle();
     EXPECT_EQ(Ids(P(1)->Discard), (std::vector<int>{21, 23, 23}));
 }
@@ -131,7 +131,7 @@ TEST_F(PickAndPrincess, YarrowenDiscardsThenPicksAnActionCard) {
     p->Princess = Make(CARDID::P04_YARROWEN);
     auto use = [] {
         Queues().Post(EVKIND::YARROWEN, 1, -1, -1);
-        CCardEffect::Princess(World().PrincessBusy);
+        CCardEffect::Princess();
         Settle();
     };
     use();
@@ -164,7 +164,7 @@ TEST_F(PickAndPrincess, SorrelLooksForTheExactCost) {
     Card(24, CARDTYPE::ACTION, 5);
     auto use = [] {
         Queues().Post(EVKIND::SORREL, 1, -1, -1);
-        CCardEffect::Princess(World().PrincessBusy);
+        CCardEffect::Princess();
         Settle();
     };
     Add(p->Hand, 21);
@@ -193,14 +193,23 @@ TEST_F(PickAndPrincess, SorrelLooksForTheExactCost) {
     EXPECT_TRUE(b.Supply[1].Cards.empty());
 }
 
-TEST_F(PickAndPrincess, BusyFlagKeepsASecondAbilityOut) {
-    Game(2);
+// A frame that a running choice or wait runs of its own (a modal loop) moves
+// the screen only: an ability request, an effect record and a turn record
+// all wait for the frame after it.
+TEST_F(PickAndPrincess, AFrameInsideAChoiceAppliesNothing) {
+    CBattle& b = Game(2);
+    b.LocalTurn = 1;
     P(1)->Princess = Make(CARDID::P04_YARROWEN);
     Queues().Post(EVKIND::YARROWEN, 1, -1, -1);
-    World().PrincessBusy = 1;
-    CCardEffect::Princess(World().PrincessBusy);
-    EXPECT_TRUE(Queues().Contains(EVKIND::YARROWEN));
-    World().PrincessBusy = 0;
-    CCardEffect::Princess(World().PrincessBusy);
+    Queues().Post(EVKIND::COIN, 1, 2, -1);
+    const std::size_t queued = Queues().Queue(kMainQueue).size();
+    ui().ModalLoop = true;
+    for (int i = 0; i < 3; ++i) b.Step();
+    EXPECT_EQ(Queues().Queue(kMainQueue).size(), queued);
+    EXPECT_EQ(b.Coins, 0);
+    ui().ModalLoop = false;
+    b.Step();
     EXPECT_FALSE(Queues().Contains(EVKIND::YARROWEN));
+    b.Step();
+    EXPECT_FALSE(Queues().Contains(EVKIND::COIN));
 }
