@@ -273,6 +273,7 @@ void CBattle::Begin_Phase() {
     Phase = PHASE::MAIN;
     EndTurnRaised = 0;
     EndTurnWait = 0;
+    NoteTurnStart();
     if (!CurrentPlayer) return;
     if (CurrentPlayer->IsCPU) LocalTurn = 0;
     ActionLog().NewTurn(CurrentPlayerNumber);

@@ -7,6 +7,7 @@
 #include "app/EvPack.h"
 #include "rules/Card.h"
 #include "rules/CardData.h"
+#include "rules/WorldDigest.h"
 
 class CGamePlayer;
 class INetwork;
@@ -176,13 +177,21 @@ public:
     // rules/WorldDigest.h for what each covers and what is left out). Never 0.
     // Carried as Value[2] of the end-of-turn event, the parts as
     // Value[3..13]; 0 there means "not carried".
+    //
+    // What travels is the world as the turn began: every machine takes that
+    // digest at the same record (the one that began the turn), while the
+    // world at the moment a machine raises the end of its turn may still miss
+    // records the relay ordered before it.
     std::uint32_t Checksum() const;
+    WorldDigest TurnStartDigest{};  // all 0 until a turn has begun
+    void NoteTurnStart();
     // The end-of-turn record of `playerNumber` with its declaration (0..2);
-    // with `carryChecksum`, the checksum and its parts too.
+    // with `carryChecksum`, the turn start's checksum and its parts too.
     EvPack EndTurnRecord(int playerNumber, int mode, bool carryChecksum) const;
     // Raises that record (held until applied) and sends it to the host.
     int RaiseEndTurn(int playerNumber, int mode, bool carryChecksum) const;
-    // Compares the checksum an end-of-turn record carries with ours. A
+    // Compares the checksum an end-of-turn record carries with ours of the
+    // same turn's start. A
     // mismatch is counted, logged once with the turn and the first differing
     // part, and written to the game record; the first of a game also writes a
     // desync report beside the battle logs (while recording is on). Only a

@@ -14,16 +14,17 @@
 
 std::uint32_t CBattle::Checksum() const { return ComputeWorldDigest(*this).Whole(); }
 
+void CBattle::NoteTurnStart() { TurnStartDigest = ComputeWorldDigest(*this); }
+
 EvPack CBattle::EndTurnRecord(int playerNumber, int mode, bool carryChecksum) const {
     EvPack rec;
     rec.Kind = EVKIND::END_TURN;
     rec.Value[0] = playerNumber;
     rec.Value[1] = mode;
     rec.Lifetime = kHeldLifetime;
-    if (carryChecksum) {
-        const WorldDigest digest = ComputeWorldDigest(*this);
-        rec.Value[DIGEST::kWholeValue] = static_cast<std::int32_t>(digest.Whole());
-        digest.ToRecord(&rec);
+    if (carryChecksum && TurnStartDigest.Parts[0] != 0) {
+        rec.Value[DIGEST::kWholeValue] = static_cast<std::int32_t>(TurnStartDigest.Whole());
+        TurnStartDigest.ToRecord(&rec);
     }
     return rec;
 }
@@ -43,8 +44,8 @@ int CBattle::VerifyChecksum(int carried, int playerNumber) {
 
 int CBattle::VerifyChecksum(const EvPack& endTurn) {
     const auto carried = static_cast<std::uint32_t>(endTurn.Value[DIGEST::kWholeValue]);
-    if (carried == 0) return 0;
-    const WorldDigest local = ComputeWorldDigest(*this);
+    if (carried == 0 || TurnStartDigest.Parts[0] == 0) return 0;
+    const WorldDigest& local = TurnStartDigest;
     const std::uint32_t own = local.Whole();
     if (own == carried) return 0;
     ++DesyncCount;

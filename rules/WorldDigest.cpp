@@ -3,7 +3,9 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "record/Replay.h"
 #include "rules/Battle.h"
+#include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
 #include "rules/World.h"
 
@@ -262,7 +264,8 @@ std::string DesyncReportText(const CBattle& b, const EvPack& endTurn, const Worl
     t += "\n";
     Appendf(&t, "first differing part: %s\n", DigestPartName(first));
     const std::uint32_t whole = static_cast<std::uint32_t>(endTurn.Value[DIGEST::kWholeValue]);
-    Appendf(&t, "whole checksum: carried %s, local %s\n\n", Hex(whole).c_str(), Hex(local.Whole()).c_str());
+    Appendf(&t, "whole checksum: carried %s, local %s\n", Hex(whole).c_str(), Hex(local.Whole()).c_str());
+    t += "(both of the world as that turn began; the dump below is this machine's world at its end)\n\n";
 
     Appendf(&t, "%-16s %-9s %s\n", "part", "carried", "local");
     for (int i = 0; i < DIGEST::COUNT; ++i) {
@@ -274,5 +277,20 @@ std::string DesyncReportText(const CBattle& b, const EvPack& endTurn, const Worl
     }
     t += "\nlocal world (cards as serial:id, marks as {s state,t status,c counter})\n";
     t += DumpWorld(b);
+    // The records this machine took last, oldest first: where the worlds
+    // parted is usually among them.
+    if (const GameReplay* rec = World().Recording(); rec != nullptr && !rec->Records.empty()) {
+        constexpr std::size_t kLast = 60;
+        const std::size_t n = rec->Records.size();
+        const std::size_t from = n > kLast ? n - kLast : 0;
+        Appendf(&t, "\nlast records taken here (%zu of %zu), oldest first: number kind name sender values 0..3\n",
+                n - from, n);
+        for (std::size_t i = from; i < n; ++i) {
+            const EvPack& r = rec->Records[i];
+            const EventKindInfo* row = FindEventKind(r.Kind);
+            Appendf(&t, "%zu %d %s %d: %d %d %d %d\n", i + 1, r.Kind, row ? row->name : "?", r.Sender, r.Value[0],
+                    r.Value[1], r.Value[2], r.Value[3]);
+        }
+    }
     return t;
 }

@@ -115,7 +115,9 @@ TEST_F(DesyncDiagnostics, MismatchNamesSeatTwoPilesAndWritesOneReport) {
     b.Network = &others;
     b.RoundCounter = 4;
     b.TurnCounter = 11;
-    // Seat 1's machine ends its turn; it arrives here through the relay.
+    // Seat 1's machine ends its turn, carrying the world as the turn began;
+    // it arrives here through the relay.
+    b.NoteTurnStart();
     EvPack theirs = b.EndTurnRecord(1, 0, true);
     theirs.Sender = 1;
     EXPECT_EQ(b.VerifyChecksum(theirs), 0);
@@ -125,6 +127,7 @@ TEST_F(DesyncDiagnostics, MismatchNamesSeatTwoPilesAndWritesOneReport) {
     const CardPtr moved = p2->Hand.back();
     p2->Hand.pop_back();
     p2->Discard.push_back(moved);
+    b.NoteTurnStart();   // and so our turn began
     Queues().PostRecord(kMainQueue, theirs);
     Drain(1);
     EXPECT_EQ(b.DesyncCount, 1);
@@ -244,8 +247,11 @@ TEST_F(DesyncDiagnostics, EachPartReactsOnlyToWhatItCovers) {
 // end-of-turn request still accepts the record.
 TEST_F(DesyncDiagnostics, EndTurnRecordCarriesItsPartsThroughTheRelay) {
     CBattle& b = SmallGame(2);
+    b.NoteTurnStart();
+    const std::uint32_t atStart = b.Checksum();
+    P(2)->Points = 4;   // the turn goes on: what travels is its start
     const EvPack sent = b.EndTurnRecord(2, 1, true);
-    EXPECT_EQ(static_cast<std::uint32_t>(sent.Value[DIGEST::kWholeValue]), b.Checksum());
+    EXPECT_EQ(static_cast<std::uint32_t>(sent.Value[DIGEST::kWholeValue]), atStart);
     net::Packet request = net::PacketFromRecord(sent);
     request.Kind = RelayCodeOf(EVKIND::END_TURN);
     request.Sender = 2;

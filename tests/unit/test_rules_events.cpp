@@ -208,7 +208,11 @@ TEST_F(EffectRules, ChecksumFollowsTheWorldNotTheScreen) {
     b.Coins = 1;
     EXPECT_NE(b.Checksum(), base);
     b.Coins = 0;
-    // The end of the turn carries it; a different value is counted once per event.
+    // The end of the turn carries it as the turn began; a different value is
+    // counted once per event.
+    EXPECT_EQ(b.VerifyChecksum(static_cast<int>(base ^ 1), 1), 0);   // no turn has begun: nothing to compare
+    b.NoteTurnStart();
+    b.Coins = 5;   // the turn goes on; its start stays what is compared
     EXPECT_EQ(b.VerifyChecksum(static_cast<int>(base), 1), 0);
     EXPECT_EQ(b.VerifyChecksum(static_cast<int>(base ^ 1), 1), -1);
     EXPECT_EQ(b.DesyncCount, 1);
