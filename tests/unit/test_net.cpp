@@ -992,6 +992,10 @@ TEST_F(NetLobby, OwnRecordsComeBackInTheRelaysOrder) {
     ASSERT_EQ(a.lobby.SendToHost(code, UseCard(1, 1, 1)), 0);
     EXPECT_EQ(a.lobby.OwnRecordsInFlight(), 1);
     ASSERT_TRUE(Pump(all, [&] { return a.lobby.OwnRecordsInFlight() == 0; }));
+    // So is one whose values are out of range (a seat beyond the game's).
+    ASSERT_EQ(a.lobby.SendToHost(code, UseCard(7, 1, 1)), 0);
+    EXPECT_EQ(a.lobby.OwnRecordsInFlight(), 1);
+    ASSERT_TRUE(Pump(all, [&] { return a.lobby.OwnRecordsInFlight() == 0; }));
     Pump(all, [] { return false; }, 20);
     for (Machine* m : all) EXPECT_EQ(m->Seats(EVKIND::USE_HAND_CARD).size(), 3u);
 }
