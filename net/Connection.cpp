@@ -7,6 +7,7 @@
 #include "app/ErrorReport.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
+#include "rules/EventKinds.h"
 
 namespace net {
 
@@ -309,8 +310,7 @@ int CConnection::Relay(const Packet& request, int newKind, bool echo) {
     Packet p = request;
     p.Kind = newKind;
     ++counters_.relayed;
-    constexpr int kNobodyExcluded = -1000;
-    return Broadcast(p, echo ? kNobodyExcluded : p.Sender);
+    return Broadcast(p, echo ? -1 : p.Sender);
 }
 
 int CConnection::RelayFront(int newKind) {
@@ -366,7 +366,7 @@ bool CConnection::AcceptRequest(int handle, const Packet& p) {
             ++counters_.droppedMalformed;
         plat::LogPrintf("net: dropped kind %d from %d: %s\n", p.Kind, handle, RequestFaultName(f));
         // A game record of its own seat: its sender waits for it to come back.
-        if (EchoedRequest(p.Kind)) SendToHandle(kind::kNotRelayed, handle, p.Kind, 0, 0);
+        if (RelayHandsBack(p.Kind)) SendToHandle(kind::kNotRelayed, handle, p.Kind, 0, 0);
         return false;
     }
     return true;

@@ -81,7 +81,7 @@ bool CLobby::RunsCpuPlayers() const { return !Active() || conn_.IsHost(); }
 int CLobby::SendToHost(int relayCode, const EvPack& record) {
     if (!Active()) return 0;  // outside a network game the send does nothing
     const int r = conn_.SendRecordToHost(relayCode, record);
-    if (r == 0 && EchoedRequest(relayCode)) {
+    if (r == 0 && RelayHandsBack(relayCode)) {
         ++ownInFlight_;
         RelayOwnNow();
     }
@@ -117,12 +117,8 @@ void CLobby::RaiseEvent(int kind, int v0, int v1, int v2) {
     // A record that travels is applied here too only when the relay hands it
     // back, in the order every machine applies it.
     if (code > 0) r.Sender = conn_.OwnPlayerNumber();
-    if (code > 0 && Active() && RelayHandsBack(code)) {
-        SendToHost(code, r);
-        return;
-    }
-    queues_.PostRecord(kMainQueue, code > 0 ? CarriedRecord(r) : r);
-    if (code > 0) conn_.SendToHost(code, v0, v1, v2);
+    if (code <= 0 || !Active() || !RelayHandsBack(code)) queues_.PostRecord(kMainQueue, code > 0 ? CarriedRecord(r) : r);
+    if (code > 0) SendToHost(code, r);
 }
 
 void CLobby::LobbyIdle() {

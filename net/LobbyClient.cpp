@@ -85,7 +85,7 @@ void CLobby::ClientDispatch() {
             }
             // One of this machine's own records is back from the relay.
             if (p.Sender == conn_.OwnPlayerNumber() && p.Kind > kind::kRelayOffset &&
-                EchoedRequest(p.Kind - kind::kRelayOffset))
+                RelayHandsBack(p.Kind - kind::kRelayOffset))
                 OwnRecordBack();
             EvPack r;
             const int queue = BuildArrivalRecord(p, &r);

@@ -65,7 +65,7 @@ void CLobby::ServerDispatch() {
             if (int relayed = RelayedKindOf(p.Kind); relayed != 0) {
                 if (!RelayAllowed(p) || !AnswerAllowed(p)) {
                     // Its sender waits for it to come back: tell it that it will not.
-                    if (EchoedRequest(p.Kind)) conn_.SendToHandle(kind::kNotRelayed, cur.handle, p.Kind, 0, 0);
+                    if (RelayHandsBack(p.Kind)) conn_.SendToHandle(kind::kNotRelayed, cur.handle, p.Kind, 0, 0);
                     break;
                 }
                 if (holdForDeal_) {
@@ -73,11 +73,11 @@ void CLobby::ServerDispatch() {
                         beforeDeal_.push_back(p);
                     } else {
                         ++rejected_;
-                        if (EchoedRequest(p.Kind)) conn_.SendToHandle(kind::kNotRelayed, cur.handle, p.Kind, 0, 0);
+                        if (RelayHandsBack(p.Kind)) conn_.SendToHandle(kind::kNotRelayed, cur.handle, p.Kind, 0, 0);
                     }
                     break;
                 }
-                conn_.Relay(p, relayed, EchoedRequest(p.Kind));
+                conn_.Relay(p, relayed, RelayHandsBack(p.Kind));
             }
             break;  // 9 and 24 are ignored
         }
@@ -336,7 +336,7 @@ void CLobby::DealSent() {
     holdForDeal_ = false;
     std::vector<Packet> waiting;
     waiting.swap(beforeDeal_);
-    for (const Packet& p : waiting) conn_.Relay(p, RelayedKindOf(p.Kind), EchoedRequest(p.Kind));
+    for (const Packet& p : waiting) conn_.Relay(p, RelayedKindOf(p.Kind), RelayHandsBack(p.Kind));
 }
 
 // --- The exchanges the host referees ---------------------------------------------------

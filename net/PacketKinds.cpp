@@ -57,10 +57,6 @@ int BuildArrivalRecord(const Packet& p, EvPack* out) {
     return queue;
 }
 
-bool EchoedRequest(int requestKind) {
-    return RelayHandsBack(requestKind);
-}
-
 bool IsKnownHostKind(int k) {
     if (k >= kind::kEntryNotice && k <= kind::kGameId) return true;
     if (k >= 87 && FindEventKindByArrival(k) != nullptr) return true;

@@ -48,9 +48,6 @@ inline bool IsRequestKind(int k) { return k >= kind::kRequestFirst && k <= kind:
 // The relayed kind of a request (K + 80) or 0 when the request is not relayed
 // unchanged (9 and 24 are ignored; 59, 66, 67, 68 are answered by the host).
 int RelayedKindOf(int requestKind);
-// Whether the relay hands request K back to its sender too: the game records
-// of the main queue, which the raising machine applies only on their return.
-bool EchoedRequest(int requestKind);
 
 // Builds the queue record of an arriving game packet (a relay or one of the
 // host's own in-game kinds) from the event-kind table of the rules. Returns

@@ -354,15 +354,14 @@ int CBattle::RaiseRecord(int kind, const EvPack& record, int relayCode) {
     EvPack rec = record;
     rec.Kind = kind;
     rec.Sender = relayCode >= 0 ? World().OwnPlayerNumber() : 0;
-    // In a network game a record that travels is applied here, like
+    // In a network game a game record that travels is applied here, like
     // everywhere, when the relay hands it back, in the order of the relay.
-    INetwork* net = World().Network();
-    if (relayCode >= 0 && net && net->Active() && RelayHandsBack(relayCode)) return net->SendToHost(relayCode, rec);
     // Otherwise it is applied as the relay would carry it: a record that
     // travels names its sender and carries only the relayed part.
-    Queues().PostRecord(kMainQueue, relayCode >= 0 ? CarriedRecord(rec) : rec);
-    if (relayCode >= 0 && net && net->Active()) return net->SendToHost(relayCode, rec);
-    return 0;
+    INetwork* net = World().Network();
+    const bool travels = relayCode >= 0 && net && net->Active();
+    if (!travels || !RelayHandsBack(relayCode)) Queues().PostRecord(kMainQueue, relayCode >= 0 ? CarriedRecord(rec) : rec);
+    return travels ? net->SendToHost(relayCode, rec) : 0;
 }
 
 int CBattle::RaiseView(int kind, int v0, int v1, int v2, int relayCode) {

@@ -167,7 +167,6 @@ bool CCardEffect::HasLeft(const CGamePlayer& p) {
     return !p.InGame && b && b->DropOutMode;
 }
 
-
 void CCardEffect::OpponentOrder(int playerNumber, int out[3]) {
     for (int i = 0; i < 3; ++i) out[i] = (playerNumber + i) % 4 + 1;
 }
