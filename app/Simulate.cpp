@@ -297,11 +297,8 @@ public:
         lobby_ = owned.get();
         w.SetNetwork(std::move(owned));
     }
-    ~CSimRunner() {
-        game_.world.SetNetwork(nullptr);
-        game_.world.Reset();
-        bind_.reset();
-    }
+    // The binding goes first (declared last), then the game resets itself.
+    ~CSimRunner() = default;
     CSimRunner(const CSimRunner&) = delete;
     CSimRunner& operator=(const CSimRunner&) = delete;
 

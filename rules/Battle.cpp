@@ -39,7 +39,6 @@ CBattle::CBattle(int seed, INetwork* network) : Seed(seed), Network(network) {
     if (LocalPlayerNumber != 9 && (LocalPlayerNumber > w.PlayerCount || LocalPlayerNumber < 1))
         ReportFatal("CBattle::CBattle", __LINE__, "モプシーがプレイヤーを数え間違えました。：%d", LocalPlayerNumber);
     LocalPlayer = w.FindPlayerD("CBattle::CBattle", __LINE__, LocalPlayerNumber, true);
-    w.CardsFlyingToDiscard = 0;
 }
 
 CBattle::~CBattle() = default;

@@ -145,11 +145,8 @@ void CGamePlayer::Reshuffle() {
 
 void CGamePlayer::Cleanup() {
     CBattle* b = World().Battle.get();
-    if (b && b->LocalPlayer == this) {
-        for (const auto& c : Hand)
-            Queues().PostView(EVKIND::VIEW_HAND_TO_DISCARD, c->Image(), c->Serial, 1);
-        World().CardsFlyingToDiscard += static_cast<int>(Hand.size());
-    }
+    if (b && b->LocalPlayer == this)
+        for (const auto& c : Hand) Queues().PostView(EVKIND::VIEW_HAND_TO_DISCARD, c->Image(), c->Serial, 1);
     for (auto& c : Used) {
         c->State = 0;
         c->Keep = nullptr;

@@ -139,7 +139,6 @@ void CWorld::Reset() {
     SetDefaultRules();
     State = 0;
     ActionCount = 0;
-    CardsFlyingToDiscard = 0;
 }
 
 int CWorld::LoadCardMaster() { return ::LoadCardMaster(CardData); }

@@ -76,7 +76,6 @@ public:
     std::vector<PlayerPtr> Players;
     std::unique_ptr<CBattle> Battle;
     int ActionCount = 0;
-    int CardsFlyingToDiscard = 0;    // display counter counted down by the table views
     std::vector<TutorialPage> Tutorial;   // the tutorial pages, loaded at game start
 
     // --- connection and matching service ---

@@ -13,17 +13,30 @@ namespace {
 
 constexpr const char* kCaller = "ComputeWorldDigest";
 
+// Word-wise MurmurHash3 mixing: a few instructions a word, every bit of a
+// value reaches the result, and the order of the values counts.
 struct Hash {
     std::uint32_t h = 2166136261u;
+    static std::uint32_t Rotl(std::uint32_t x, int r) { return (x << r) | (x >> (32 - r)); }
     void Add(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) {
-            h ^= (v >> (i * 8)) & 0xFF;
-            h *= 16777619u;
-        }
+        v *= 0xcc9e2d51u;
+        v = Rotl(v, 15);
+        v *= 0x1b873593u;
+        h ^= v;
+        h = Rotl(h, 13);
+        h = h * 5u + 0xe6546b64u;
     }
     void Add(int v) { Add(static_cast<std::uint32_t>(v)); }
     void AddPile(const Pile& pile);
-    std::uint32_t Value() const { return h == 0 ? 1u : h; }
+    std::uint32_t Value() const {
+        std::uint32_t f = h;   // the final avalanche
+        f ^= f >> 16;
+        f *= 0x85ebca6bu;
+        f ^= f >> 13;
+        f *= 0xc2b2ae35u;
+        f ^= f >> 16;
+        return f == 0 ? 1u : f;
+    }
 };
 
 // Every status bit is set by an applied record on every machine.
@@ -33,12 +46,12 @@ int SharedAbility(const CGamePlayer& p) { return p.Ability; }
 
 void Hash::AddPile(const Pile& pile) {
     Add(static_cast<std::uint32_t>(pile.size()));
+    // Two words a card: who it is, and what is on it (serials and ids stay
+    // far below 2^16; the mixing keeps every bit of the state words).
     for (const auto& c : pile) {
-        Add(c->Serial);
-        Add(c->Id);
-        Add(c->State);
-        Add(SharedStatus(*c));
-        Add(c->Counter);
+        Add((static_cast<std::uint32_t>(c->Serial) << 16) ^ static_cast<std::uint32_t>(c->Id));
+        Add(static_cast<std::uint32_t>(c->State) ^ Rotl(static_cast<std::uint32_t>(SharedStatus(*c)), 8) ^
+            Rotl(static_cast<std::uint32_t>(c->Counter), 20));
     }
 }
 

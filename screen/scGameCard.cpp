@@ -933,7 +933,9 @@ int OLeftHand::Draw() {
         DrawNumber(DIGITS::COINSMALL, static_cast<int>(p->Deck.size()), static_cast<int>(x + 5), 466, 10);
         const int count = static_cast<int>(p->Discard.size());
         const bool mine = LocalHumanTurn();
-        const int flying = std::max(World().CardsFlyingToDiscard, 0);
+        // Hand cards still flying to the discard pile are not shown on it yet.
+        const auto* graphs = dynamic_cast<const OCardGraphs*>(Parent ? Parent->FindChild(GAMEDEPTH::CARD_GRAPHS) : nullptr);
+        const int flying = graphs ? graphs->FlyingToDiscard() : 0;
         if (count > 0 && (!mine || count > flying)) {
             const int at = mine ? count - flying - 1 : count - 1;
             DrawAt(CardPicture(2, p->Discard[at]->Image()), x - 6, 554);
@@ -1105,6 +1107,12 @@ std::shared_ptr<FlyingCard> MakeFlying(int kind, int image, double sx, double sy
 
 }  // namespace
 
+int OCardGraphs::FlyingToDiscard() const {
+    int n = 0;
+    for (const auto& f : Cards) n += f->Kind == 1;
+    return n;
+}
+
 int OCardGraphs::TakeViewMessage(const EvPack& ev) {
     const CBattle* b = Battle();
     const int local = b ? b->LocalPlayerNumber : 0;
@@ -1227,10 +1235,7 @@ int OCardGraphs::Move() {
             remove = f.Countdown < -4;
         }
         if (remove) {
-            if (f.Kind == 0 || f.Kind == 1) {
-                int& flying = World().CardsFlyingToDiscard;
-                if (flying > 0) --flying;
-            } else if (f.Kind == 2 && Parent) {
+            if (f.Kind == 2 && Parent) {
                 if (auto* supply = dynamic_cast<OSupply*>(Parent->FindChild(GAMEDEPTH::SUPPLY))) supply->MarkShown(f.Value);
             }
             it = Cards.erase(it);

@@ -278,6 +278,8 @@ public:
     // -1 when dropped.
     int TakeViewMessage(const EvPack& ev);
     std::deque<std::shared_ptr<FlyingCard>> Cards;
+    // Hand cards of the local player on their way to the discard pile.
+    int FlyingToDiscard() const;
     // The panel y of an opponent (0 when it has no panel).
     std::function<double(int playerNumber)> PanelYOf;
 };
