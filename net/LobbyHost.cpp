@@ -238,7 +238,10 @@ void CLobby::HostStart(const QueuedPacket& q) {
     if (records == 0 || seatedReady != records) return;
     world_.PlayerCount = std::clamp(std::max(world_.PlayerCount, records), 1, 4);
     StartRecord sr;
-    sr.FirstPlayer = 1 + plat::EffectRandom().Uniform(records - 1);
+    // Any seat may start, computer seats included: they are filled when
+    // the game starts, after this draw.
+    const std::vector<int> seats = world_.SeatsToPlay();
+    sr.FirstPlayer = seats[static_cast<std::size_t>(plat::EffectRandom().Uniform(static_cast<int>(seats.size()) - 1))];
     sr.Seed = seedOverride_ >= 0 ? (seedOverride_ & 0xFFFF) : static_cast<int>(std::time(nullptr) & 0xFFFF);
     sr.PlayerCount = world_.PlayerCount;
     sr.SupplySetNumber = world_.SupplySetNumber;

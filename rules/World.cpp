@@ -197,6 +197,25 @@ CGamePlayer* CWorld::AddCpuPlayer() {
     return AddPlayer(name, number, 0, true);
 }
 
+std::vector<int> CWorld::SeatsToPlay() const {
+    bool used[5] = {};
+    int count = 0;
+    for (const PlayerPtr& p : Players)
+        if (p && p->PlayerNumber >= 1 && p->PlayerNumber <= 4 && !used[p->PlayerNumber]) {
+            used[p->PlayerNumber] = true;
+            ++count;
+        }
+    for (int n = 1; n <= 4 && count < PlayerCount; ++n)
+        if (!used[n]) {
+            used[n] = true;
+            ++count;
+        }
+    std::vector<int> seats;
+    for (int n = 1; n <= 4; ++n)
+        if (used[n]) seats.push_back(n);
+    return seats;
+}
+
 void CWorld::RemovePlayer(int playerNumber) {
     Players.erase(std::remove_if(Players.begin(), Players.end(),
                                  [playerNumber](const PlayerPtr& p) { return p->PlayerNumber == playerNumber; }),
@@ -313,7 +332,10 @@ int CWorld::StartGame(const EvPack& record) {
         if (p) seats.push_back(ReplaySeat{p->PlayerNumber, p->IsCPU, p->UserId, p->Name});
     gate_->BeginRecording(record, std::move(seats));
     Queues().SetGate(gate_.get());
-    const int first = (sr.FirstPlayer >= 1 && sr.FirstPlayer <= PlayerCount) ? sr.FirstPlayer : 1;
+    // The host drew the first player among every seat that plays; a seat
+    // that does not play starts nothing.
+    const int first = FindPlayerD("CWorld::StartGame", __LINE__, sr.FirstPlayer, true) ? sr.FirstPlayer
+                                                                                         : SeatsToPlay().front();
     Battle = std::make_unique<CBattle>(sr.Seed, Network());
     ActionCount = 0;
     Battle->Setup(first);

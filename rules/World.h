@@ -98,6 +98,10 @@ public:
     CGamePlayer* AddPlayer(const std::string& name, int playerNumber, int userId, bool cpu);
     // Adds a computer player with the smallest free number named "CPU%02d"; null when full.
     CGamePlayer* AddCpuPlayer();
+    // The seats of a game about to start, ascending: the seated players and
+    // the lowest free seats that computer players will fill up to the
+    // player count.
+    std::vector<int> SeatsToPlay() const;
     void RemovePlayer(int playerNumber);
     // Makes a player a computer player (substitution) and sets it up for the running battle.
     void MakeCpu(CGamePlayer* player);

@@ -156,3 +156,27 @@ TEST_F(WorldRules, InitAllPlayerDealsAndLinksTheRing) {
     EXPECT_EQ(World().FindPlayerByOrder(1), P(2));
     EXPECT_EQ(P(2)->Next, P(1));
 }
+
+// The first player is drawn among every seat that will play: the seated
+// players and the computer seats that fill the free seats at the start.
+TEST(WorldSeats, SeatsToPlayAddTheSeatsComputersWillFill) {
+    struct Case {
+        std::vector<int> seated;
+        int playerCount;
+        std::vector<int> seats;
+    };
+    const Case cases[] = {
+        {{1}, 4, {1, 2, 3, 4}},   // one person offline against three computers
+        {{1}, 2, {1, 2}},
+        {{1, 3}, 2, {1, 3}},      // a person took seat 3 of a two-player game
+        {{2, 3}, 3, {1, 2, 3}},
+        {{4}, 1, {4}},
+        {{1, 2, 3, 4}, 2, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        CWorld w;
+        for (int n : c.seated) w.AddPlayer("p", n, 0, false);
+        w.PlayerCount = c.playerCount;
+        EXPECT_EQ(w.SeatsToPlay(), c.seats) << c.seated.size() << " seated, count " << c.playerCount;
+    }
+}
