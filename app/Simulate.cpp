@@ -138,11 +138,17 @@ public:
         lobby_.SetSeedOverride(seed_ & 0xFFFF);
         plat::EffectRandom().Seed(static_cast<std::uint32_t>(seed_));   // the first player
         const long long sentBefore = lobby_.Counters().sent;
+        std::shared_ptr<SimulatedGameStats> stats;
+        if (o_.collectStats) stats = std::make_shared<SimulatedGameStats>();
         Queues().Post(kCreateLobby, net::kLobbyLocalOnly, 0, 0);
         long long frames = 0;
-        for (; frames < kFrameCap; ++frames) {
-            if (!Advance(w)) break;
-            GameFrame();
+        {
+            // The appliers note what this game applies (nothing without a block).
+            GameStatsScope noting(stats ? &stats->applied : nullptr);
+            for (; frames < kFrameCap; ++frames) {
+                if (!Advance(w)) break;
+                GameFrame();
+            }
         }
         CBattle* b = w.Battle.get();
         g.frames = frames;
@@ -156,6 +162,10 @@ public:
             g.checksum = w.Checksum();
             for (int n = 1; n <= 4; ++n)
                 if (const CGamePlayer* p = w.FindPlayerD("RunSimulation", __LINE__, n, true)) g.points[n - 1] = p->Points;
+            if (stats) {
+                NoteSeats(w, *b, stats.get());
+                g.stats = std::move(stats);
+            }
         } else {
             g.stalled = true;
         }
@@ -172,6 +182,27 @@ public:
     }
 
 private:
+    // Who sat where: each seat's place in the turn order (walking the ring
+    // from the seat that took the first turn) and profile, and the market.
+    static void NoteSeats(CWorld& w, const CBattle& b, SimulatedGameStats* s) {
+        const GameReplay* recording = w.Recording();
+        const CGamePlayer* first = w.VariantRule ? w.FindPlayerByOrder(1, true) : nullptr;
+        if (!first && recording) {
+            const int number = StartRecord::FromText(recording->Start.Text).FirstPlayer;
+            first = w.FindPlayerD("RunSimulation", __LINE__, number, true);
+        }
+        int position = 1;
+        for (const CGamePlayer* p = first; p && position <= GameStats::SEATS; p = p->Next, ++position) {
+            const int seat = p->PlayerNumber - 1;
+            if (seat < 0 || seat >= GameStats::SEATS || s->position[seat] != 0) break;
+            s->position[seat] = position;
+        }
+        for (const auto& p : w.Players)
+            if (p && p->PlayerNumber >= 1 && p->PlayerNumber <= GameStats::SEATS && p->Intelligence)
+                s->profile[p->PlayerNumber - 1] = p->Intelligence->ProfileName;
+        std::copy(std::begin(b.MarketIds), std::end(b.MarketIds), s->market);
+    }
+
     // One step of the lobby and the game; false when the game is over.
     bool Advance(CWorld& w) {
         switch (stage_) {
@@ -334,6 +365,21 @@ void PrintGame(std::FILE* out, const SimulationOptions& o, int index, const Simu
 
 }  // namespace
 
+int LoadSimulationTables(const SimulationOptions& o, SimulationData* data, std::FILE* err) {
+    const CWorld& app = World();
+    CGame setup;
+    setup.world.CardData = app.CardData;
+    setup.world.SupplyDataBase = app.SupplyDataBase;
+    GameBinding bind(setup);
+    const int rc = LoadSimulationData(o, err);
+    data->profileFolder = CIntelligence::ProfileFolder();
+    CIntelligence::ClearOverrides();
+    if (rc != 0) return -1;
+    data->cards = setup.world.CardData;
+    data->sets = setup.world.SupplyDataBase;
+    return 0;
+}
+
 int RunSimulation(const SimulationOptions& options, SimulationReport* report, std::FILE* out, std::FILE* err) {
     SimulationReport local;
     SimulationReport& r = report ? *report : local;
@@ -343,24 +389,12 @@ int RunSimulation(const SimulationOptions& options, SimulationReport* report, st
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int jobs = std::clamp(o.jobs > 0 ? o.jobs : cores, 1, std::max(1, o.games));
 
-    // The data are read and checked once, in a game of their own, from the
-    // application's tables or from the plain folder; every runner copies them.
-    CardTable cards;
-    SupplyTable sets;
-    std::string folder;
-    {
-        const CWorld& app = World();
-        CGame setup;
-        setup.world.CardData = app.CardData;
-        setup.world.SupplyDataBase = app.SupplyDataBase;
-        GameBinding bind(setup);
-        const int rc = LoadSimulationData(o, err);
-        folder = CIntelligence::ProfileFolder();
-        CIntelligence::ClearOverrides();
-        if (rc != 0) return -1;
-        cards = setup.world.CardData;
-        sets = setup.world.SupplyDataBase;
-    }
+    // The data are read and checked once; every runner copies them.
+    SimulationData data;
+    if (LoadSimulationTables(o, &data, err) != 0) return -1;
+    const CardTable& cards = data.cards;
+    const SupplyTable& sets = data.sets;
+    const std::string& folder = data.profileFolder;
 
     r.games.resize(static_cast<std::size_t>(o.games));
     const long long start = plat::GetNowMicro();
@@ -413,7 +447,7 @@ int RunSimulation(const SimulationOptions& options, SimulationReport* report, st
     return 0;
 }
 
-int RunSimulationFromOptions(const AppOptions& options) {
+SimulationOptions SimulationOptionsFrom(const AppOptions& options) {
     SimulationOptions o;
     o.games = options.simulate;
     o.players = options.players > 0 ? options.players : 4;
@@ -423,6 +457,11 @@ int RunSimulationFromOptions(const AppOptions& options) {
     o.dataDir = options.simulateData;
     o.replayDir = options.replayDir;
     o.jobs = options.jobs;
+    return o;
+}
+
+int RunSimulationFromOptions(const AppOptions& options) {
+    const SimulationOptions o = SimulationOptionsFrom(options);
     SimulationReport report;
     if (RunSimulation(o, &report, stdout, stderr) != 0) return -1;
     return report.stalled == 0 ? 0 : -1;

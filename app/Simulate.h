@@ -6,8 +6,12 @@
 // frames are not paced and the computer players act without delays.
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "rules/CardData.h"
+#include "rules/GameStats.h"
 
 struct SimulationOptions {
     int games = 1;
@@ -25,6 +29,18 @@ struct SimulationOptions {
     // Games played at a time, each on its own thread with its own game
     // object; 0: one per core. The lines and the results do not depend on it.
     int jobs = 1;
+    // Keep, per game, what it applied and who sat where (SimulatedGame::stats),
+    // for the balance report. Off, a game costs what it always did.
+    bool collectStats = false;
+};
+
+// What a game applied (purchases, backings, card uses per seat) and its
+// seats and market, kept when the options ask for it.
+struct SimulatedGameStats {
+    GameStats applied;
+    int position[GameStats::SEATS] = {};        // per seat: 1 took the first turn, 2 the next, ...
+    std::string profile[GameStats::SEATS];      // per seat: the computer player's profile
+    int market[10] = {};                        // the market card ids of the game
 };
 
 struct SimulatedGame {
@@ -38,6 +54,7 @@ struct SimulatedGame {
     bool stalled = false;
     long long frames = 0;
     long long events = 0;                  // main-queue records taken
+    std::shared_ptr<const SimulatedGameStats> stats;   // with collectStats, once the game has begun
 };
 
 struct SimulationReport {
@@ -64,9 +81,22 @@ int RunSimulation(const SimulationOptions& options, SimulationReport* report, st
 struct AppOptions;
 int RunSimulationFromOptions(const AppOptions& options);
 
+// The options of --simulate (and of --balance) from the command line's.
+SimulationOptions SimulationOptionsFrom(const AppOptions& options);
+
 // Loads the card master, the supply sets and the profiles the games need
 // (from `dataDir` when it is not empty). 0, or -1 with a message on `err`.
 int LoadSimulationData(const SimulationOptions& options, std::FILE* err);
+
+// The tables the games of a run are played with: read and checked once, in a
+// game of their own, from the application's tables or from the plain folder,
+// with the folder the profiles are read from. 0, or -1 with a message on `err`.
+struct SimulationData {
+    CardTable cards;
+    SupplyTable sets;
+    std::string profileFolder;
+};
+int LoadSimulationTables(const SimulationOptions& options, SimulationData* data, std::FILE* err);
 
 // One frame of a game without a screen: the world's update (lobby, battle,
 // computer players, network service), the view queues emptied (nobody draws

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "app/BalanceReport.h"
 #include "app/GameApp.h"
 #include "app/Replay.h"
 #include "app/Simulate.h"
@@ -33,10 +35,15 @@ void PrintHelp() {
         "                     summary; with --players P (default 4), --seed S, --set K (supply set) and\n"
         "                     --profiles A,B,... (computer-player profiles per seat, repeated); --data DIR reads\n"
         "                     CardDataMaster.csv, SupplyDataBase.csv and AICharacters/ from a plain folder\n"
+        "  --balance N        play N headless games on every supply set (only set K with --set K) and print a\n"
+        "                     balance report per set and over all sets: win rates by turn order, profile and\n"
+        "                     backed princess, and per card how often it was bought and used and how its buyers\n"
+        "                     fared; --players, --seed, --profiles, --data and --jobs as for --simulate\n"
+        "  --balance-csv FILE with --balance: also write the report's rows as CSV to FILE\n"
         "  --seed S           also fixes the seed of every game this machine hosts (offline included)\n"
         "  --replay-dir DIR   with --simulate: write a replay of every game into DIR (game_<seed>.replay)\n"
-        "  --jobs N           with --simulate: play N games at a time on N threads (default: one per core); the\n"
-        "                     lines are the same, in the same order, whatever N is\n"
+        "  --jobs N           with --simulate or --balance: play N games at a time on N threads (default: one\n"
+        "                     per core); the lines are the same, in the same order, whatever N is\n"
         "  --replay FILE...   play recorded games headless (the .replay beside a battle log) and print the\n"
         "                     game_end line each ended with; --data DIR reads plain data files\n"
         "  --stats            print the frame count and mean/p99/max frame work time (microseconds) and the\n"
@@ -55,10 +62,10 @@ bool ParseCount(const char* text, long long* out) {
 
 }  // namespace
 
-// A run without a window that plays its own games (--simulate, --replay): 0
-// when it succeeded, 1 when not. With plain data files nothing of the library
-// is needed.
-static int RunHeadless(AppOptions opt, int (*run)(const AppOptions&)) {
+// A run without a window that plays its own games (--simulate, --balance,
+// --replay): 0 when it succeeded, 1 when not. With plain data files nothing of
+// the library is needed.
+static int RunHeadless(AppOptions opt, const std::function<int(const AppOptions&)>& run) {
     opt.headless = true;
     App().Options = opt;
     if (!opt.simulateData.empty()) return run(opt) == 0 ? 0 : 1;
@@ -72,6 +79,7 @@ static int RunHeadless(AppOptions opt, int (*run)(const AppOptions&)) {
 
 int main(int argc, char** argv) {
     AppOptions opt;
+    BalanceCommand balance;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto need = [&](const char* what) -> const char* {
@@ -185,6 +193,11 @@ int main(int argc, char** argv) {
             while (i + 1 < argc && argv[i + 1][0] != '-') opt.replays.emplace_back(argv[++i]);
         } else if (a == "--stats") {
             opt.stats = true;
+        } else if (std::string error; const int taken = ParseBalanceOption(argc, argv, &i, &balance, &error)) {
+            if (taken < 0) {
+                std::fprintf(stderr, "vellmora: %s\n", error.c_str());
+                return 2;
+            }
         } else {
             std::fprintf(stderr, "vellmora: unknown option %s (see --help)\n", a.c_str());
             return 2;
@@ -201,6 +214,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (const std::string wrong = CheckBalanceCommand(balance, opt); !wrong.empty()) {
+        std::fprintf(stderr, "vellmora: %s\n", wrong.c_str());
+        return 2;
+    }
+    if (balance.games > 0)
+        return RunHeadless(opt, [&balance](const AppOptions& o) { return RunBalanceFromOptions(o, balance); });
     if (!opt.replays.empty()) {
         if (modes > 0 || opt.simulate > 0) {
             std::fprintf(stderr, "vellmora: --replay plays recorded games; drop --simulate, --offline, --host and --join\n");

@@ -12,6 +12,7 @@
 #include "rules/EventCheck.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
+#include "rules/GameStats.h"
 #include "rules/RulesUi.h"
 #include "rules/World.h"
 
@@ -99,6 +100,7 @@ int CBattle::ApplyUseHandCard(const EvPack& ev) {
         if (pos < static_cast<int>(p->Hand.size())) {
             const CardPtr card = p->Hand[pos];
             result = CurrentPlayer->PlayCard(card, destination);
+            if (result >= 0) gamestats::NoteUsed(CurrentPlayer->PlayerNumber, card->Id);
         }
     }
     if (result < 0) ++DroppedEvents;
@@ -121,6 +123,7 @@ int CBattle::ApplyUseOtherCard(const EvPack& ev) {
         }
     }
     if (card && CurrentPlayer) result = CurrentPlayer->PlayCard(card, -1);
+    if (result >= 0) gamestats::NoteUsed(CurrentPlayer->PlayerNumber, card->Id);
     if (result < 0) ++DroppedEvents;
     return result;
 }
@@ -143,6 +146,7 @@ int CBattle::ApplyBuy(const EvPack& ev) {
     const int price = std::clamp(ev.Value[2], -1000000, 1000000);
     AddCoin(-price);
     p->GainCard(card, PILE::DISCARD, price == 0);
+    gamestats::NoteTaken(p->PlayerNumber, card->Id, price, card->Is(CARDTYPE::PRINCESS));
     const bool localHumanTurn = LocalTurn && CurrentPlayer && !CurrentPlayer->IsCPU;
     if (slot >= SLOT::PRINCESS_FIRST) {
         // Backing these two princesses gains cards: five lead maids at most, or two cards.

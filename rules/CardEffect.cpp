@@ -20,6 +20,7 @@
 #include "rules/EffectAppliers.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
+#include "rules/GameStats.h"
 #include "rules/Network.h"
 #include "rules/RulesUi.h"
 #include "rules/World.h"
@@ -97,6 +98,7 @@ void GainFromSlot(const EvPack& ev, int kind) {
     pile.Cards.pop_back();
     if (pile.Cards.empty()) pile.Taxed = 0;
     if (ev.Value[2] != 0) b->AddCoin(-Sane(ev.Value[2]));
+    gamestats::NoteTaken(p->PlayerNumber, card->Id, Sane(ev.Value[2]), card->Is(CARDTYPE::PRINCESS));
     if (kind == EVKIND::GAIN_TO_HAND) {
         p->GainCard(card, PILE::HAND, true);
         ActionLog().Log("%sは「%s」を獲得しました...", p->Name.c_str(), card->Name());
