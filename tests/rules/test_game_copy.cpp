@@ -1,6 +1,7 @@
-// Copies of a running game: a copy plays on without touching its game,
-// copies play alike for the same seeds, and a game that is not at a quiet
-// point is not copied.
+// Copies of a running game and the look-ahead that plays them: a copy plays
+// on without touching its game, copies play alike for the same seeds, a game
+// that is not at a quiet point is not copied, and the look-ahead sees what a
+// purchase leads to.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 
 #include "RulesTestFixture.h"
 #include "ai/Intelligence.h"
+#include "ai/Lookahead.h"
 #include "app/ErrorReport.h"
 #include "rules/CardEffect.h"
 #include "rules/DirectNetwork.h"
@@ -261,6 +263,7 @@ TEST_F(SmallGame, NoCopyAwayFromAQuietPoint) {
         std::string why;
         EXPECT_EQ(CloneGame(*spoilt, &why), nullptr) << c.what;
         EXPECT_FALSE(why.empty()) << c.what;
+        EXPECT_EQ(LookaheadChoose(*spoilt, 1, {LookaheadOption{}}, LookaheadBudget{}, spoilt->cpuRandom), -1) << c.what;
     }
 }
 
@@ -398,4 +401,55 @@ TEST_F(SmallGame, CopyHostsItself) {
     EXPECT_EQ(arrived[5].Value[1], -1);
     EXPECT_EQ(copy->Network().Refused(), 1);
     EXPECT_EQ(copy->Network().Answered(), 3);
+}
+
+// The last duke is worth the most points of any purchase now, and buying it
+// ends the game at once: the best-ranked player accedes. Behind, that is a
+// loss that buying anything else avoids; ahead, it is the win.
+TEST_F(SmallGame, LookaheadSeesWhereTheLastDukeLeads) {
+    struct Case {
+        int points1, points2;
+        bool buysDuke;
+    };
+    for (const Case c : {Case{4, 12, false}, Case{12, 4, true}}) {
+        std::unique_ptr<CGame> g = Build(c.points1, c.points2, 8);
+        const std::vector<LookaheadOption> options = LookaheadBuyOptions(GameSource::Of(*g), 1);
+        ASSERT_EQ(options.size(), 3u);   // the city, the duke, nothing
+        const std::string before = Dump(*g);
+        LookaheadBudget budget;
+        budget.rollouts = 3;
+        budget.horizonTurns = 6;
+        plat::Random cpu(11);
+        LookaheadReport report;
+        const int pick = LookaheadChoose(*g, 1, options, budget, cpu, &report);
+        ASSERT_GE(pick, 0);
+        EXPECT_EQ(options[static_cast<std::size_t>(pick)].slot == SLOT::DUKE, c.buysDuke) << "points " << c.points1;
+        EXPECT_EQ(report.stalled, 0);
+        EXPECT_EQ(report.rollouts, 3);
+        EXPECT_EQ(Dump(*g), before);
+        // The same game and generator choose alike.
+        plat::Random cpuAgain(11);
+        LookaheadReport again;
+        EXPECT_EQ(LookaheadChoose(*g, 1, options, budget, cpuAgain, &again), pick);
+        EXPECT_EQ(again.totals, report.totals);
+    }
+}
+
+TEST_F(SmallGame, BudgetCutsRolloutsThenTheirLength) {
+    std::unique_ptr<CGame> g = Build(4, 4, 8);
+    const std::vector<LookaheadOption> options = LookaheadBuyOptions(GameSource::Of(*g), 1);
+    struct Case {
+        int maxTurns, rollouts, horizon;
+    };
+    for (const Case c : {Case{1000, 4, 5}, Case{30, 2, 5}, Case{6, 1, 2}}) {
+        LookaheadBudget budget;
+        budget.rollouts = 4;
+        budget.horizonTurns = 5;
+        budget.maxTurns = c.maxTurns;
+        LookaheadReport report;
+        ASSERT_GE(LookaheadChoose(*g, 1, options, budget, g->cpuRandom, &report), 0);
+        EXPECT_EQ(report.rollouts, c.rollouts) << c.maxTurns;
+        EXPECT_EQ(report.horizonTurns, c.horizon) << c.maxTurns;
+        EXPECT_LE(report.turns, std::max(c.maxTurns, static_cast<int>(options.size())));
+    }
 }
