@@ -94,6 +94,8 @@ public:
     }
     // Whether this reads `table` itself (not a copy of it).
     bool Shares(const Table* table) const { return !own_ && shared_ && shared_.get() == table; }
+    // The shared table this reads (nullptr when it holds a table of its own).
+    std::shared_ptr<const Table> SharedTable() const { return own_ ? nullptr : shared_; }
 
 private:
     static const Table& Empty() {
@@ -159,6 +161,16 @@ public:
     int LoadProfile(const char* name);
     // Takes a profile table as it is (tests, tools). -1 when it is empty.
     int UseProfile(Table table);
+    // Plays with the profile of `other` (a game copy's computer player): the
+    // same cached table when `other` shares one, else a copy of its own.
+    void CopyProfileFrom(const CIntelligence& other) {
+        if (auto shared = other.AI_Character_Data.SharedTable())
+            AI_Character_Data.Share(std::move(shared));
+        else
+            AI_Character_Data = Table(other.AI_Character_Data.Get());
+        ProfileName = other.ProfileName;
+        keys_ = other.keys_;
+    }
     // Reads a profile file into `out` (cleared first). 0; -1 with *error set
     // when the file cannot be opened or a weight is not an integer
     // ("bad cast: <path> line <n> column <c>: ..."). A file that yields no

@@ -53,6 +53,7 @@ struct BattleResult {
 
 class CBattle {
 public:
+    // CloneGame (rules/GameCopy.cpp) copies the fields by name: a new one goes there too.
     // Turn clock constants (frames; milliseconds for the deadline).
     static constexpr int kTurnTime = 3600;
     static constexpr int kTurnTimeMax = 5940;

@@ -50,6 +50,7 @@ enum : int {
 
 class CGamePlayer {
 public:
+    // CloneGame (rules/GameCopy.cpp) copies the fields by name: a new one goes there too.
     CGamePlayer();
     ~CGamePlayer();
     CGamePlayer(const CGamePlayer&) = delete;
