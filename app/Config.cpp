@@ -121,6 +121,8 @@ int CConfig::LoadConfig(const std::string& dir) {
 
     ArchiveKey = ini.GetString("ASSET", "ArchiveKey", kDefaultArchiveKey);
     if (ArchiveKey.empty()) ArchiveKey = kDefaultArchiveKey;
+    // A switch of ours beside the settings table: anything but 1 is off.
+    CPU_LOOKAHEAD = ini.GetInt("OPTION", "CPU_LOOKAHEAD", 0) == 1 ? 1 : 0;
 
     ApplyVolumes();
     return 0;
@@ -133,6 +135,7 @@ int CConfig::SaveConfig() {
     ini.Load(IniFilePath);
     ini.SetString("USER", "PROFILE_NAME", ProfileName);
     for (const SettingEntry& e : Table) ini.SetInt(e.section, e.key, *e.value);
+    ini.SetInt("OPTION", "CPU_LOOKAHEAD", CPU_LOOKAHEAD);
     return ini.Save(IniFilePath);
 }
 

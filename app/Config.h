@@ -27,6 +27,9 @@ public:
     int AUTO_UPDATE = 0, UsingPortNumber = 12900, Show_MiniCardHint = 1, CoinShowMode = 1;
     int ShowPlayerName = 1, ShowCautionWithNoLink = 1, UseDoubleToSelect = 0;
     int UseDragToAction = 0, InvertLeftRight = 0, AreaSelectMode = 0, WindowSize = 0;
+    // Computer players try their purchases on copies of the game before
+    // they buy (0 off, 1 on); their profiles stay the level's.
+    int CPU_LOOKAHEAD = 0;
     char CurrentDir[260] = {};
     char IniPath[260] = {};
     char ProfileName[64] = {};    // UTF-8 inside the program, at most 7 characters

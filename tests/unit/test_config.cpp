@@ -200,6 +200,21 @@ TEST_F(ConfigTest, SaveWritesEverySettingAndNeverTheVersion) {
     EXPECT_EQ(ReadAll(UserIni()).find("IniVersionData"), std::string::npos);
 }
 
+TEST_F(ConfigTest, LookaheadSwitchIsOnOnlyAtOneAndSaved) {
+    for (const auto& [text, want] : {std::pair{"CPU_LOOKAHEAD=1", 1}, {"CPU_LOOKAHEAD=7", 0}, {"CPU_LOOKAHEAD=-1", 0},
+                                     {"CPU_LOOKAHEAD=x", 0}, {"", 0}}) {
+        WriteUser(IniText({"[MISC]", "IniVersionData=107", "[OPTION]", text}));
+        CConfig c;
+        c.LoadConfig(dir_.string());
+        EXPECT_EQ(c.CPU_LOOKAHEAD, want) << text;
+    }
+    CConfig c;
+    c.LoadConfig(dir_.string());
+    c.CPU_LOOKAHEAD = 1;
+    ASSERT_EQ(c.SaveConfig(), 0);
+    EXPECT_EQ(ini::ReadInt(UserIni().string(), "OPTION", "CPU_LOOKAHEAD", 5), 1);
+}
+
 TEST_F(ConfigTest, DisableUpnpAndArchiveKey) {
     WriteUser(IniText({"[MISC]", "IniVersionData=107", "[USER]", "USE_UPNP=1", "[ASSET]", "ArchiveKey=otherkey"}));
     EXPECT_EQ(ReadArchiveKey(UserIni().string()), "otherkey");
