@@ -90,7 +90,10 @@ struct Choice {
     CBattle& b;
     int num;
 
-    int Like(const CCard& c) const { return ai.Like(c.Id); }
+    // The like of a card; a card the profile leaves at 0 is judged by its own
+    // data instead (CIntelligence::Worth), so that no choice takes a curse for
+    // a card as good as any other.
+    int Like(const CCard& c) const { return ai.Worth(c); }
 
     // Discard likes: the like of each Discard card whose type bits are set
     // and share none with the mask, else -10000.
@@ -105,10 +108,13 @@ struct Choice {
         std::vector<int> s;
         for (int slot = 0; slot <= last; ++slot) {
             const CCard* top = b.Supply[slot].Top();
-            s.push_back(top ? ai.Like(top->Id) : -1);
+            s.push_back(top ? ai.Worth(*top) : -1);
         }
         return s;
     }
+    // What purging a hand card gains (-Like of a disliked card, a curse, a
+    // village of a rich deck); 0 when the buying floor keeps the card.
+    int PurgeScore(const CCard& h) const { return ai.MayPurge({&h}) ? ai.PurgeValue(h) : 0; }
     bool MarketEmpty() const {
         for (int slot = 0; slot <= 11; ++slot)
             if (!b.Supply[slot].Cards.empty()) return false;
@@ -147,17 +153,10 @@ void Tamsiel(Choice& c) {
 }
 
 void Odestine(Choice& c) {
-    std::vector<int> s = c.SupplyLikes(SLOT::DUKE);
-    for (int slot = 0; slot <= SLOT::DUKE; ++slot) {
-        const CCard* top = c.b.Supply[slot].Top();
-        if (top && top->Cost() > 5) s[static_cast<std::size_t>(slot)] = -1;
-    }
-    const int first = Pick(s);
-    if (first < 0) return;
-    Gain(c.num, first);
-    s[static_cast<std::size_t>(first)] = 0;
-    const int second = Pick(s);
-    if (second >= 0) Gain(c.num, second);
+    int picks[2];
+    c.ai.OdestinePicks(picks);
+    for (int slot : picks)
+        if (slot >= 0) Gain(c.num, slot);
 }
 
 // ---------------------------------------------------------------------------
@@ -167,7 +166,7 @@ void Donation(Choice& c) {
     if (c.b.Coins < 1) return LogLine(kNoCoins);
     if (c.me.Hand.empty()) return LogLine(kNoHand);
     std::vector<int> s;
-    for (const CardPtr& h : c.me.Hand) s.push_back(std::max(0, -c.Like(*h)));
+    for (const CardPtr& h : c.me.Hand) s.push_back(c.PurgeScore(*h));
     int best = 0;
     const int k = Pick(s, &best);
     if (k < 0 || best <= 0) return;
@@ -200,6 +199,9 @@ void Fountain(Choice& c) {
 
 void DraftCard(Choice& c) {
     std::vector<int> s = c.DiscardLikes(CARDTYPE::TERRITORY);
+    // Only wanted cards are worth a coin each (100 is the line of the likes).
+    for (int& v : s)
+        if (v < 100) v = -1;
     std::vector<int> taken;
     for (int i = 0; i < c.b.Coins; ++i) {
         const int k = Pick(s);
@@ -316,9 +318,7 @@ void CityDevelop(Choice& c) {
 void Venturer(Choice& c) {
     if (c.b.Coins < 1) return LogLine(kNoCoins);
     if (c.me.Hand.empty()) return LogLine(kNoHand);
-    std::vector<int> s;
-    for (const CardPtr& h : c.me.Hand) s.push_back(100 - c.Like(*h));
-    const int k = Pick(s);
+    const int k = c.ai.VenturerPurge();
     if (k < 0) return;
     const CCard& purged = *c.me.Hand[static_cast<std::size_t>(k)];
     const int limit = purged.Cost() + 2;
@@ -339,53 +339,69 @@ void Venturer(Choice& c) {
     Raise(EVKIND::COIN, c.num, -1, -1);
 }
 
-// The fairies. Two cases the rule leaves open are settled so that a counter
-// never falls below zero and the card never loses a counter for nothing:
-// the two removals draw against the counts as they stand after each removal
-// (a kind with one counter cannot be drawn twice), and a removal is only made
-// while some kind may still give one up; when no held kind is liked (no best
-// kind), or the CPU holds fewer than two counters in all, it takes a Coin
-// counter as long as it holds fewer than two of them.
+// The fairies weigh each counter kind in coins: a score counter or a royal
+// colony's counter is a point (3), a mine counter a card of cost 5 to come (3
+// with a mining town owned, else 1), a twins counter an extra turn (5 with
+// the twins backed, else nothing), a coin counter 1, a debt counter -2 (it
+// eats the coins of a later turn); the profile's counter likes break ties.
+// The conversion (two counters off, one on) is made when it gains more than
+// taking a coin counter, so a counter is never turned into less. The rule's
+// draw 0..3 and its random removals are left for this weighing: the two
+// counters removed are the ones worth least, counted as they stand after the
+// first removal, so no counter falls below zero; nothing is done when neither
+// choice gains anything.
 void Fairies(Choice& c) {
     int held[TOKEN::MAX];
+    for (int k = 0; k < TOKEN::MAX; ++k) held[k] = std::max(0, c.me.Counter[k]);
+    int colonyCounters = 0;
+    const CCard* colony = nullptr;   // the first royal colony that carries a counter
+    for (const CardPtr& d : c.me.Dependency)
+        if (d->Id == CARDID::S01_ROYALCOLONY && d->Counter > 0) {
+            colonyCounters += d->Counter;
+            if (!colony) colony = d.get();
+        }
+    held[TOKEN::ROYAL] = colonyCounters;
     int total = 0;
+    for (int k = 0; k < TOKEN::MAX; ++k) total += held[k];
+    const bool miningTown = c.ai.Owned[CARDID::C24_MININGTOWN] > 0;
+    const int value[TOKEN::MAX] = {3, miningTown ? 3 : 1, 1, -2, c.me.PrincessId() == CARDID::P06_NELLANDVANE ? 5 : 0, 3};
+    // Orders kinds by their value, then by their like.
+    auto better = [&](int a, int b) {
+        if (value[a] != value[b]) return value[a] > value[b];
+        return c.ai.CounterLike(a) > c.ai.CounterLike(b);
+    };
+    const int takeCoin = held[TOKEN::COIN] < 2 ? value[TOKEN::COIN] : 0;
+    int removed[2] = {-1, -1};
+    int convert = 0;
+    if (total >= 2) {
+        int left[TOKEN::MAX];
+        std::copy(std::begin(held), std::end(held), std::begin(left));
+        for (int& r : removed) {
+            for (int k = 0; k < TOKEN::MAX; ++k)
+                if (left[k] > 0 && (r < 0 || better(r, k))) r = k;
+            --left[r];
+            convert -= value[r];
+        }
+    }
+    // The kind added: a twins counter only with the twins, a royal one only
+    // onto a colony that keeps a counter, never a debt.
+    int add = -1;
     for (int k = 0; k < TOKEN::MAX; ++k) {
-        held[k] = c.me.Counter[k];
-        total += std::max(0, held[k]);
+        if (k == TOKEN::DEBT || (k == TOKEN::TWINS && c.me.PrincessId() != CARDID::P06_NELLANDVANE)) continue;
+        if (k == TOKEN::ROYAL && (!colony || removed[0] == TOKEN::ROYAL || removed[1] == TOKEN::ROYAL)) continue;
+        if (add < 0 || better(k, add)) add = k;
     }
-    auto takeCoin = [&] { Raise(EVKIND::COUNTER, c.num, TOKEN::COIN, 1); };
-    if (total < 2) {
-        if (held[TOKEN::COIN] < 2) takeCoin();
+    convert += value[add];
+    if (total >= 2 && convert > takeCoin && convert > 0) {
+        for (int r : removed) {
+            if (r == TOKEN::ROYAL) Raise(EVKIND::COUNTER, c.num, -1, COLONYMODE::COUNTER);
+            else Raise(EVKIND::COUNTER, c.num, r, -1);
+        }
+        if (add == TOKEN::ROYAL) Raise(EVKIND::COUNTER, c.num, colony->Serial, COLONYMODE::COUNTER);
+        else Raise(EVKIND::COUNTER, c.num, add, 1);
         return;
     }
-    if (held[TOKEN::COIN] < 3 && CpuRand(3) <= 2) return takeCoin();
-    int scores[TOKEN::MAX];
-    for (int k = 0; k < TOKEN::MAX; ++k) scores[k] = held[k] >= 1 ? c.ai.CounterLike(k) : -1;
-    const int best = CIntelligence::PickBest(scores, TOKEN::MAX);
-    if (best < 0) {
-        if (held[TOKEN::COIN] < 2) takeCoin();
-        return;
-    }
-    auto removable = [&](int k) { return held[k] > 1 || (held[k] == 1 && k != best); };
-    for (int removal = 0; removal < 2; ++removal) {
-        bool any = false;
-        for (int k = 0; k < TOKEN::MAX; ++k) any = any || removable(k);
-        if (!any) break;
-        int kind = CpuRand(5);
-        while (!removable(kind)) kind = CpuRand(5);
-        if (kind == TOKEN::ROYAL) Raise(EVKIND::COUNTER, c.num, -1, COLONYMODE::COUNTER);
-        else Raise(EVKIND::COUNTER, c.num, kind, -1);
-        --held[kind];
-    }
-    if (best == TOKEN::ROYAL) {
-        for (const CardPtr& d : c.me.Dependency)
-            if (d->Id == CARDID::S01_ROYALCOLONY && d->Counter > 0) {
-                Raise(EVKIND::COUNTER, c.num, d->Serial, COLONYMODE::COUNTER);
-                break;
-            }
-        return;
-    }
-    Raise(EVKIND::COUNTER, c.num, best, 1);
+    if (takeCoin > 0) Raise(EVKIND::COUNTER, c.num, TOKEN::COIN, 1);
 }
 
 void Pigeon(Choice& c) {
@@ -459,7 +475,11 @@ void League(Choice& c) {
 void Tally(Choice& c) {
     if (c.me.Hand.empty()) return Raise(EVKIND::DRAW, c.num, 2, -1);
     std::vector<int> s;
-    for (const CardPtr& h : c.me.Hand) s.push_back(std::max(0, -c.Like(*h)));
+    for (const CardPtr& h : c.me.Hand) s.push_back(std::max(0, c.ai.PurgeValue(*h)));
+    // Only cards worth purging go (a score above 0): liked cards stay and the
+    // tally draws instead.
+    for (int& v : s)
+        if (v == 0) v = -1;
     const int first = Pick(s);
     int second = -1;
     if (first >= 0) {
@@ -469,6 +489,9 @@ void Tally(Choice& c) {
         second = Pick(s);
     }
     if (first < 0 || second < 0) return Raise(EVKIND::DRAW, c.num, 2, -1);
+    // The buying floor holds for the two together.
+    if (!c.ai.MayPurge({c.me.Hand[static_cast<std::size_t>(first)].get(), c.me.Hand[static_cast<std::size_t>(second)].get()}))
+        return Raise(EVKIND::DRAW, c.num, 2, -1);
     Raise(EVKIND::PURGE, c.num, c.me.Hand[static_cast<std::size_t>(first)]->Serial, -1);
     Raise(EVKIND::PURGE, c.num, c.me.Hand[static_cast<std::size_t>(second)]->Serial, -1);
 }
@@ -485,6 +508,28 @@ void Talisman(Choice& c) {
     if (n == 0) return;
     DiscardMarked(c.num, marks);
     Raise(EVKIND::COIN, c.num, n, -1);
+}
+
+// The duchess: of each other player's Domain the kind of most points goes
+// (dukes, else councillors, else royal maids), where a person's dialog starts.
+void Duchess(Choice& c) {
+    static constexpr int kIds[3] = {CARDID::B07_DUKE, CARDID::B06_COUNCILOR, CARDID::B05_ROYALMAID};
+    const int players = static_cast<int>(World().Players.size());
+    for (int number = 1; number <= players; ++number) {
+        if (number == c.num) continue;
+        CGamePlayer* p = World().FindPlayerD("CIntelligence::EffectCard", __LINE__, number);
+        if (!p || CCardEffect::HasLeft(*p) || !p->Princess) continue;
+        const CCard* target = nullptr;
+        for (int id : kIds) {
+            for (const CardPtr& d : p->Domain)
+                if (d->Id == id) {
+                    target = d.get();
+                    break;
+                }
+            if (target) break;
+        }
+        if (target) Raise(EVKIND::DOMAIN_TO_DISCARD, number, target->Serial, -1);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -511,7 +556,9 @@ void Scout(Choice& c) {
         Raise(EVKIND::REVEAL_DECK_TOP, p->PlayerNumber, 1, -1);
         CCardEffect::Flush();
         if (p->Deck.empty()) continue;
-        if (c.Like(*p->Deck.back()) >= 0) Raise(EVKIND::DECK_AT_TO_DISCARD, p->PlayerNumber, 1, -1);
+        // Its own top card goes only when unwanted: the rule's test is for the others' cards.
+        const int like = c.Like(*p->Deck.back());
+        if (p == &c.me ? like < 0 : like >= 0) Raise(EVKIND::DECK_AT_TO_DISCARD, p->PlayerNumber, 1, -1);
     }
 }
 
@@ -567,10 +614,13 @@ void Guardsman(Choice& c) {
         CCardEffect::Flush();
         count = std::min(count, Size(p->Deck));
         if (count <= 0) continue;
-        std::vector<int> s;
-        for (int pos = 1; pos <= count; ++pos) s.push_back(c.Like(*p->Deck[p->Deck.size() - static_cast<std::size_t>(pos)]));
-        const int k = Pick(s);
-        const int keep = k < 0 ? 2 : k + 1;
+        // The victim draws the card left on top: the attacker leaves it the
+        // card it likes least (the first of equal ones), not the best.
+        int keep = 1;
+        for (int pos = 2; pos <= count; ++pos)
+            if (c.Like(*p->Deck[p->Deck.size() - static_cast<std::size_t>(pos)]) <
+                c.Like(*p->Deck[p->Deck.size() - static_cast<std::size_t>(keep)]))
+                keep = pos;
         for (int pos = count; pos >= 1; --pos)
             if (pos != keep) Raise(EVKIND::DECK_AT_TO_DISCARD, n, pos, -1);
     }
@@ -579,6 +629,9 @@ void Guardsman(Choice& c) {
 void Curser(Choice& c, const CardPtr& card) {
     std::vector<int> s;
     for (const CardPtr& h : c.me.Hand) s.push_back(h->Cost() >= 2 ? 100 - c.Like(*h) : -1);
+    // The buying floor keeps a card the deck cannot do without.
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] >= 0 && !c.ai.MayPurge({c.me.Hand[i].get()})) s[i] = -1;
     const int k = Pick(s);
     if (k < 0) return LogLine(kNothingToPurge);
     // Used from the hand, the curser costs one more link, as for a human.
@@ -656,6 +709,7 @@ int CIntelligence::EffectCard(const CardPtr& card) {
         case CARDID::C24_MININGTOWN: MiningTown(c); break;
         case CARDID::C25_LEAGUE: League(c); break;
         case CARDID::C26_TALLY: Tally(c); break;
+        case CARDID::S02_DUCHESS: Duchess(c); break;
         default: break;
     }
     return 0;

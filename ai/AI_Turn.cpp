@@ -133,6 +133,8 @@ void CIntelligence::AnalyzeTurn() {
 void CIntelligence::MainStep() {
     if (State == 1) {
         AnalyzeTurn();
+        endSteps_ = 0;
+        abilityRaised_ = false;
         State = 2;
         StepBudget = kStepBudget;
         Countdown = ThinkDelay;
@@ -147,8 +149,10 @@ void CIntelligence::MainStep() {
         EndMainPhase();
         return;
     }
+    if (UsePrincessAbility()) return;
     const int k = MainDecision();
     if (k < 0) {
+        if (MainEndStep()) return;
         EndMainPhase();
         return;
     }
@@ -158,6 +162,29 @@ void CIntelligence::MainStep() {
     CardInFlight = card->Serial;
     Waiting = 1;
     CTurnActions(*Battle).RaiseUse(k, mode);
+}
+
+bool CIntelligence::MainEndStep() {
+    // A few steps at most: each spends counters or uses a colony and the next
+    // plans again on the coins they left.
+    if (++endSteps_ > 8) return false;
+    const MainEndPlan plan = PlanMainEnd();
+    if (plan.counters > 0) {
+        // As a person pays with the payment strip: a counter off, a coin on.
+        for (int i = 0; i < plan.counters; ++i) {
+            CBattle::Raise(EVKIND::COUNTER, Owner->PlayerNumber, TOKEN::COIN, -1, RelayCodeOf(EVKIND::COUNTER), 30);
+            CBattle::Raise(EVKIND::COIN, Owner->PlayerNumber, 1, -1, RelayCodeOf(EVKIND::COIN), 30);
+        }
+        return true;
+    }
+    if (plan.colonies > 0) {
+        for (int j = 0; j < static_cast<int>(Owner->Dependency.size()); ++j) {
+            const CCard& d = *Owner->Dependency[static_cast<std::size_t>(j)];
+            if (d.Id == CARDID::S01_ROYALCOLONY && !(d.Status & CARDSTATUS::USED_THIS_TURN))
+                return CTurnActions(*Battle).UseDependencyCard(j) == 0;
+        }
+    }
+    return false;
 }
 
 void CIntelligence::EndMainPhase() {
@@ -210,19 +237,21 @@ int CIntelligence::MainScore(const CCard& card, bool* needsCoins) {
                               ? 100
                               : disable;
                 break;
-            case CARDID::C17_VENTURER: {
-                bool unwanted = false;
-                for (const CardPtr& c : Owner->Hand)
-                    if (Like(c->Id) < 100) unwanted = true;
-                special = unwanted ? 100 : disable;
+            case CARDID::C17_VENTURER:
+                // A hand card liked below 100 that the venturer may take (no
+                // curse, within the buying floor).
+                special = VenturerPurge() >= 0 ? 100 : disable;
                 break;
-            }
             default: break;
         }
         score += back + special;
         if (special > 0 && coins < d->ActivationCoin && needsCoins) *needsCoins = true;
     } else if (!card.Is(CARDTYPE::TERRITORY)) {
         score = W(AIKEY::MAIN_DISABLECARD);
+    } else if (card.Is(CARDTYPE::SUCCESSION) && Owner->Princess) {
+        // A succession territory (the royal colony) scores only when laid in
+        // the buy phase: with a princess backed it is kept in the hand.
+        score = std::min(W(AIKEY::MAIN_DISABLECARD), -1);
     }
     return score;
 }
@@ -254,22 +283,8 @@ int CIntelligence::MainDecision() {
 // ---------------------------------------------------------------------------
 // Buy phase
 
-int CIntelligence::RandomPrincessPile() const {
-    bool any = false;
-    for (int r = 0; r < 6; ++r)
-        if (!Battle->Supply[SLOT::PRINCESS_FIRST + r].Cards.empty()) any = true;
-    if (!any) return -1;
-    for (;;) {
-        const int r = CpuRand(5);
-        if (!Battle->Supply[SLOT::PRINCESS_FIRST + r].Cards.empty()) return SLOT::PRINCESS_FIRST + r;
-    }
-}
-
-AIBuyChoice CIntelligence::BuyDecision() {
-    AIBuyChoice choice;
-    if (!Owner || !Battle) return choice;
+void CIntelligence::ScorePiles(int coins, int score[15]) const {
     const CBattle& b = *Battle;
-    const int coins = b.Coins;
     const int d = Discount();
     const bool princess = Owner->Princess != nullptr;
     const int est = Estimate();
@@ -278,11 +293,17 @@ AIBuyChoice CIntelligence::BuyDecision() {
     // The estimate has reached the rule's limit (in drop-out mode only a sure
     // accession stops the buying).
     auto reached = [&](int limit) { return (!b.DropOutMode || est >= 30) && est >= limit; };
+    // A taxed pile costs one more: a pile is scored only when its price is
+    // within the coins (the current player is this CPU: it decides in its own turn).
+    auto affordable = [&](int slot) {
+        const int price = b.PriceOf(slot);
+        return price >= 0 && coins >= price;
+    };
 
-    int score[15];
     for (int p = 0; p < 15; ++p) score[p] = (p < 14 && b.Supply[p].Cards.empty()) ? -1000000 : -1;
 
-    if (coins >= 8 + d && !reached(L(AIKEY::SEC_DUKE_PR))) score[SLOT::DUKE] += W(AIKEY::SEC_DUKE_PR);
+    if (coins >= 8 + d && affordable(SLOT::DUKE) && !reached(L(AIKEY::SEC_DUKE_PR)))
+        score[SLOT::DUKE] += W(AIKEY::SEC_DUKE_PR);
     if (coins >= 6 + d) {
         if (!princess && BuyFlag == 0) {
             int n = 0;
@@ -294,22 +315,24 @@ AIBuyChoice CIntelligence::BuyDecision() {
                     break;
                 }
             }
-        } else if (princess && !reached(L(AIKEY::SEC_ROYALMAID_PR))) {
+        } else if (princess && affordable(SLOT::ROYALMAID) && !reached(L(AIKEY::SEC_ROYALMAID_PR))) {
             score[SLOT::ROYALMAID] += W(AIKEY::SEC_ROYALMAID_PR);
         }
-        if (density < L(AIKEY::SEC_METROPOLIS_PR)) score[SLOT::METROPOLIS] += W(AIKEY::SEC_METROPOLIS_PR);
-    } else if (coins >= 5 + d && princess && !reached(L(AIKEY::SEC_COUNCILER_PR))) {
+        if (density < L(AIKEY::SEC_METROPOLIS_PR) && affordable(SLOT::METROPOLIS))
+            score[SLOT::METROPOLIS] += W(AIKEY::SEC_METROPOLIS_PR);
+    } else if (coins >= 5 + d && princess && affordable(SLOT::COUNCILOR) && !reached(L(AIKEY::SEC_COUNCILER_PR))) {
         score[SLOT::COUNCILOR] += W(AIKEY::SEC_COUNCILER_PR);
     }
     if (coins >= 3 + d) {
         const int k = princess ? AIKEY::SEC_CITYAFTERPRINCESS_PR : AIKEY::SEC_CITY_PR;
-        if (density < L(k)) score[SLOT::CITY] += W(k);
-        if (!reached(L(AIKEY::SEC_ROYALMAID_PR)) && (princess || W(AIKEY::SEC_STARTBUYINGMAID) <= round))
+        if (density < L(k) && affordable(SLOT::CITY)) score[SLOT::CITY] += W(k);
+        if (!reached(L(AIKEY::SEC_ROYALMAID_PR)) && (princess || W(AIKEY::SEC_STARTBUYINGMAID) <= round) &&
+            affordable(SLOT::ROYALMAID))
             score[SLOT::ROYALMAID] += W(AIKEY::SEC_ROYALMAID_PR);
     }
     for (int p = SLOT::MARKET_FIRST; p <= SLOT::MARKET_LAST; ++p) {
         const CCard* top = b.Supply[p].Top();
-        if (!top || !top->Data || coins < top->Cost() + d) continue;
+        if (!top || !top->Data || !affordable(p)) continue;
         if (top->Data->Link == 0 && Summary[SURPLUS_LINKS] < W(AIKEY::SEC_PATIENT_NOLINK)) continue;
         const int id = top->Id;
         const int w = BuyWeight(id), lim = BuyLimit(id);
@@ -317,10 +340,45 @@ AIBuyChoice CIntelligence::BuyDecision() {
             score[p] += (lim - std::min(Owned[id], lim)) * w + 130;
         else if (id == CARDID::R01_TOBBELIN || id == CARDID::R02_CROWN)
             score[p] += w;
-        else if (!BuyKey(id).empty() && Owned[id] < lim)
+        else if (HasBuyKey(id) && Owned[id] < lim)
             score[p] += w;
         if (princess) score[p] = static_cast<int>(W(AIKEY::SEC_ACTIONAFTERPRINCESS_PR) / 100.0 * score[p]);
     }
+}
+
+int CIntelligence::LayIndex(int bestPile, int bestScore) const {
+    long long points = 0;
+    int k = -1, top = 0, blank = -1;
+    for (int i = 0; i < static_cast<int>(Owner->Hand.size()); ++i) {
+        const CCard& c = *Owner->Hand[static_cast<std::size_t>(i)];
+        const int pt = c.Point();
+        if (pt >= 0) points += pt;
+        if (pt > top) {
+            top = pt;
+            k = i;
+        }
+        if (blank < 0 && pt == 0 && c.Is(CARDTYPE::SUCCESSION)) blank = i;
+    }
+    // Once the purchase is given up, a succession card without points is laid
+    // too: it costs nothing more and leaves the Deck thinner.
+    if (k < 0) return BuyFlag == 1 ? blank : -1;
+    if (static_cast<long long>(Estimate()) * points * W(AIKEY::USE_CROWNCARD) >= bestScore || BuyFlag == 1) return k;
+    // Laid points count now, bought ones only once drawn and laid in a later
+    // buy phase: the hand's points are laid unless the succession card the
+    // purchase would bring is worth more than twice as much.
+    if (Owner->Points + points >= 20) return k;   // they bring the coronation now
+    if (bestPile >= 0 && bestPile < SLOT::PRINCESS_FIRST) {
+        const CCard* card = Battle->Supply[bestPile].Top();
+        if (card && card->Point() > 0 && 2 * points >= card->Point()) return k;
+    }
+    return -1;
+}
+
+AIBuyChoice CIntelligence::BuyDecision() {
+    AIBuyChoice choice;
+    if (!Owner || !Battle) return choice;
+    int score[15];
+    ScorePiles(Battle->Coins, score);
     const int range = W(AIKEY::SEC_RANDAMIZER_RANGE);
     for (int p = 0; p < 15; ++p)
         if (score[p] >= 0) score[p] += CpuRand(2 * range) - range;
@@ -331,18 +389,9 @@ AIBuyChoice CIntelligence::BuyDecision() {
         pick = PickBest(score, 15, &best);
     }
     choice.score = best;
-    if (princess && BuyFlag != 2) {
-        long long points = 0;
-        int k = -1, top = 0;
-        for (int i = 0; i < static_cast<int>(Owner->Hand.size()); ++i) {
-            const int pt = Owner->Hand[static_cast<std::size_t>(i)]->Point();
-            if (pt >= 0) points += pt;
-            if (pt > top) {
-                top = pt;
-                k = i;
-            }
-        }
-        if (k >= 0 && (static_cast<long long>(est) * points * W(AIKEY::USE_CROWNCARD) >= best || BuyFlag == 1)) {
+    if (Owner->Princess && BuyFlag != 2) {
+        const int k = LayIndex(pick, best);
+        if (k >= 0) {
             choice.kind = AIBuyChoice::UseSuccession;
             choice.index = k;
             return choice;
@@ -354,6 +403,56 @@ AIBuyChoice CIntelligence::BuyDecision() {
         choice.index = pick;
     }
     return choice;
+}
+
+void CIntelligence::Evaluate(int coins, int* value, bool* lay) const {
+    int score[15];
+    ScorePiles(coins, score);
+    int best = 0;
+    const int pick = PickBest(score, 15, &best);
+    *value = pick >= 0 ? std::max(best, 0) : 0;
+    *lay = Owner->Princess && LayIndex(pick, best) >= 0;
+}
+
+// Coin counters are worth spending when they buy a better pile; a royal
+// colony turns 3 coins into a point, worth half a royal maid's priority (a
+// maid brings two points). When the buy phase will lay succession cards
+// instead of buying, its coins are free for the colonies. A plan that would
+// turn a purchase into laying is not taken.
+CIntelligence::MainEndPlan CIntelligence::PlanMainEnd() const {
+    MainEndPlan plan;
+    const int counters = std::clamp(Owner->Counter[TOKEN::COIN], 0, 10);
+    int colonies = 0;
+    for (const CardPtr& d : Owner->Dependency)
+        if (d->Id == CARDID::S01_ROYALCOLONY && !(d->Status & CARDSTATUS::USED_THIS_TURN)) ++colonies;
+    if (counters == 0 && colonies == 0) return plan;
+    const int coins = Battle->Coins;
+    int base = 0;
+    bool lay = false;
+    Evaluate(coins, &base, &lay);
+    if (lay) {
+        for (int j = colonies; j >= 1; --j) {
+            const int need = std::max(0, 3 * j - coins);
+            if (need <= counters) return MainEndPlan{need, j};
+        }
+        return plan;
+    }
+    const int colonyValue = std::max(1, W(AIKEY::SEC_ROYALMAID_PR) / 2);
+    int best = base;
+    for (int k = 0; k <= counters; ++k)
+        for (int j = 0; j <= colonies; ++j) {
+            const int c = coins + k - 3 * j;
+            if ((k == 0 && j == 0) || c < 0) continue;
+            int value = 0;
+            Evaluate(c, &value, &lay);
+            if (lay) continue;
+            value += j * colonyValue;
+            if (value > best) {
+                best = value;
+                plan = MainEndPlan{k, j};
+            }
+        }
+    return plan;
 }
 
 void CIntelligence::BuyStep() {
@@ -372,6 +471,14 @@ void CIntelligence::BuyStep() {
                 break;
             }
             CTurnActions(*Battle).RaiseUse(choice.index, mode);
+            // Once one is laid every other succession card of the hand follows
+            // (the purchase is given up): they go together, in hand order.
+            for (int i = 0; i < static_cast<int>(Owner->Hand.size()); ++i) {
+                const CCard& other = *Owner->Hand[static_cast<std::size_t>(i)];
+                if (i == choice.index || !other.Is(CARDTYPE::SUCCESSION)) continue;
+                const int to = CCardEffect::Destination(other, *Battle, *Owner);
+                if (to != -1) CTurnActions(*Battle).RaiseUse(i, to);
+            }
             break;
         }
         case AIBuyChoice::BuyPile: {
@@ -382,9 +489,9 @@ void CIntelligence::BuyStep() {
                 EndBuyPhase();
                 break;
             }
-            // Backing a princess goes to a random princess pile that is left
+            // Backing a princess goes to the princess pile worth most now
             // (every princess costs the same).
-            if (p >= SLOT::PRINCESS_FIRST) p = RandomPrincessPile();
+            if (p >= SLOT::PRINCESS_FIRST) p = ChoosePrincessPile();
             if (p < 0) {
                 EndBuyPhase();
                 break;

@@ -10,6 +10,8 @@
 // ai/AI_Turn.cpp       the per-frame step: turn analysis, main, buy, end steps
 // ai/AI_EffectCard.cpp the choices of the cards it uses (attacks share the
 //                      human attacker's requests and waits, rules/CardEf_A.cpp)
+// ai/AI_Judge.cpp      what a card is worth to it, the buying floor of its
+//                      purges, the princess it backs and her abilities
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -197,6 +199,9 @@ public:
     // The like key and the buy key of a card id ("" for ids without one).
     static std::string LikeKey(int cardId);
     static std::string BuyKey(int cardId);
+    static bool HasBuyKey(int cardId) {
+        return cardId >= CARDID::R01_TOBBELIN && cardId < CARDID::MAX && cardId != CARDID::P07_SORREL;
+    }
 
     // Process-wide settings of headless simulations: pacing delays (-1 keeps
     // the configured ones) and a profile per player number 1..4 ("" keeps
@@ -228,6 +233,62 @@ public:
     // -1 with a backed P03_PIPOLIN, else 0.
     int Discount() const;
 
+    // The deterministic part of the buy decision: the score of each of the 15
+    // piles (14 stands for backing a princess) with `coins` to spend, before
+    // the jitter and the confusion. A pile is scored only when its price (the
+    // tax included) is within the coins.
+    void ScorePiles(int coins, int score[15]) const;
+    // The succession card of the hand to lay instead of buying, given the
+    // pile the buy decision chose and its score (-1 none): the hand index, or -1.
+    int LayIndex(int bestPile, int bestScore) const;
+    // What the end of the main phase still does before the buy phase: coin
+    // counters turned into coins and royal colonies used.
+    struct MainEndPlan {
+        int counters = 0;
+        int colonies = 0;
+    };
+    MainEndPlan PlanMainEnd() const;
+
+    // --- judgements (ai/AI_Judge.cpp) ---
+    // What owning the card is worth to the CPU: its like, or for a card the
+    // profile leaves at 0 a value on the same scale taken from the card's own
+    // data (a curse -300, an apprentice maid -50, a territory 40 a coin, a
+    // succession card 50 a point, an action card 10 + 20 a coin of cost).
+    int Worth(const CCard& card) const;
+    // What purging the card from the CPU's cards gains; 0: keep it.
+    int PurgeValue(const CCard& card) const;
+    // The buying floor: whether the CPU may purge or exile these of its cards.
+    bool MayPurge(const std::vector<const CCard*>& cards) const;
+    // The hand card the venturer purges: the one liked least below 100 (by
+    // 100 - Worth, the later card on ties), never a curse, within the floor;
+    // -1 when none.
+    int VenturerPurge() const;
+    // The princess pile (13..19) the CPU backs: the best score for the supply
+    // and its cards, ties drawn by its own generator; -1 when none is left.
+    int ChoosePrincessPile();
+    // The value of backing a princess now, in tenths of a succession point.
+    int PrincessScore(int princessId) const;
+    // The two supply slots P05_ODESTINE's backing gains (-1 none): the cards
+    // of cost 5 or less worth most, the later slot on ties.
+    void OdestinePicks(int picks[2]) const;
+    // The once-per-turn ability of the backed princess, used in the main
+    // phase when it helps; true when its records were raised.
+    bool UsePrincessAbility();
+    // P04_YARROWEN: the hand card to discard and the Discard action card to
+    // take (indices), or -1 when the ability would not help.
+    struct YarrowenChoice {
+        int hand = -1;
+        int discard = -1;
+    };
+    YarrowenChoice ChooseYarrowen() const;
+    // P07_SORREL: the two hand cards to purge and the supply slot to take, or -1.
+    struct SorrelChoice {
+        int first = -1;
+        int second = -1;
+        int slot = -1;
+    };
+    SorrelChoice ChooseSorrel() const;
+
     // --- the choices of a used card (ai/AI_EffectCard.cpp) ---
     int EffectCard(const CardPtr& card);
 
@@ -257,10 +318,17 @@ private:
     void EndMainPhase();
     void EndBuyPhase();
     bool EventsPending() const;
-    int RandomPrincessPile() const;
+    // The main phase's last steps (the plan above); true when something was raised.
+    bool MainEndStep();
+    // The buy decision's view of `coins`: the best deterministic pile score
+    // (0 when nothing is worth buying) and whether a succession card would be
+    // laid instead.
+    void Evaluate(int coins, int* value, bool* lay) const;
 
     ResolvedKeys keys_;
     int stalled_ = 0;              // frames spent waiting for the phase to move on
+    int endSteps_ = 0;             // main-phase end steps taken this turn
+    bool abilityRaised_ = false;   // the princess's ability was raised this turn
     int endTurnWait_ = 0;          // frames the declaration waited for the queue to drain
     std::vector<int> scratch_;     // scores of the main decision
 };

@@ -62,6 +62,15 @@ int CDefaultCpuReferee::DefenceAnswer(CWorld&, CGamePlayer& cpu, int attackCardI
 // The profile of the seat's computer player.
 int CDefaultCpuReferee::Like(CGamePlayer& cpu, int cardId) { return cpu.Intelligence ? cpu.Intelligence->Like(cardId) : 0; }
 
+// What the card is worth to the seat's computer player (its like, or for a
+// card the profile leaves at 0 a value from the card's data). A succession
+// card cannot be laid in the coming turn while no princess is backed: a
+// discard gives it up first.
+int CDefaultCpuReferee::Worth(CGamePlayer& cpu, const CCard& card, int mode) {
+    if (mode == 2 && card.Is(CARDTYPE::SUCCESSION) && !cpu.Princess) return -1000;
+    return cpu.Intelligence ? cpu.Intelligence->Worth(card) : Like(cpu, card.Id);
+}
+
 void CDefaultCpuReferee::ForcedChoice(CWorld&, CGamePlayer& cpu, int mode, IEventRaiser& out) {
     const int player = cpu.PlayerNumber;
     int best = -1;
@@ -73,7 +82,7 @@ void CDefaultCpuReferee::ForcedChoice(CWorld&, CGamePlayer& cpu, int mode, IEven
         int score = 0;
         if (Fits(*c, mode)) {
             anyFits = true;
-            score = 10000 - (mode == 1 ? (c->Data ? c->Data->Value11 : 0) : Like(cpu, c->Id));
+            score = 10000 - (mode == 1 ? (c->Data ? c->Data->Value11 : 0) : Worth(cpu, *c, mode));
         }
         // The later hand card wins a tie.
         if (best < 0 || score >= bestScore) {

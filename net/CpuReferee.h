@@ -4,6 +4,7 @@
 // follow the host's fixed rules; the computer players replace the card
 // preferences (Like) and may replace any answer by installing their own
 // referee in the session (CLobby::SetCpuReferee).
+class CCard;
 class CGamePlayer;
 class CWorld;
 
@@ -38,6 +39,9 @@ public:
     // How much the computer player likes a card: its profile's like weight
     // (0 for a seat without a computer player).
     virtual int Like(CGamePlayer& cpu, int cardId);
+    // What keeping the card is worth to the computer player when a forced
+    // choice of `mode` (2 discard, 3 remove) takes one: the least worth goes.
+    virtual int Worth(CGamePlayer& cpu, const CCard& card, int mode);
 };
 
 // The castle-wall bit of the defence value for a number of walls (0 for none).

@@ -916,7 +916,9 @@ int Nellandvane(const EvPack& ev) {
     char text[256];
     std::snprintf(text, sizeof text, "%s が\nネル＆ヴェインの能力を使いました。\n残り使用可能回数：%d", p->Name.c_str(),
                   p->Princess->Counter);
-    ui.ShowMessage(text);
+    // Closed by the decide key or after a notice's time: a table nobody sits
+    // at (a computer player on the local seat) does not wait for a key.
+    ui.ShowNotice(text, CBattle::kNoticeFrames);
     return 0;
 }
 

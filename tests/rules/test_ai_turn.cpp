@@ -200,3 +200,220 @@ TEST_F(AiTurn, UselessStepsEndTheMainPhase) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Fitting the decisions to the rules: the tax, laying succession cards, the
+// royal colony, coin counters, the princess and her ability.
+
+class AiRules : public AiTurn {
+protected:
+    // The buy phase of player 1 with `coins`, its analysis made.
+    void BuyPhase(CIntelligence& ai, int coins) {
+        Queues().Clear(kMainQueue);
+        B().Phase = PHASE::BUY;
+        B().Coins = coins;
+        ai.State = 3;
+        ai.BuyFlag = 0;
+        ai.Countdown = 0;
+        ai.AnalyzeTurn();
+    }
+    // Frames until player 1's turn has passed on.
+    static void PlayTurn() {
+        for (int frame = 0; frame < 400 && B().CurrentPlayerNumber == 1; ++frame) {
+            B().Step();
+            Queues().Age(kMainPair);
+        }
+    }
+    static int CountedIn(const Pile& pile, int id) {
+        int n = 0;
+        for (const CardPtr& c : pile) n += c->Id == id;
+        return n;
+    }
+};
+
+TEST_F(AiRules, ATaxedPileIsPricedWithTheTaxAndSkippedWhenUnaffordable) {
+    CIntelligence& ai = Cpu(1, {{"Sec_Duke_PR", {2000, 999}}, {"Buy_C01_DONATION", {120, 5}}});
+    Fill(SLOT::DUKE, CARDID::B07_DUKE, 3);
+    Fill(0, CARDID::C01_DONATION, 5);   // cost 3
+    struct Case {
+        int coins;
+        int taxedSlot;   // -1 none
+        int ability;
+        int slot;        // the pile bought, -1 none
+        int price;
+    } cases[] = {
+        {8, -1, 0, SLOT::DUKE, 8},
+        {8, SLOT::DUKE, 0, 0, 3},            // the duke costs 9: the donation instead
+        {9, SLOT::DUKE, 0, SLOT::DUKE, 9},   // the tax is paid
+        {3, 0, 0, -1, 0},                    // the donation costs 4: nothing is bought
+        {3, 0, ABILITY::NO_TAX, 0, 3},       // the taxer pays no tax
+    };
+    for (const Case& c : cases) {
+        for (int s : {0, static_cast<int>(SLOT::DUKE)}) B().Supply[s].Taxed = s == c.taxedSlot;
+        P(1)->Ability = c.ability;
+        BuyPhase(ai, c.coins);
+        ai.Step();
+        const EvPack* buy = Find(EVKIND::BUY);
+        if (c.slot < 0) {
+            EXPECT_EQ(buy, nullptr) << c.coins;
+            EXPECT_NE(Find(EVKIND::END_PHASE), nullptr);
+            continue;
+        }
+        ASSERT_NE(buy, nullptr) << c.coins << " coins, taxed " << c.taxedSlot;
+        EXPECT_EQ(buy->Value[1], c.slot);
+        EXPECT_EQ(buy->Value[2], c.price);
+    }
+}
+
+// A succession card in the hand is laid rather than a second one bought when
+// its points are worth it now; the other succession cards follow at once.
+TEST_F(AiRules, ABackedPrincessLaysWhatScoresInsteadOfBuyingAnother) {
+    CIntelligence& ai = Cpu(1, {{"Sec_Duke_PR", {2000, 999}}, {"Use_CrownCard", {3, 0}}});
+    P(1)->Princess = Make(CARDID::P01_SELVETTA);
+    Fill(SLOT::DUKE, CARDID::B07_DUKE, 5);
+    struct Case {
+        std::vector<int> hand;
+        int points;
+        int kind;
+    } cases[] = {
+        {{CARDID::B01_VILLAGE, CARDID::B07_DUKE}, 0, AIBuyChoice::UseSuccession},   // six points now, not later
+        {{CARDID::B06_COUNCILOR}, 0, AIBuyChoice::UseSuccession},                   // three now against six later
+        {{CARDID::B05_ROYALMAID}, 0, AIBuyChoice::BuyPile},                         // two now against six later
+        {{CARDID::B05_ROYALMAID}, 18, AIBuyChoice::UseSuccession},                  // the maid brings the coronation
+    };
+    for (const Case& c : cases) {
+        P(1)->Hand.clear();
+        for (int id : c.hand) Put(P(1)->Hand, id);
+        P(1)->Points = c.points;
+        BuyPhase(ai, 8);
+        const AIBuyChoice choice = ai.BuyDecision();
+        EXPECT_EQ(choice.kind, c.kind) << c.hand.back() << " with " << c.points << " points";
+        if (choice.kind == AIBuyChoice::BuyPile) EXPECT_EQ(choice.index, SLOT::DUKE);
+    }
+    // Laid together: the duke, the maid and the apprentice (no points, the purchase is given up anyway).
+    P(1)->Hand.clear();
+    for (int id : {CARDID::B05_ROYALMAID, CARDID::B01_VILLAGE, CARDID::B07_DUKE, CARDID::B04_MOPSY}) Put(P(1)->Hand, id);
+    P(1)->Points = 0;
+    BuyPhase(ai, 8);
+    ai.Step();
+    EXPECT_EQ(Count(EVKIND::USE_HAND_CARD), 3);
+    EXPECT_EQ(Find(EVKIND::BUY), nullptr);
+    Drain(6);
+    EXPECT_EQ(Ids(P(1)->Hand), (std::vector<int>{CARDID::B01_VILLAGE}));
+    EXPECT_EQ(P(1)->Domain.size(), 3u);
+}
+
+TEST_F(AiRules, TheRoyalColonyIsLaidNotPlayedAsATerritory) {
+    CIntelligence& ai = Cpu(1, {{"Use_CrownCard", {3, 0}}});
+    Fill(SLOT::DUKE, CARDID::B07_DUKE, 5);
+    Put(P(1)->Hand, CARDID::S01_ROYALCOLONY);
+    Put(P(1)->Hand, CARDID::B01_VILLAGE);
+    // Before a princess is backed it is a territory like the others.
+    EXPECT_EQ(ai.MainDecision(), 1);
+    P(1)->Hand.pop_back();
+    EXPECT_EQ(ai.MainDecision(), 0);
+    Put(P(1)->Hand, CARDID::B01_VILLAGE);
+    Put(P(1)->Deck, CARDID::B01_VILLAGE, 7);
+    Put(P(2)->Deck, CARDID::B01_VILLAGE, 7);
+    // With a princess: the village is played, the colony laid in the buy phase.
+    P(1)->Princess = Make(CARDID::P01_SELVETTA);
+    const int colony = P(1)->Hand[0]->Serial;
+    ai.Countdown = 0;
+    PlayTurn();
+    ASSERT_EQ(P(1)->Dependency.size(), 1u);
+    EXPECT_EQ(P(1)->Dependency[0]->Serial, colony);
+    EXPECT_EQ(CountedIn(P(1)->Used, CARDID::S01_ROYALCOLONY) + CountedIn(P(1)->Discard, CARDID::S01_ROYALCOLONY), 0);
+    EXPECT_EQ(P(1)->Points, 6 + 2);
+    EXPECT_EQ(reports, 0) << lastReport;
+}
+
+// The end of the main phase spends coin counters for a better pile and uses
+// a royal colony when the coins it takes leave the purchase as good.
+TEST_F(AiRules, CoinCountersAndTheColonyAreSpentWhenTheyBuyMore) {
+    CIntelligence& ai = Cpu(1, {{"Sec_Duke_PR", {2000, 999}}, {"Sec_Royalmaid_PR", {250, 999}}});
+    Fill(SLOT::DUKE, CARDID::B07_DUKE, 5);
+    Fill(SLOT::ROYALMAID, CARDID::B05_ROYALMAID, 5);
+    struct Case {
+        int coins, counters;
+        bool colony;
+        int counterLeft, dukes, colonyCounter;
+    } cases[] = {
+        {7, 1, false, 0, 1, 0},    // one counter makes the duke affordable
+        {8, 1, false, 1, 1, 0},    // the duke is there without it
+        {11, 0, true, 0, 1, 1},    // 3 coins to the colony and the duke still bought
+        {9, 0, true, 0, 1, 0},     // the colony would cost the duke
+    };
+    for (const Case& c : cases) {
+        P(1)->Hand.clear();
+        P(1)->Discard.clear();
+        P(1)->Dependency.clear();
+        P(1)->Deck.clear();
+        Put(P(1)->Deck, CARDID::B01_VILLAGE, 7);
+        P(1)->Princess = c.colony ? Make(CARDID::P01_SELVETTA) : nullptr;
+        if (c.colony) Put(P(1)->Dependency, CARDID::S01_ROYALCOLONY);
+        P(1)->Counter[TOKEN::COIN] = c.counters;
+        Queues().Clear(kMainQueue);
+        B().Phase = PHASE::MAIN;
+        B().CurrentPlayerNumber = 1;
+        B().CurrentPlayer = P(1);
+        B().Coins = c.coins;
+        B().Links = 1;
+        ai.State = 1;
+        ai.Countdown = 0;
+        PlayTurn();
+        EXPECT_EQ(P(1)->Counter[TOKEN::COIN], c.counterLeft) << c.coins;
+        EXPECT_EQ(CountedIn(P(1)->Discard, CARDID::B07_DUKE) + CountedIn(P(1)->Hand, CARDID::B07_DUKE) +
+                      CountedIn(P(1)->Deck, CARDID::B07_DUKE),
+                  c.dukes)
+            << c.coins;
+        if (c.colony) EXPECT_EQ(P(1)->Dependency[0]->Counter, c.colonyCounter) << c.coins;
+        EXPECT_EQ(reports, 0) << lastReport;
+    }
+}
+
+TEST_F(AiRules, ThePrincessIsChosenForTheSupplyAndTheDeck) {
+    CIntelligence& ai = Cpu(1, {{"Like_C02_HORSE", {150, 0}}});
+    const int princesses[7] = {CARDID::P01_SELVETTA, CARDID::P02_TAMSIEL, CARDID::P03_PIPOLIN, CARDID::P04_YARROWEN,
+                               CARDID::P05_ODESTINE, CARDID::P06_NELLANDVANE, CARDID::P07_SORREL};
+    for (int i = 0; i < 7; ++i) Fill(SLOT::PRINCESS_FIRST + i, princesses[i], 1);
+    Fill(SLOT::COUNCILOR, CARDID::B06_COUNCILOR, 12);
+    ai.AnalyzeTurn();
+    // Twelve royal maids to take: Tamsiel.
+    Fill(SLOT::ROYALMAID, CARDID::B05_ROYALMAID, 12);
+    EXPECT_EQ(ai.ChoosePrincessPile(), SLOT::PRINCESS_FIRST + 1);
+    // No maid left and a deck of good action cards: Yarrowen.
+    B().Supply[SLOT::ROYALMAID].Cards.clear();
+    Put(P(1)->Deck, CARDID::C02_HORSE, 5);
+    EXPECT_EQ(ai.ChoosePrincessPile(), SLOT::PRINCESS_FIRST + 3);
+}
+
+// Yarrowen's ability in the main phase: the apprentice maid goes (the curse
+// may not), the best action card of the Discard comes back to be played.
+TEST_F(AiRules, YarrowenTradesTheWorstHandCardForAnActionCard) {
+    CIntelligence& ai = Cpu(1, {{"Like_C02_HORSE", {150, 0}}, {"Main_ActionCard_PR", {10, 0}}});
+    P(1)->Princess = Make(CARDID::P04_YARROWEN);
+    Put(P(1)->Hand, CARDID::B08_CURSE);
+    Put(P(1)->Hand, CARDID::B04_MOPSY);
+    Put(P(1)->Hand, CARDID::B01_VILLAGE);
+    Put(P(1)->Discard, CARDID::B02_CITY);
+    Put(P(1)->Discard, CARDID::C02_HORSE);
+    const int mopsy = P(1)->Hand[1]->Serial, horse = P(1)->Discard[1]->Serial;
+    B().Links = 1;
+    ai.AnalyzeTurn();
+    ai.State = 2;
+    ai.Countdown = 0;
+    ai.Step();
+    std::vector<int> kinds;
+    for (const auto& r : Queues().Queue(kMainQueue)) kinds.push_back(r.Kind);
+    EXPECT_EQ(kinds, (std::vector<int>{EVKIND::ABILITY_FLAGS, EVKIND::LOG_LINE, EVKIND::HAND_TO_DISCARD, EVKIND::DISCARD_TO_HAND}));
+    Drain(6);
+    EXPECT_TRUE(P(1)->Ability & ABILITY::PRINCESS_USED);
+    EXPECT_EQ(Ids(P(1)->Hand), (std::vector<int>{CARDID::B08_CURSE, CARDID::B01_VILLAGE, CARDID::C02_HORSE}));
+    EXPECT_EQ(P(1)->Hand.back()->Serial, horse);
+    EXPECT_EQ(P(1)->Discard.back()->Serial, mopsy);
+    // Once a turn: the next step plays a card instead.
+    ai.Countdown = 0;
+    ai.Step();
+    EXPECT_EQ(Count(EVKIND::ABILITY_FLAGS), 0);
+    EXPECT_EQ(reports, 0) << lastReport;
+}

@@ -34,6 +34,8 @@ protected:
         Put(P(1)->Used, id);
         Ai().EffectCard(P(1)->Used.back());
     }
+    // Cards enough to stay far above the buying floor: twelve villages in play.
+    static void Rich() { Put(P(1)->Used, CARDID::B01_VILLAGE, 12); }
     static std::vector<int> Kinds() {
         std::vector<int> k;
         for (const auto& r : Queues().Queue(kMainQueue)) k.push_back(r.Kind);
@@ -86,6 +88,7 @@ TEST_F(AiEffect, DonationWithOnlyLikedCardsDoesNothing) {
 }
 
 TEST_F(AiEffect, VenturerPaysWhenNothingFitsAndNotWhenTheMarketIsEmpty) {
+    Rich();
     B().Coins = 3;
     Put(P(1)->Hand, CARDID::B01_VILLAGE);   // cost 0: limit 2
     Use(CARDID::C17_VENTURER);
@@ -166,6 +169,123 @@ TEST_F(AiEffect, RefereeForcedChoiceUsesTheProfile) {
     EXPECT_EQ(out.events[0][0], EVKIND::HAND_TO_DISCARD);
     EXPECT_EQ(out.events[0][2], P(1)->Hand[1]->Serial);
     EXPECT_EQ(out.events[1][0], EVKIND::FORCED_CHOICE_DONE);
+    // A duke liked more than the horse goes all the same while no princess
+    // can take it in the coming turn; with one backed, the horse goes.
+    Like("Like_C02_HORSE", 110);
+    out.events.clear();
+    referee.ForcedChoice(World(), *P(1), 2, out);
+    EXPECT_EQ(out.events[0][2], P(1)->Hand[1]->Serial);
+    P(1)->Princess = Make(CARDID::P01_SELVETTA);
+    out.events.clear();
+    referee.ForcedChoice(World(), *P(1), 2, out);
+    EXPECT_EQ(out.events[0][2], P(1)->Hand[0]->Serial);
+}
+
+// Tally, venturer and donation purge disliked villages and cities only down
+// to the buying floor: six cards to draw from and 8 coins among them.
+TEST_F(AiEffect, PurgesNeverThinTheDeckBelowTheBuyingFloor) {
+    Like("Like_B01_VILLAGE", -20);
+    Like("Like_B02_CITY", -10);
+    World().CardData[CARDID::B01_VILLAGE]->Value11 = 1;
+    World().CardData[CARDID::B02_CITY]->Value11 = 2;
+    P(1)->Princess = Make(CARDID::P01_SELVETTA);   // no backing ahead to hold territories back for
+    for (int card : {CARDID::C26_TALLY, CARDID::C17_VENTURER, CARDID::C01_DONATION}) {
+        P(1)->Hand.clear();
+        P(1)->Deck.clear();
+        P(1)->Exiled.clear();
+        Put(P(1)->Deck, CARDID::B01_VILLAGE, 10);
+        Put(P(1)->Deck, CARDID::B02_CITY, 4);   // 14 cards, 18 coins
+        for (int round = 0; round < 12; ++round) {
+            // A hand of a village and a city.
+            for (int id : {CARDID::B01_VILLAGE, CARDID::B02_CITY})
+                for (std::size_t i = 0; i < P(1)->Deck.size(); ++i)
+                    if (P(1)->Deck[i]->Id == id) {
+                        P(1)->Hand.push_back(P(1)->Deck[i]);
+                        P(1)->Deck.erase(P(1)->Deck.begin() + static_cast<std::ptrdiff_t>(i));
+                        break;
+                    }
+            B().Coins = 5;
+            Use(card);
+            Drain(8);
+            P(1)->Used.clear();   // the card used is counted below as one more
+            for (Pile* pile : {&P(1)->Hand, &P(1)->Discard}) {
+                P(1)->Deck.insert(P(1)->Deck.end(), pile->begin(), pile->end());
+                pile->clear();
+            }
+        }
+        int coins = 0;
+        for (const CardPtr& c : P(1)->Deck) coins += c->Id == CARDID::B01_VILLAGE ? 1 : 2;
+        const int cards = static_cast<int>(P(1)->Deck.size()) + 1;
+        EXPECT_GE(cards, 6) << card;
+        EXPECT_GE(coins, 8) << card;
+        EXPECT_LE(cards, 9) << card << ": thinned down to the floor";
+    }
+    EXPECT_EQ(reports, 0) << lastReport;
+}
+
+// Attacks leave the victim its worst card and keep the attacker's own best.
+TEST_F(AiEffect, AttacksLeaveTheVictimItsWorstCard) {
+    // The guardsman: of duke, horse and village the village stays on top.
+    for (int id : {CARDID::B01_VILLAGE, CARDID::C02_HORSE, CARDID::B07_DUKE}) Put(P(2)->Deck, id);
+    Use(CARDID::A06_GUARDSMAN);
+    Drain(8);
+    ASSERT_FALSE(P(2)->Deck.empty());
+    EXPECT_EQ(P(2)->Deck.back()->Id, CARDID::B01_VILLAGE);
+    EXPECT_EQ(P(2)->Discard.size(), 2u);
+    // The scout: the other's duke goes, its own horse stays; a curse the other way round.
+    struct Case {
+        int own, other;
+        bool ownGoes, otherGoes;
+    } cases[] = {
+        {CARDID::C02_HORSE, CARDID::B07_DUKE, false, true},
+        {CARDID::B08_CURSE, CARDID::B08_CURSE, true, false},
+    };
+    for (const Case& c : cases) {
+        for (int n : {1, 2}) {
+            P(n)->Deck.clear();
+            P(n)->Discard.clear();
+        }
+        Put(P(1)->Deck, c.own);
+        Put(P(2)->Deck, c.other);
+        Use(CARDID::A01_SCOUT);
+        Drain(8);
+        EXPECT_EQ(P(1)->Deck.empty(), c.ownGoes) << c.own;
+        EXPECT_EQ(P(2)->Deck.empty(), c.otherGoes) << c.other;
+    }
+}
+
+// The fairies: a conversion only when it gains, the least valuable counters go.
+TEST_F(AiEffect, FairiesConvertOnlyWhenItGains) {
+    struct Case {
+        int score, coin, debt;
+        int scoreAfter, coinAfter, debtAfter;
+    } cases[] = {
+        {0, 1, 0, 0, 2, 0},   // too few to convert: a coin counter
+        {0, 2, 0, 1, 0, 0},   // two coins make a point
+        {0, 1, 1, 1, 0, 0},   // the debt goes first
+        {2, 0, 0, 2, 1, 0},   // two points are never given for one
+        {1, 2, 0, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        P(1)->Counter[TOKEN::SCORE] = c.score;
+        P(1)->Counter[TOKEN::COIN] = c.coin;
+        P(1)->Counter[TOKEN::DEBT] = c.debt;
+        Use(CARDID::C19_FAIRIES);
+        Drain(8);
+        EXPECT_EQ(P(1)->Counter[TOKEN::SCORE], c.scoreAfter) << c.score << "/" << c.coin << "/" << c.debt;
+        EXPECT_EQ(P(1)->Counter[TOKEN::COIN], c.coinAfter) << c.score << "/" << c.coin << "/" << c.debt;
+        EXPECT_EQ(P(1)->Counter[TOKEN::DEBT], c.debtAfter) << c.score << "/" << c.coin << "/" << c.debt;
+    }
+}
+
+// The duchess laid by a computer player takes the other player's duke.
+TEST_F(AiEffect, DuchessDiscardsTheDukeOfTheOthers) {
+    P(2)->Princess = Make(CARDID::P01_SELVETTA);
+    for (int id : {CARDID::B05_ROYALMAID, CARDID::B07_DUKE, CARDID::B06_COUNCILOR}) Put(P(2)->Domain, id);
+    Use(CARDID::S02_DUCHESS);
+    Drain(4);
+    EXPECT_EQ(Ids(P(2)->Domain), (std::vector<int>{CARDID::B05_ROYALMAID, CARDID::B06_COUNCILOR}));
+    EXPECT_EQ(Ids(P(2)->Discard), (std::vector<int>{CARDID::B07_DUKE}));
 }
 
 }  // namespace
