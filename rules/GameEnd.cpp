@@ -46,6 +46,12 @@ void CBattle::EndTurn(int mode) {
             return;
         }
         if (FirstCrowned == 0) FirstCrowned = number;
+    } else if (mode == 2) {
+        // Thirty points end the game for a player already crowned too: in an
+        // extension nobody would accede otherwise.
+        PostCutIn(CUTIN::ACCESSION, number);
+        Accession(number);
+        return;
     }
     const bool extraTurn = (q->Ability & ABILITY::EXTRA_TURN) != 0;
     if (FirstCrowned != 0 && !q->Crowned && !extraTurn) q->InGame = 0;

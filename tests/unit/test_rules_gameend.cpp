@@ -72,6 +72,14 @@ TEST_F(GameEndRules, AnotherPlayerAtTwentyExtendsTheGame) {
     EXPECT_EQ(b.FirstPlayerNumber, 1);
     EXPECT_TRUE(Queues().Empty(kMainQueue));
     EXPECT_EQ(b.State, 1);
+
+    // In the extension a crowned player who reaches thirty accedes at the
+    // end of the turn; without this nobody could ever end the extension.
+    P(1)->Points = 31;
+    b.EndTurn(2);
+    EXPECT_EQ(b.State, 2);
+    EXPECT_EQ(b.FirstCrowned, 1);
+    EXPECT_TRUE(InView(EVKIND::VIEW_CUTIN_ACCESSION));
 }
 
 TEST_F(GameEndRules, TheCrownIsLostBelowTwenty) {
