@@ -59,6 +59,7 @@ struct Overrides {
     int thinkDelay = -1;
     int endWait = -1;
     std::string profile[5];
+    int lookahead[5] = {-1, -1, -1, -1, -1};
     std::string folder = kProfileFolder;
 };
 // Per thread: the simulation threads set their own.
@@ -166,6 +167,10 @@ void CIntelligence::SetProfileOverride(int playerNumber, const std::string& name
     if (playerNumber >= 1 && playerNumber <= 4) Over().profile[playerNumber] = name;
 }
 
+void CIntelligence::SetLookaheadOverride(int playerNumber, int on) {
+    if (playerNumber >= 1 && playerNumber <= 4) Over().lookahead[playerNumber] = on < 0 ? -1 : (on ? 1 : 0);
+}
+
 void CIntelligence::ClearOverrides() { Over() = Overrides{}; }
 
 void CIntelligence::ClearProfileCache() {
@@ -183,6 +188,10 @@ int CIntelligence::SetupForBattle(CBattle* battle, const char* profileName) {
     stalled_ = 0;
     endTurnWait_ = 0;
     State = StartingStep(battle ? battle->Phase : 0);
+    const int seat = Owner ? Owner->PlayerNumber : 0;
+    const int over = seat >= 1 && seat <= 4 ? Over().lookahead[seat] : -1;
+    Lookahead = over >= 0 ? over == 1 : Cfg().CPU_LOOKAHEAD == 1;
+    LookaheadChoices = 0;
     return LoadProfile(profileName);
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "ai/Intelligence.h"
+#include "ai/Lookahead.h"
 #include "app/MessageQueue.h"
 #include "rules/Game.h"
 #include "rules/Battle.h"
@@ -460,6 +461,9 @@ void CIntelligence::BuyStep() {
     // Decide on the coins of the applied purchase, never on stale ones.
     if (EventsPending()) return;
     const AIBuyChoice choice = BuyDecision();
+    // Laying succession cards stays the profile's choice; what to buy is
+    // tried on copies of the game when this player looks ahead.
+    if (Lookahead && BuyFlag != 1 && choice.kind != AIBuyChoice::UseSuccession && LookaheadBuy()) return;
     switch (choice.kind) {
         case AIBuyChoice::UseSuccession: {
             if (BuyFlag == 2) break;
@@ -511,6 +515,17 @@ void CIntelligence::BuyStep() {
             EndBuyPhase();
             break;
     }
+}
+
+bool CIntelligence::LookaheadBuy() {
+    const GameSource source = GameSource::Bound();
+    const std::vector<LookaheadOption> options = LookaheadBuyOptions(source, Owner->PlayerNumber);
+    if (options.size() < 2) return false;   // nothing to compare: buy as usual
+    const int pick = LookaheadChoose(source, Owner->PlayerNumber, options, LookaheadBudget{}, CpuRandom());
+    if (pick < 0) return false;
+    ++LookaheadChoices;
+    LookaheadMakePurchase(*Battle, options[static_cast<std::size_t>(pick)]);
+    return true;
 }
 
 void CIntelligence::EndBuyPhase() {

@@ -148,6 +148,11 @@ public:
     int InHand[61] = {};           // hand count per card id
     int Summary[6] = {};           // SUMMARY
     std::string ProfileName;
+    // Tries each purchase on copies of the game before it buys (the
+    // CPU_LOOKAHEAD setting, or a simulation's per-seat override). The copies'
+    // own computer players never look ahead.
+    bool Lookahead = false;
+    int LookaheadChoices = 0;      // purchases chosen that way in this battle
 
     // The turn summary of the last analysis.
     enum SUMMARY : int { COINS_IN_HAND = 0, OWNED_TOTAL = 1, ESTIMATE = 2, SURPLUS_LINKS = 3, DENSITY = 4, VALUE12 = 5 };
@@ -208,6 +213,8 @@ public:
     // the one the configuration chooses).
     static void SetPacingOverride(int thinkDelay, int endWait);
     static void SetProfileOverride(int playerNumber, const std::string& name);
+    // Looking ahead per player number 1..4: 1 on, 0 off, -1 the setting's.
+    static void SetLookaheadOverride(int playerNumber, int on);
     // The folder the profiles are read from ("" = "Zozerero/Note/AICharacters/"),
     // e.g. a plain data folder of a benchmark.
     static void SetProfileFolder(const std::string& folder);
@@ -317,6 +324,9 @@ private:
     void EndTurnStep();
     void EndMainPhase();
     void EndBuyPhase();
+    // Chooses and makes the purchase by looking ahead; false when there is
+    // nothing to compare or the game cannot be copied now.
+    bool LookaheadBuy();
     bool EventsPending() const;
     // The main phase's last steps (the plan above); true when something was raised.
     bool MainEndStep();

@@ -74,6 +74,7 @@ struct AppOptions {
     bool seedGiven = false;      // --seed also fixes the seed of the games this machine hosts
     int supplySet = 0;           // --set K: the supply set (0 = the lobby's default)
     std::string profiles;        // --profiles A,B,...: per seat, repeated
+    std::string lookahead;       // --lookahead 1,0,...: per seat, repeated
     std::string simulateData;    // --data DIR: plain data files instead of the archives
     std::string replayDir;       // --replay-dir DIR: --simulate writes a replay of every game there
     int jobs = 0;                // --jobs N: games played side by side (0: one per core)

@@ -297,6 +297,9 @@ public:
         for (int n = 1; n <= 4; ++n)
             CIntelligence::SetProfileOverride(
                 n, o.profiles.empty() ? std::string() : o.profiles[static_cast<std::size_t>(n - 1) % o.profiles.size()]);
+        for (int n = 1; n <= 4; ++n)
+            CIntelligence::SetLookaheadOverride(
+                n, o.lookahead.empty() ? -1 : o.lookahead[static_cast<std::size_t>(n - 1) % o.lookahead.size()]);
         SetRecordEnabled(false);
     }
     ~SimThreadSettings() {
@@ -454,6 +457,7 @@ SimulationOptions SimulationOptionsFrom(const AppOptions& options) {
     o.seed = options.seed;
     o.supplySet = options.supplySet;
     o.profiles = SplitProfileList(options.profiles);
+    for (const std::string& v : SplitProfileList(options.lookahead)) o.lookahead.push_back(v == "1" ? 1 : 0);
     o.dataDir = options.simulateData;
     o.replayDir = options.replayDir;
     o.jobs = options.jobs;

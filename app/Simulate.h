@@ -19,6 +19,7 @@ struct SimulationOptions {
     int seed = 1;                          // game g is played with seed + g (16 bits)
     int supplySet = 0;                     // 0: the lobby's default set
     std::vector<std::string> profiles;     // per seat 1..4, repeated when shorter; empty: COM_LEVEL's
+    std::vector<int> lookahead;            // per seat 1..4 (1 on, 0 off), repeated; empty: CPU_LOOKAHEAD's
     int roundCap = 150;                    // a game still running after this round is stalled
     // Plain data folder (CardDataMaster.csv, SupplyDataBase.csv,
     // AICharacters/*.csv); "" reads what the application loaded from the

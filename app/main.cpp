@@ -1,6 +1,7 @@
 // Vellmora PC: one executable for the game, headless runs and tests.
 #include <cstdio>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -40,6 +41,8 @@ void PrintHelp() {
         "                     backed princess, and per card how often it was bought and used and how its buyers\n"
         "                     fared; --players, --seed, --profiles, --data and --jobs as for --simulate\n"
         "  --balance-csv FILE with --balance: also write the report's rows as CSV to FILE\n"
+        "  --lookahead 1,0,.. with --simulate or --balance: per seat (repeated) whether the computer player tries\n"
+        "                     its purchases on copies of the game first (default: the CPU_LOOKAHEAD setting)\n"
         "  --seed S           also fixes the seed of every game this machine hosts (offline included)\n"
         "  --replay-dir DIR   with --simulate: write a replay of every game into DIR (game_<seed>.replay)\n"
         "  --jobs N           with --simulate or --balance: play N games at a time on N threads (default: one\n"
@@ -176,6 +179,13 @@ int main(int argc, char** argv) {
             if (a == "--seed") opt.seedGiven = true;
         } else if (a == "--profiles") {
             opt.profiles = need("A,B,...");
+        } else if (a == "--lookahead") {
+            opt.lookahead = need("1,0,...");
+            const std::vector<std::string> seats = SplitProfileList(opt.lookahead);
+            if (seats.empty() || std::any_of(seats.begin(), seats.end(), [](const std::string& v) { return v != "0" && v != "1"; })) {
+                std::fprintf(stderr, "vellmora: --lookahead needs a list of 1 and 0, one per seat (e.g. 1,0)\n");
+                return 2;
+            }
         } else if (a == "--data") {
             opt.simulateData = need("a folder");
         } else if (a == "--jobs") {

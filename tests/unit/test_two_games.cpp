@@ -117,7 +117,11 @@ protected:
 }  // namespace
 
 TEST_F(TwoGames, HostAndGuestPlayWholeGamesAndEndEqual) {
-    for (int seed : {11, 4242, 31337}) {
+    // The last game's computer players on seats 1 and 2 (the host's and the
+    // guest's own) look ahead: their copies of the game change nothing that
+    // the machines could disagree on.
+    for (auto [seed, look] : {std::pair{11, 0}, {4242, 0}, {31337, 0}, {77, 1}}) {
+        for (int n = 1; n <= 4; ++n) CIntelligence::SetLookaheadOverride(n, n <= 2 ? look : 0);
         auto carrier = std::make_shared<net::LoopbackTransport>();
         Machine host(true, carrier, cards_, sets_);
         Machine guest(false, carrier, cards_, sets_);
@@ -159,6 +163,14 @@ TEST_F(TwoGames, HostAndGuestPlayWholeGamesAndEndEqual) {
         EXPECT_EQ(hb.RoundCounter, gb.RoundCounter);
         EXPECT_EQ(hb.FirstCrowned, gb.FirstCrowned);
         EXPECT_GE(hb.RoundCounter, 3);
+        if (look) {
+            for (const Machine* m : {&host, &guest}) {
+                const CGamePlayer* own = m->Own();
+                ASSERT_NE(own, nullptr);
+                ASSERT_NE(own->Intelligence, nullptr);
+                EXPECT_GT(own->Intelligence->LookaheadChoices, 0) << (m->host ? "host" : "guest");
+            }
+        }
         // The same records, in the same order, on both machines.
         ASSERT_NE(host.game.world.Recording(), nullptr);
         ASSERT_NE(guest.game.world.Recording(), nullptr);
