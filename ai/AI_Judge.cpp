@@ -171,7 +171,8 @@ int CIntelligence::ChoosePrincessPile() {
     std::vector<int> tied;
     for (int slot = SLOT::PRINCESS_FIRST; slot < SLOT::COUNT; ++slot) {
         const CCard* top = Battle->Supply[slot].Top();
-        if (!top) continue;
+        const int price = Battle->PriceOf(slot);
+        if (!top || price < 0 || price > Battle->Coins) continue;   // only one it can pay for
         const int score = PrincessScore(top->Id);
         if (score > best) {
             best = score;

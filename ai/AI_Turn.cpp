@@ -305,18 +305,27 @@ void CIntelligence::ScorePiles(int coins, int score[15]) const {
 
     if (coins >= 8 + d && affordable(SLOT::DUKE) && !reached(L(AIKEY::SEC_DUKE_PR)))
         score[SLOT::DUKE] += W(AIKEY::SEC_DUKE_PR);
-    if (coins >= 6 + d) {
-        if (!princess && BuyFlag == 0) {
-            int n = 0;
-            for (const CardPtr& c : Owner->Used)
-                if (c->Is(CARDTYPE::TERRITORY) && c->Id != CARDID::B01_VILLAGE) ++n;
-            for (int k = 0; k < 3; ++k) {
-                if (n >= W(AIKEY::SEC_ALLOWNONVILLAGE01 + k) && L(AIKEY::SEC_ALLOWNONVILLAGE01 + k) >= round) {
-                    score[14] += W(AIKEY::SEC_PRINCESS_PR);
-                    break;
-                }
+    // Princesses differ in price: backing one is weighed once the cheapest
+    // one left is affordable (with every princess at 6 this is the plain
+    // "6 coins" rule).
+    int princessPrice = -1;
+    for (int slot = SLOT::PRINCESS_FIRST; slot < SLOT::COUNT; ++slot) {
+        const int price = b.PriceOf(slot);
+        if (price >= 0 && (princessPrice < 0 || price < princessPrice)) princessPrice = price;
+    }
+    if (!princess && BuyFlag == 0 && princessPrice >= 0 && coins >= princessPrice) {
+        int n = 0;
+        for (const CardPtr& c : Owner->Used)
+            if (c->Is(CARDTYPE::TERRITORY) && c->Id != CARDID::B01_VILLAGE) ++n;
+        for (int k = 0; k < 3; ++k) {
+            if (n >= W(AIKEY::SEC_ALLOWNONVILLAGE01 + k) && L(AIKEY::SEC_ALLOWNONVILLAGE01 + k) >= round) {
+                score[14] += W(AIKEY::SEC_PRINCESS_PR);
+                break;
             }
-        } else if (princess && affordable(SLOT::ROYALMAID) && !reached(L(AIKEY::SEC_ROYALMAID_PR))) {
+        }
+    }
+    if (coins >= 6 + d) {
+        if (princess && affordable(SLOT::ROYALMAID) && !reached(L(AIKEY::SEC_ROYALMAID_PR))) {
             score[SLOT::ROYALMAID] += W(AIKEY::SEC_ROYALMAID_PR);
         }
         if (density < L(AIKEY::SEC_METROPOLIS_PR) && affordable(SLOT::METROPOLIS))
@@ -494,7 +503,7 @@ void CIntelligence::BuyStep() {
                 break;
             }
             // Backing a princess goes to the princess pile worth most now
-            // (every princess costs the same).
+            // (of those it can pay for).
             if (p >= SLOT::PRINCESS_FIRST) p = ChoosePrincessPile();
             if (p < 0) {
                 EndBuyPhase();

@@ -378,9 +378,16 @@ TEST_F(AiRules, ThePrincessIsChosenForTheSupplyAndTheDeck) {
     for (int i = 0; i < 7; ++i) Fill(SLOT::PRINCESS_FIRST + i, princesses[i], 1);
     Fill(SLOT::COUNCILOR, CARDID::B06_COUNCILOR, 12);
     ai.AnalyzeTurn();
-    // Twelve royal maids to take: Tamsiel.
+    // Twelve royal maids to take: Tamsiel, when her price is paid.
     Fill(SLOT::ROYALMAID, CARDID::B05_ROYALMAID, 12);
+    B().Coins = B().PriceOf(SLOT::PRINCESS_FIRST + 1);
     EXPECT_EQ(ai.ChoosePrincessPile(), SLOT::PRINCESS_FIRST + 1);
+    // A coin short of her: another one, never a princess it cannot pay for.
+    B().Coins -= 1;
+    const int other = ai.ChoosePrincessPile();
+    EXPECT_NE(other, SLOT::PRINCESS_FIRST + 1);
+    if (other >= 0) EXPECT_LE(B().PriceOf(other), B().Coins);
+    B().Coins = 8;
     // No maid left and a deck of good action cards: Yarrowen.
     B().Supply[SLOT::ROYALMAID].Cards.clear();
     Put(P(1)->Deck, CARDID::C02_HORSE, 5);

@@ -101,10 +101,13 @@ TEST_F(PackedData, CardMasterHoldsEveryCardWithValidValues) {
 
 TEST_F(PackedData, CardsMatchWhatTheRulesAndComputerPlayersAssume) {
     auto card = [&](int id) { return *GetCardData(cards_, id); };
-    // Princess piles: one type, the price the computer players test (6).
+    // Princess piles: one type; prices the computer players can reach
+    // before the duke's 8 (they back the princess worth most of those they
+    // can pay for).
     for (int id : {2, 3, 4, 5, 6, 7, 48}) {
         EXPECT_EQ(card(id).Type, CARDTYPE::PRINCESS) << id;
-        EXPECT_EQ(card(id).Cost, 6) << id;
+        EXPECT_GE(card(id).Cost, 5) << id;
+        EXPECT_LE(card(id).Cost, 7) << id;
     }
     // Basic piles: the buy thresholds and point estimates of the computer players.
     struct Basic { int id, type, cost, points; };
