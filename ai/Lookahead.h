@@ -80,6 +80,13 @@ long long LookaheadScore(const CWorld& world, int seat, const LookaheadBudget& b
 // and nothing was bought), then buying nothing.
 std::vector<LookaheadOption> LookaheadBuyOptions(const GameSource& source, int seat);
 
+// The purchases of LookaheadBuyOptions worth trying for the computer player
+// `ai` of the current player `seat`: the `keep` market and basic piles its
+// profile rates best (ScorePiles, without jitter; those it rates below 0 are
+// left out), every affordable succession pile (points are what decides a
+// game), the princess it rates best when it may back one, and nothing.
+std::vector<LookaheadOption> LookaheadCandidates(const CIntelligence& ai, const GameSource& source, int seat, int keep);
+
 // Makes the purchase in the game bound to this thread as the current
 // player's computer player makes one: the record it raises; after a market or
 // basic card it goes on deciding on what is left, after a princess (or

@@ -7,8 +7,11 @@
 // Run: build/bench/vm_bench --benchmark_filter=Lookahead
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -73,14 +76,14 @@ private:
 };
 
 // Starts a four-player game of computer players in `game` (bound to this thread).
-bool StartGame(CGame& game, int seed, int set) {
+bool StartGame(CGame& game, int seed, int set, int players = 4) {
     const DataTables* data = Data();
     if (!data) return false;
     game.actionLog.SetQuiet(true);
     CWorld& w = game.world;
     w.CardData = data->cards;
     StartRecord sr;
-    sr.PlayerCount = 4;
+    sr.PlayerCount = players;
     sr.Seed = seed;
     sr.SupplySetNumber = set;
     for (int i = 0; i < 10; ++i) sr.Market[i] = data->sets[static_cast<std::size_t>(set - 1)].Card[i];
@@ -254,5 +257,60 @@ void BM_LookaheadSeat(benchmark::State& state) {
     state.counters["ms_per_decision"] = decisions > 0 ? seconds * 1e3 / static_cast<double>(decisions) : 0;
 }
 BENCHMARK(BM_LookaheadSeat)->Args({40, 0})->Args({40, 1})->Args({40, 2})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Two-player games of "02_Royalmaid" in which seat 1 looks ahead through its
+// own buy step (as --lookahead 1,0 does) and seat 2 does not, split by who
+// moved first. Args: games (seeds 9001 on, supply sets 1..3 in turn), threads.
+void BM_LookaheadDuel(benchmark::State& state) {
+    if (!Data()) {
+        state.SkipWithError("no data");
+        return;
+    }
+    const int games = static_cast<int>(state.range(0));
+    const int threads = std::max(1, static_cast<int>(state.range(1)));
+    struct Result {
+        int first = 0;   // the seat that moved first
+        int winner = 0;
+        long long choices = 0;
+    };
+    std::vector<Result> results(static_cast<std::size_t>(games));
+    for (auto _ : state) {
+        std::atomic<int> next{0};
+        auto work = [&] {
+            PlaySettings settings(2);
+            CIntelligence::SetLookaheadOverride(1, 1);
+            CIntelligence::SetLookaheadOverride(2, 0);
+            for (int g = next++; g < games; g = next++) {
+                CGame game;
+                GameBinding bind(game);
+                Result& r = results[static_cast<std::size_t>(g)];
+                if (!StartGame(game, 9001 + g, 1 + g % 3, 2)) continue;
+                CBattle& b = *game.world.Battle;
+                for (int frame = 0; frame < 400000 && b.State != 2; ++frame) {
+                    Frame(game);
+                    if (r.first == 0 && b.State == 1) r.first = b.FirstPlayerNumber;
+                }
+                r.winner = b.State == 2 ? b.FirstCrowned : 0;
+                for (const PlayerPtr& p : game.world.Players)
+                    if (p && p->Intelligence) r.choices += p->Intelligence->LookaheadChoices;
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+        for (std::thread& t : pool) t.join();
+    }
+    int firstGames = 0, firstWins = 0, secondGames = 0, secondWins = 0;
+    long long choices = 0;
+    for (const Result& r : results) {
+        (r.first == 1 ? firstGames : secondGames) += 1;
+        if (r.winner == 1) (r.first == 1 ? firstWins : secondWins) += 1;
+        choices += r.choices;
+    }
+    state.counters["looking_first_wins"] = firstGames ? static_cast<double>(firstWins) / firstGames : 0;
+    state.counters["looking_second_wins"] = secondGames ? static_cast<double>(secondWins) / secondGames : 0;
+    state.counters["looking_first_games"] = firstGames;
+    state.counters["choices_per_game"] = games ? static_cast<double>(choices) / games : 0;
+}
+BENCHMARK(BM_LookaheadDuel)->Args({100, 2})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
