@@ -29,16 +29,18 @@ struct LookaheadOption {
 
 // The defaults were chosen by playing whole games in which one seat chose its
 // purchases this way against three computer players that did not
-// (bench/bench_lookahead.cpp, BM_LookaheadSeat); a rollout much shorter than
-// four rounds, or a value that prizes unlaid points or weak decks more,
-// chose worse.
+// (bench/bench_lookahead.cpp, BM_LookaheadSeat), and two-player games
+// against the same profile not looking ahead (BM_LookaheadDuel): with the
+// options cut to the profile's best (LookaheadCandidates), a dozen rollouts
+// of twelve player turns chose better than fewer or longer ones; a value that prizes
+// unlaid points or weak decks more chose worse.
 struct LookaheadBudget {
-    int rollouts = 6;          // copies played per option
-    int horizonTurns = 16;     // player turns a copy plays (the end of the running turn is the first)
+    int rollouts = 12;         // copies played per option
+    int horizonTurns = 12;     // player turns a copy plays (the end of the running turn is the first)
     // Player turns all the copies of one choice may play together. When the
     // rollouts do not fit, fewer are played (at least one per option), then
     // shorter ones.
-    int maxTurns = 800;
+    int maxTurns = 1000;
     int framesPerTurn = 2000;  // a copy that needs more frames than this per player turn is stopped
     // What an average of one coin more per card of the seat's cards is worth,
     // in hundredths of a succession point (see LookaheadValue): with five
