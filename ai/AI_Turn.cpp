@@ -528,7 +528,7 @@ void CIntelligence::BuyStep() {
 
 bool CIntelligence::LookaheadBuy() {
     const GameSource source = GameSource::Bound();
-    const std::vector<LookaheadOption> options = LookaheadBuyOptions(source, Owner->PlayerNumber);
+    const std::vector<LookaheadOption> options = LookaheadCandidates(*this, source, Owner->PlayerNumber, 3);
     if (options.size() < 2) return false;   // nothing to compare: buy as usual
     const int pick = LookaheadChoose(source, Owner->PlayerNumber, options, LookaheadBudget{}, CpuRandom());
     if (pick < 0) return false;

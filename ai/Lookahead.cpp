@@ -7,6 +7,7 @@
 
 #include "ai/Intelligence.h"
 #include "rules/Battle.h"
+#include "rules/Card.h"
 #include "rules/GamePlayer.h"
 #include "rules/TurnActions.h"
 #include "rules/World.h"
@@ -90,6 +91,42 @@ std::vector<LookaheadOption> LookaheadBuyOptions(const GameSource& source, int s
     }
     options.push_back(LookaheadOption{});
     return options;
+}
+
+std::vector<LookaheadOption> LookaheadCandidates(const CIntelligence& ai, const GameSource& source, int seat,
+                                                 int keep) {
+    const std::vector<LookaheadOption> all = LookaheadBuyOptions(source, seat);
+    const CBattle* b = source.world.Battle.get();
+    if (b == nullptr || all.size() < 2) return all;
+    int score[15];
+    ai.ScorePiles(b->Coins, score);
+    std::vector<std::pair<int, LookaheadOption>> rated;   // (profile score, option)
+    std::vector<LookaheadOption> kept;
+    const LookaheadOption* princess = nullptr;
+    int princessScore = INT_MIN;
+    for (const LookaheadOption& o : all) {
+        if (o.slot < 0) continue;
+        if (o.slot >= SLOT::PRINCESS_FIRST) {
+            const CCard* top = b->Supply[o.slot].Top();
+            const int s = top ? ai.PrincessScore(top->Id) : INT_MIN;
+            if (princess == nullptr || s > princessScore) {
+                princess = &o;
+                princessScore = s;
+            }
+            continue;
+        }
+        const CCard* top = b->Supply[o.slot].Top();
+        if (top && top->Is(CARDTYPE::SUCCESSION))
+            kept.push_back(o);
+        else if (score[o.slot] >= 0)
+            rated.emplace_back(score[o.slot], o);
+    }
+    std::stable_sort(rated.begin(), rated.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+    for (std::size_t i = 0; i < rated.size() && static_cast<int>(i) < keep; ++i) kept.push_back(rated[i].second);
+    if (princess) kept.push_back(*princess);
+    std::stable_sort(kept.begin(), kept.end(), [](const LookaheadOption& x, const LookaheadOption& y) { return x.slot < y.slot; });
+    kept.push_back(LookaheadOption{});
+    return kept;
 }
 
 int LookaheadChoose(const GameSource& source, int seat, const std::vector<LookaheadOption>& options,

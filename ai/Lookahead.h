@@ -29,16 +29,18 @@ struct LookaheadOption {
 
 // The defaults were chosen by playing whole games in which one seat chose its
 // purchases this way against three computer players that did not
-// (bench/bench_lookahead.cpp, BM_LookaheadSeat); a rollout much shorter than
-// four rounds, or a value that prizes unlaid points or weak decks more,
-// chose worse.
+// (bench/bench_lookahead.cpp, BM_LookaheadSeat), and two-player games
+// against the same profile not looking ahead (BM_LookaheadDuel): with the
+// options cut to the profile's best (LookaheadCandidates), a dozen rollouts
+// of twelve player turns chose better than fewer or longer ones; a value that prizes
+// unlaid points or weak decks more chose worse.
 struct LookaheadBudget {
-    int rollouts = 6;          // copies played per option
-    int horizonTurns = 16;     // player turns a copy plays (the end of the running turn is the first)
+    int rollouts = 12;         // copies played per option
+    int horizonTurns = 12;     // player turns a copy plays (the end of the running turn is the first)
     // Player turns all the copies of one choice may play together. When the
     // rollouts do not fit, fewer are played (at least one per option), then
     // shorter ones.
-    int maxTurns = 800;
+    int maxTurns = 1000;
     int framesPerTurn = 2000;  // a copy that needs more frames than this per player turn is stopped
     // What an average of one coin more per card of the seat's cards is worth,
     // in hundredths of a succession point (see LookaheadValue): with five
@@ -79,6 +81,13 @@ long long LookaheadScore(const CWorld& world, int seat, const LookaheadBudget& b
 // whose top card its coins pay for (a princess only while none is backed
 // and nothing was bought), then buying nothing.
 std::vector<LookaheadOption> LookaheadBuyOptions(const GameSource& source, int seat);
+
+// The purchases of LookaheadBuyOptions worth trying for the computer player
+// `ai` of the current player `seat`: the `keep` market and basic piles its
+// profile rates best (ScorePiles, without jitter; those it rates below 0 are
+// left out), every affordable succession pile (points are what decides a
+// game), the princess it rates best when it may back one, and nothing.
+std::vector<LookaheadOption> LookaheadCandidates(const CIntelligence& ai, const GameSource& source, int seat, int keep);
 
 // Makes the purchase in the game bound to this thread as the current
 // player's computer player makes one: the record it raises; after a market or

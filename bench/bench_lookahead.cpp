@@ -7,8 +7,11 @@
 // Run: build/bench/vm_bench --benchmark_filter=Lookahead
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <thread>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -73,14 +76,14 @@ private:
 };
 
 // Starts a four-player game of computer players in `game` (bound to this thread).
-bool StartGame(CGame& game, int seed, int set) {
+bool StartGame(CGame& game, int seed, int set, int players = 4) {
     const DataTables* data = Data();
     if (!data) return false;
     game.actionLog.SetQuiet(true);
     CWorld& w = game.world;
     w.CardData = data->cards;
     StartRecord sr;
-    sr.PlayerCount = 4;
+    sr.PlayerCount = players;
     sr.Seed = seed;
     sr.SupplySetNumber = set;
     for (int i = 0; i < 10; ++i) sr.Market[i] = data->sets[static_cast<std::size_t>(set - 1)].Card[i];
@@ -254,5 +257,59 @@ void BM_LookaheadSeat(benchmark::State& state) {
     state.counters["ms_per_decision"] = decisions > 0 ? seconds * 1e3 / static_cast<double>(decisions) : 0;
 }
 BENCHMARK(BM_LookaheadSeat)->Args({40, 0})->Args({40, 1})->Args({40, 2})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Two-player games of "02_Royalmaid" in which one seat looks ahead through
+// its own buy step (as --lookahead 1,0 does) and the other does not; player 1
+// moves first. Args: games (seeds 9001 on, supply sets 1..3 in turn),
+// threads, the looking seat. ms_per_choice: the wall time of the games over
+// the purchases chosen by looking ahead (an upper bound).
+void BM_LookaheadDuel(benchmark::State& state) {
+    if (!Data()) {
+        state.SkipWithError("no data");
+        return;
+    }
+    const int games = static_cast<int>(state.range(0));
+    const int threads = std::max(1, static_cast<int>(state.range(1)));
+    const int look = static_cast<int>(state.range(2)) == 2 ? 2 : 1;
+    struct Result {
+        int winner = 0;
+        long long choices = 0;
+    };
+    std::vector<Result> results(static_cast<std::size_t>(games));
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::atomic<int> next{0};
+        auto work = [&] {
+            PlaySettings settings(2);
+            CIntelligence::SetLookaheadOverride(look, 1);
+            CIntelligence::SetLookaheadOverride(3 - look, 0);
+            for (int g = next++; g < games; g = next++) {
+                CGame game;
+                GameBinding bind(game);
+                Result& r = results[static_cast<std::size_t>(g)];
+                if (!StartGame(game, 9001 + g, 1 + g % 3, 2)) continue;
+                CBattle& b = *game.world.Battle;
+                for (int frame = 0; frame < 400000 && b.State != 2; ++frame) Frame(game);
+                r.winner = b.State == 2 ? b.FirstCrowned : 0;
+                for (const PlayerPtr& p : game.world.Players)
+                    if (p && p->Intelligence) r.choices += p->Intelligence->LookaheadChoices;
+            }
+        };
+        std::vector<std::thread> pool;
+        for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+        for (std::thread& t : pool) t.join();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    int wins = 0;
+    long long choices = 0;
+    for (const Result& r : results) {
+        wins += r.winner == look ? 1 : 0;
+        choices += r.choices;
+    }
+    state.counters["looking_wins"] = games ? static_cast<double>(wins) / games : 0;
+    state.counters["choices_per_game"] = games ? static_cast<double>(choices) / games : 0;
+    state.counters["ms_per_choice"] = choices ? seconds * 1e3 * threads / static_cast<double>(choices) : 0;
+}
+BENCHMARK(BM_LookaheadDuel)->Args({100, 2, 1})->Args({100, 2, 2})->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
