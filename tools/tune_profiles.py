@@ -7,7 +7,8 @@ Each round plays `--games` games on every supply set with `vellmora --balance`
 whole run, and moves the `Buy_` weight of every market card whose purchase
 share is outside the wanted band: a card bought in too few games gets a higher
 priority, one bought in nearly every game and whose buyers win too often gets a
-lower one. The weights stay data: the result is written into the profile file
+lower one, and one bought in nearly every game whose buyers lose gets a lower
+limit (fewer copies a deck). The weights stay data: the result is written into the profile file
 (`--write`) or printed.
 
     tools/tune_profiles.py --vellmora build/vellmora --profile 02_Royalmaid \\
@@ -78,6 +79,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 1)
     ap.add_argument("--low", type=float, default=0.35, help="least share of games a card is bought in")
     ap.add_argument("--high-win", type=float, default=0.42, help="buyers' win rate above which a common card is bought less")
+    ap.add_argument("--low-win", type=float, default=0.15, help="buyers' win rate below which a common card's limit drops")
     ap.add_argument("--step", type=int, default=30)
     ap.add_argument("--write", action="store_true", help="write the tuned weights into --data's profile")
     args = ap.parse_args()
@@ -102,6 +104,8 @@ def main():
                     weight, limit = weight + args.step, max(limit, 1)
                 elif share > 0.9 and rate > args.high_win:
                     weight = max(0, weight - args.step)
+                elif share > 0.9 and rate < args.low_win and limit > 1:
+                    limit -= 1   # bought by nearly everyone and losing: fewer copies a deck
                 else:
                     continue
                 rows[name] = (index, weight, limit)
