@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "net/Connection.h"
-#include "net/CpuReferee.h"
+#include "ai/CpuReferee.h"
 #include "net/NetSession.h"
 
 class CWorld;

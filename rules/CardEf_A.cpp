@@ -56,12 +56,6 @@ void SendRequest(int code, int v0, int v1, int v2) {
     net->SendToHost(code, rec);
 }
 
-int WallBits(int walls) {
-    if (walls <= 0) return 0;
-    if (walls >= 5) return DEFENCE::WALL5;
-    return 1 << (walls - 1);
-}
-
 // A value that stops the guardsman: the player left, or three walls or more.
 bool GuardsmanBlocked(int v) {
     if (v & DEFENCE::LEFT) return true;
@@ -900,4 +894,10 @@ int CCardEffect::e_DefenceChoice(const EvPack& request) {
     answer.Value[26] = PILE::HAND;
     if (INetwork* net = ActiveNetwork()) net->SendToHost(RelayCodeOf(EVKIND::DEFENCE_ANSWER), answer);
     return 0;
+}
+
+int WallBits(int walls) {
+    if (walls <= 0) return 0;
+    if (walls >= 5) return DEFENCE::WALL5;
+    return 1 << (walls - 1);
 }

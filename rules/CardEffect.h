@@ -24,6 +24,9 @@ enum : int {
 };
 }  // namespace DEFENCE
 
+// The castle-wall bit of a defence value for a number of walls (0 for none).
+int WallBits(int walls);
+
 // Forced choices of a victim (request 68, event 57).
 namespace FORCED {
 enum : int { TERRITORY = 1, COST5 = 2, REMOVE45 = 3 };

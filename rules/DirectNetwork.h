@@ -7,15 +7,16 @@
 // it is applied, and no packet is built); the questions the host answers for
 // computer seats (the defence query, the forced choice of an attack, the
 // curse reveal) are answered at once with the host's default answers.
+#include "ai/CpuReferee.h"
 #include "app/MessageQueue.h"
 #include "rules/FixedNetwork.h"
 
 class CWorld;
 class CGamePlayer;
 
-// The fixed answers are those of a local game's host that runs every computer
-// seat; only the sending differs.
-class CDirectNetwork final : public CFixedNetwork {
+// The answers are those a real host gives for computer seats (the default
+// referee); only the sending differs.
+class CDirectNetwork final : public CFixedNetwork, private IEventRaiser {
 public:
     // `world` and `queues` are the copy's own; `ownSeat` is the seat the copy
     // acts from (it also hosts, so it controls every seat).
@@ -30,15 +31,14 @@ public:
     int Answered() const { return answered_; }
 
 private:
-    // A record of the host's own for `seat`, relayed like any other.
-    void RaiseFor(int kind, int seat, int v1);
+    // A record of the host's own, relayed like any other.
+    void RaiseEvent(int kind, int v0, int v1, int v2) override;
     void AnswerDefenceQuery(int attacker, int attackCardId);
-    void AnswerForcedChoice(CGamePlayer& victim, int mode);
-    void AnswerCurseReveal(CGamePlayer& victim);
 
     CWorld& world_;
     CMessageQueues& queues_;
     int own_;
+    CDefaultCpuReferee referee_;
     int refused_ = 0;
     int answered_ = 0;
 };

@@ -5,7 +5,7 @@
 
 #include "RulesTestFixture.h"
 #include "ai/Intelligence.h"
-#include "net/CpuReferee.h"
+#include "ai/CpuReferee.h"
 #include "rules/Game.h"
 
 namespace {
@@ -153,7 +153,7 @@ TEST_F(AiEffect, FairiesNeverEmptyACounterTooFar) {
 // The host's forced choice for a computer seat gives up the card its profile
 // likes least.
 TEST_F(AiEffect, RefereeForcedChoiceUsesTheProfile) {
-    struct Raised : net::IEventRaiser {
+    struct Raised : IEventRaiser {
         std::vector<std::array<int, 4>> events;
         void RaiseEvent(int kind, int v0, int v1, int v2) override { events.push_back({kind, v0, v1, v2}); }
     } out;
@@ -163,7 +163,7 @@ TEST_F(AiEffect, RefereeForcedChoiceUsesTheProfile) {
     Put(P(1)->Hand, CARDID::C02_HORSE);
     Put(P(1)->Hand, CARDID::B07_DUKE);   // liked less (300)
     Put(P(1)->Hand, CARDID::B01_VILLAGE);
-    net::CDefaultCpuReferee referee;
+    CDefaultCpuReferee referee;
     referee.ForcedChoice(World(), *P(1), 2, out);
     ASSERT_EQ(out.events.size(), 2u);
     EXPECT_EQ(out.events[0][0], EVKIND::HAND_TO_DISCARD);

@@ -1269,7 +1269,7 @@ TEST(NetReferee, ComputerSeatsAnswerByTheirHands) {
         return p;
     };
     CWorld world;
-    net::CDefaultCpuReferee referee;
+    CDefaultCpuReferee referee;
     struct Case {
         std::initializer_list<CCardData*> cards;
         int attack;
@@ -1290,7 +1290,7 @@ TEST(NetReferee, ComputerSeatsAnswerByTheirHands) {
         EXPECT_EQ(referee.DefenceAnswer(world, *p, c.attack), c.answer) << "attack " << c.attack;
     }
 
-    struct Raised : net::IEventRaiser {
+    struct Raised : IEventRaiser {
         std::vector<std::array<int, 4>> events;
         void RaiseEvent(int kind, int v0, int v1, int v2) override { events.push_back({kind, v0, v1, v2}); }
     };

@@ -1,13 +1,13 @@
-#include "net/CpuReferee.h"
+#include "ai/CpuReferee.h"
 
 #include "ai/Intelligence.h"
 #include "rules/Card.h"
 #include "rules/CardData.h"
+#include "rules/CardEffect.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
 #include "rules/World.h"
 
-namespace net {
 
 namespace {
 
@@ -27,20 +27,14 @@ bool HoldsCurse(const CGamePlayer& p) {
 
 bool Fits(const CCard& c, int mode) {
     switch (mode) {
-    case 1: return c.Is(CARDTYPE::TERRITORY);
-    case 2: return c.Cost() >= 5;
-    case 3: return c.Cost() == 4 || c.Cost() == 5;
+    case FORCED::TERRITORY: return c.Is(CARDTYPE::TERRITORY);
+    case FORCED::COST5: return c.Cost() >= 5;
+    case FORCED::REMOVE45: return c.Cost() == 4 || c.Cost() == 5;
     default: return false;
     }
 }
 
 }  // namespace
-
-int WallBits(int walls) {
-    if (walls <= 0) return 0;
-    if (walls >= 5) return 0x10;
-    return 1 << (walls - 1);
-}
 
 int CDefaultCpuReferee::DefenceAnswer(CWorld&, CGamePlayer& cpu, int attackCardId) {
     switch (attackCardId) {
@@ -50,11 +44,11 @@ int CDefaultCpuReferee::DefenceAnswer(CWorld&, CGamePlayer& cpu, int attackCardI
     case CARDID::A08_ARCHER: return WallBits(CountInHand(cpu, CARDID::D01_CASTLEWALL));
     case CARDID::A03_BEAST:
     case CARDID::A10_SAMURAI:
-        if (CountInHand(cpu, CARDID::D03_TALISMAN) > 0) return 64;
-        if (CountInHand(cpu, CARDID::D04_QUNOICHI) > 0) return 128;
+        if (CountInHand(cpu, CARDID::D03_TALISMAN) > 0) return DEFENCE::TALISMAN;
+        if (CountInHand(cpu, CARDID::D04_QUNOICHI) > 0) return DEFENCE::QUNOICHI;
         return 0;
     case CARDID::A05_CHARMER:
-    case CARDID::A07_CURSER: return CountInHand(cpu, CARDID::D03_TALISMAN) > 0 ? 64 : 0;
+    case CARDID::A07_CURSER: return CountInHand(cpu, CARDID::D03_TALISMAN) > 0 ? DEFENCE::TALISMAN : 0;
     default: return 0;
     }
 }
@@ -107,4 +101,3 @@ void CDefaultCpuReferee::CurseReaction(CWorld&, CGamePlayer& cpu, IEventRaiser& 
     out.RaiseEvent(EVKIND::CURSE_ANSWER, player, -1, -1);
 }
 
-}  // namespace net

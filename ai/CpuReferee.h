@@ -1,5 +1,5 @@
 #pragma once
-// The host answers the questions addressed to computer seats: the defence
+// The answers of computer seats to the questions of an attack: the defence
 // query, the forced choice of an attack and the curse reveal. The defaults
 // follow the host's fixed rules; the computer players replace the card
 // preferences (Like) and may replace any answer by installing their own
@@ -7,8 +7,6 @@
 class CCard;
 class CGamePlayer;
 class CWorld;
-
-namespace net {
 
 // Posts an event locally and sends its relay code to the host, as the rules'
 // raise does.
@@ -44,7 +42,4 @@ public:
     virtual int Worth(CGamePlayer& cpu, const CCard& card, int mode);
 };
 
-// The castle-wall bit of the defence value for a number of walls (0 for none).
-int WallBits(int walls);
 
-}  // namespace net
