@@ -321,21 +321,10 @@ void Venturer(Choice& c) {
     const int k = c.ai.VenturerPurge();
     if (k < 0) return;
     const CCard& purged = *c.me.Hand[static_cast<std::size_t>(k)];
-    const int limit = purged.Cost() + 2;
+    const int slot = c.ai.VenturerGain(purged);
     Raise(EVKIND::PURGE, c.num, purged.Serial, -1);
     if (c.MarketEmpty()) return LogLine(kNoMarket);
-    std::vector<int> supply = c.SupplyLikes(11);
-    for (;;) {
-        int best = 0;
-        const int p = Pick(supply, &best);
-        if (p < 0 || best == 0) break;
-        const CCard* top = c.b.Supply[p].Top();
-        if (top && top->Cost() <= limit) {
-            Gain(c.num, p);
-            break;
-        }
-        supply[static_cast<std::size_t>(p)] = -10000;
-    }
+    if (slot >= 0) Gain(c.num, slot);
     Raise(EVKIND::COIN, c.num, -1, -1);
 }
 
@@ -520,15 +509,18 @@ void Duchess(Choice& c) {
         CGamePlayer* p = World().FindPlayerD("CIntelligence::EffectCard", __LINE__, number);
         if (!p || CCardEffect::HasLeft(*p) || !p->Princess) continue;
         const CCard* target = nullptr;
+        std::vector<int>& taken = c.ai.DuchessTargets;
         for (int id : kIds) {
             for (const CardPtr& d : p->Domain)
-                if (d->Id == id) {
+                if (d->Id == id && std::find(taken.begin(), taken.end(), d->Serial) == taken.end()) {
                     target = d.get();
                     break;
                 }
             if (target) break;
         }
-        if (target) Raise(EVKIND::DOMAIN_TO_DISCARD, number, target->Serial, -1);
+        if (!target) continue;
+        taken.push_back(target->Serial);
+        Raise(EVKIND::DOMAIN_TO_DISCARD, number, target->Serial, -1);
     }
 }
 

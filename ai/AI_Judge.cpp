@@ -94,14 +94,32 @@ bool CIntelligence::MayPurge(const std::vector<const CCard*>& cards) const {
 }
 
 int CIntelligence::VenturerPurge() const {
-    if (!Owner) return -1;
-    std::vector<int> s;
-    for (const CardPtr& h : Owner->Hand) {
-        const int score = 100 - Worth(*h);
+    if (!Owner || !Battle) return -1;
+    int pick = -1, bestGain = 0;
+    for (int i = 0; i < static_cast<int>(Owner->Hand.size()); ++i) {
+        const CCard& h = *Owner->Hand[static_cast<std::size_t>(i)];
         // The rules never let the venturer take a curse; the buying floor keeps the rest.
-        s.push_back((score > 0 && !h->Is(CARDTYPE::CURSE) && MayPurge({h.get()})) ? score : -1);
+        if (h.Is(CARDTYPE::CURSE) || !MayPurge({&h})) continue;
+        int gain = PurgeValue(h);
+        const int slot = VenturerGain(h);
+        if (slot >= 0) gain = std::max(gain, Worth(*Battle->Supply[slot].Top()) - Worth(h));
+        if (gain > 0 && gain >= bestGain) pick = i, bestGain = gain;
     }
-    return PickBest(s.data(), static_cast<int>(s.size()));
+    return pick;
+}
+
+int CIntelligence::VenturerGain(const CCard& given) const {
+    if (!Battle) return -1;
+    const int limit = given.Cost() + 2;
+    const bool keepCoins = given.Is(CARDTYPE::TERRITORY) && Density() <= 100;
+    int pick = -1, best = 0;
+    for (int slot = 0; slot <= SLOT::COUNCILOR; ++slot) {
+        const CCard* top = Battle->Supply[slot].Top();
+        if (!top || top->Cost() > limit || (keepCoins && !top->Is(CARDTYPE::TERRITORY))) continue;
+        const int w = Worth(*top);
+        if (w > best) pick = slot, best = w;
+    }
+    return pick;
 }
 
 // ---------------------------------------------------------------------------

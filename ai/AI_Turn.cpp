@@ -239,8 +239,8 @@ int CIntelligence::MainScore(const CCard& card, bool* needsCoins) {
                               : disable;
                 break;
             case CARDID::C17_VENTURER:
-                // A hand card liked below 100 that the venturer may take (no
-                // curse, within the buying floor).
+                // Only when a trade gains something (no curse, within the
+                // buying floor).
                 special = VenturerPurge() >= 0 ? 100 : disable;
                 break;
             default: break;
@@ -259,7 +259,7 @@ int CIntelligence::MainScore(const CCard& card, bool* needsCoins) {
 
 int CIntelligence::MainDecision() {
     if (!Owner || !Battle) return -1;
-    if (Battle->Links <= 0) return -1;
+    if (Battle->Links <= 0) return FreeTerritory();
     std::fill(std::begin(InHand), std::end(InHand), 0);
     int coinsInHand = 0;
     for (const CardPtr& c : Owner->Hand) {
@@ -279,6 +279,19 @@ int CIntelligence::MainDecision() {
             if (d && d->Coin > 0 && d->Link > 0) scores[i] += 1000;
         }
     return PickBest(scores, n, nullptr);
+}
+
+// With no link left a territory that costs none still gives its coins: the
+// main phase ends only once none is left in the hand (a succession territory
+// waits for the buy phase once a princess is backed).
+int CIntelligence::FreeTerritory() const {
+    for (int i = 0; i < static_cast<int>(Owner->Hand.size()); ++i) {
+        const CCard& c = *Owner->Hand[static_cast<std::size_t>(i)];
+        if (!c.Is(CARDTYPE::TERRITORY) || !c.Data || c.Data->LinkCost > 0) continue;
+        if (c.Is(CARDTYPE::SUCCESSION) && Owner->Princess) continue;
+        if (CCardEffect::Destination(c, *Battle, *Owner) != -1) return i;
+    }
+    return -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -577,4 +590,5 @@ void CIntelligence::EndTurnStep() {
     Battle->RaiseEndTurn(Owner->PlayerNumber, declaration, others);
     State = 7;
     BuyFlag = 0;
+    DuchessTargets.clear();
 }

@@ -137,6 +137,10 @@ public:
     CBattle* Battle = nullptr;
     int State = 1;                 // 1..7, the position in the CPU's turn
     int BuyFlag = 0;               // 1 a succession card was used in this buy phase, 2 a purchase was made
+    // Domain cards this turn's duchesses already sent to the discard: the
+    // succession cards of a hand are laid together, before any of their
+    // records is applied, so a second duchess must not pick the same card.
+    std::vector<int> DuchessTargets;
     int CardInFlight = 0;          // serial of the card the CPU asked to play
     int Waiting = 0;               // 1 while that card's use is on its way
     int StepBudget = 36;           // main-phase decisions left in this turn
@@ -230,6 +234,8 @@ public:
     void AnalyzeTurn();
     // The hand index the main phase plays next, or -1 to end the main phase.
     int MainDecision();
+    // The first hand territory usable without a link, -1 when none.
+    int FreeTerritory() const;
     // The buy phase's next action.
     AIBuyChoice BuyDecision();
     // Score of one hand card in the main decision; *needsCoins is set when
@@ -266,10 +272,16 @@ public:
     int PurgeValue(const CCard& card) const;
     // The buying floor: whether the CPU may purge or exile these of its cards.
     bool MayPurge(const std::vector<const CCard*>& cards) const;
-    // The hand card the venturer purges: the one liked least below 100 (by
-    // 100 - Worth, the later card on ties), never a curse, within the floor;
-    // -1 when none.
+    // The hand card the venturer purges: the trade that gains most, a supply
+    // card worth more than the card given (at most 2 dearer), or a card the
+    // deck is better without when nothing fits; never a curse, within the
+    // floor; -1 when no trade gains anything.
     int VenturerPurge() const;
+    // The supply pile (0..11) the venturer takes for the card given: the one
+    // worth most among those within its cost + 2; a territory of a deck that
+    // is not rich goes only for another territory, so the coins stay. -1 when
+    // none is worth anything.
+    int VenturerGain(const CCard& given) const;
     // The princess pile (13..19) the CPU backs: the best score for the supply
     // and its cards, ties drawn by its own generator; -1 when none is left.
     int ChoosePrincessPile();

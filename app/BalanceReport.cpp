@@ -102,6 +102,7 @@ BalanceTable TallyBalanceSet(int set, const std::string& name, int players, cons
         t.rounds += g.rounds;
         t.stalls += g.stalled;
         t.desyncs += g.desyncs;
+        t.dropped += g.dropped;
         const SimulatedGameStats* s = g.stats.get();
         if (s == nullptr) continue;
         const int winnerSeat = g.winner - 1;   // -1: nobody (a stalled game)
@@ -199,7 +200,8 @@ void PrintCards(const std::vector<BalanceCardRow>& rows, std::string* out) {
 }
 
 void Section(const BalanceTable& t, std::string* out) {
-    Appendf(out, "games=%d rounds_avg=%.1f stalls=%d desyncs=%d\n", t.games, t.RoundsAverage(), t.stalls, t.desyncs);
+    Appendf(out, "games=%d rounds_avg=%.1f stalls=%d desyncs=%d dropped=%d\n", t.games, t.RoundsAverage(), t.stalls,
+            t.desyncs, t.dropped);
     std::vector<BalanceWinRow> positions = t.positions;
     for (BalanceWinRow& r : positions) r.key = "position " + r.key;
     WinTable("turn order", positions, out);

@@ -46,6 +46,7 @@ struct BalanceTable {
     int games = 0;
     int stalls = 0;
     int desyncs = 0;
+    int dropped = 0;                          // records refused where they were applied
     long long rounds = 0;                     // summed over the games
     std::vector<BalanceWinRow> positions;     // 1st .. Pth: seats = games
     std::vector<BalanceWinRow> profiles;      // by name, in name order

@@ -157,6 +157,7 @@ public:
             g.rounds = b->RoundCounter;
             g.turns = b->TurnCounter;
             g.desyncs = b->DesyncCount;
+            g.dropped = b->DroppedEvents;
             g.winner = b->State == 2 ? b->FirstCrowned : 0;
             g.stalled = b->State != 2;
             g.checksum = w.Checksum();
@@ -356,6 +357,7 @@ void Tally(SimulationReport& r, const SimulatedGame& g) {
     r.turns += g.turns;
     r.frames += g.frames;
     r.desyncs += g.desyncs;
+    r.dropped += g.dropped;
     if (g.stalled) ++r.stalled;
     if (g.winner >= 1 && g.winner <= 4) ++r.wins[g.winner - 1];
 }
@@ -443,7 +445,7 @@ int RunSimulation(const SimulationOptions& options, SimulationReport* report, st
         std::fprintf(out, "stalls=%d\n", r.stalled);
         std::fprintf(out, "games=%d players=%d rounds_avg=%.1f wins=", o.games, o.players, r.RoundsAverage());
         for (int n = 0; n < o.players; ++n) std::fprintf(out, n ? "/%d" : "%d", r.wins[n]);
-        std::fprintf(out, " desyncs=%d games_per_sec=%.1f us_per_player_turn=%.2f jobs=%d\n", r.desyncs,
+        std::fprintf(out, " desyncs=%d dropped=%d games_per_sec=%.1f us_per_player_turn=%.2f jobs=%d\n", r.desyncs, r.dropped,
                      r.GamesPerSecond(), r.MicrosPerPlayerTurn(), jobs);
         std::fflush(out);
     }

@@ -52,6 +52,7 @@ struct SimulatedGame {
     int points[4] = {};
     std::uint32_t checksum = 0;
     int desyncs = 0;
+    int dropped = 0;                       // records refused where they were applied
     bool stalled = false;
     long long frames = 0;
     long long events = 0;                  // main-queue records taken
@@ -63,6 +64,7 @@ struct SimulationReport {
     int wins[4] = {};
     int stalled = 0;
     int desyncs = 0;
+    int dropped = 0;
     double seconds = 0;
     long long turns = 0;
     long long frames = 0;

@@ -143,7 +143,7 @@ void SeatComputer(CGamePlayer& seat, const CGamePlayer& original, CBattle& battl
         using I = CIntelligence;
         ai.CopyProfileFrom(*from);
         CopyMembers(ai, *from, &I::State, &I::BuyFlag, &I::CardInFlight, &I::Waiting, &I::StepBudget, &I::Owned,
-                    &I::InHand, &I::Summary);
+                    &I::InHand, &I::Summary, &I::DuchessTargets);
     } else {
         if (options.profileForPeople)
             ai.CopyProfileFrom(*options.profileForPeople);

@@ -149,7 +149,8 @@ TEST_F(AiTurn, MainDecision) {
     } cases[] = {
         {{CARDID::B01_VILLAGE, CARDID::C02_HORSE, CARDID::B04_MOPSY}, 1, 1},   // the card that gives a link
         {{CARDID::B04_MOPSY, CARDID::B08_CURSE}, 1, -1},                        // nothing worth playing
-        {{CARDID::B01_VILLAGE, CARDID::C02_HORSE}, 0, -1},                      // no links left
+        {{CARDID::C02_HORSE, CARDID::B01_VILLAGE}, 0, 1},                       // no links left: the territory still
+        {{CARDID::C02_HORSE, CARDID::B08_CURSE}, 0, -1},                        // gives its coins, nothing else is used
         {{CARDID::C06_TRADINGSHIP, CARDID::B01_VILLAGE}, 2, 0},                 // +100 with two links left
         {{CARDID::C05_SWIDDEN, CARDID::B01_VILLAGE}, 1, 1},                     // swidden with one village: not played
         {{CARDID::B01_VILLAGE, CARDID::B01_VILLAGE}, 1, 1},                     // equal scores: the later card

@@ -98,6 +98,7 @@ protected:
         d->Link = links;
         d->Interactive = interactive;
         d->LinkCost = linkCost;
+        if (type & CARDTYPE::TERRITORY) d->Value11 = coins;   // the coin value the computer players count
         d->SortKey = ComputeSortKey(type, cost, id);
         World().CardData[id] = d;
     }

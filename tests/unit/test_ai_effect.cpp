@@ -87,24 +87,47 @@ TEST_F(AiEffect, DonationWithOnlyLikedCardsDoesNothing) {
     EXPECT_EQ(B().Coins, 1);
 }
 
-TEST_F(AiEffect, VenturerPaysWhenNothingFitsAndNotWhenTheMarketIsEmpty) {
-    Rich();
+// The venturer trades only what gains: junk goes even when nothing fits (the
+// coin is paid unless the market is empty), a card goes for one worth more,
+// and a deck that is not rich keeps its coins.
+TEST_F(AiEffect, VenturerTradesOnlyWhatGains) {
     B().Coins = 3;
-    Put(P(1)->Hand, CARDID::B01_VILLAGE);   // cost 0: limit 2
+    Put(P(1)->Hand, CARDID::B01_VILLAGE);    // liked 30, nothing to take for it
     Use(CARDID::C17_VENTURER);
     Drain();
-    EXPECT_TRUE(P(1)->Hand.empty());         // purged although nothing can be gained
+    EXPECT_EQ(Ids(P(1)->Hand), (std::vector<int>{CARDID::B01_VILLAGE}));
+    EXPECT_EQ(B().Coins, 3);
+    P(1)->Hand.clear();
+
+    Put(P(1)->Hand, CARDID::B04_MOPSY);      // disliked: purged although nothing can be gained
+    Use(CARDID::C17_VENTURER);
+    Drain();
+    EXPECT_TRUE(P(1)->Hand.empty());
     EXPECT_EQ(B().Coins, 3);                 // nothing left to pay for: the market is empty
-    Fill(SLOT::CITY, CARDID::B02_CITY, 3);   // cost 3: above the limit
-    Put(P(1)->Hand, CARDID::B01_VILLAGE);
+    Fill(SLOT::CITY, CARDID::B02_CITY, 3);   // cost 3: above the mopsy's limit of 2
+    Put(P(1)->Hand, CARDID::B04_MOPSY);
     Use(CARDID::C17_VENTURER);
     Drain();
+    EXPECT_TRUE(P(1)->Hand.empty());
     EXPECT_EQ(B().Coins, 2);
     EXPECT_EQ(B().Supply[SLOT::CITY].Cards.size(), 3u);
-    Put(P(1)->Hand, CARDID::B02_CITY);       // cost 3: limit 5, the city fits
+
+    Fill(SLOT::MARKET_FIRST, CARDID::C02_HORSE, 2);   // cost within 3 + 2, liked 110 over the city's 90
+    Put(P(1)->Hand, CARDID::B02_CITY);
+    Put(P(1)->Used, CARDID::B08_CURSE, 6);             // a poor deck keeps its coins
+    Ai().AnalyzeTurn();
     Use(CARDID::C17_VENTURER);
     Drain();
-    EXPECT_EQ(B().Supply[SLOT::CITY].Cards.size(), 2u);
+    EXPECT_EQ(Ids(P(1)->Hand), (std::vector<int>{CARDID::B02_CITY}));
+    EXPECT_EQ(B().Coins, 2);
+    P(1)->Used.clear();
+    Put(P(1)->Used, CARDID::B03_METROPOLIS, 10);       // a rich one trades up
+    Ai().AnalyzeTurn();
+    Use(CARDID::C17_VENTURER);
+    Drain();
+    EXPECT_TRUE(P(1)->Hand.empty());
+    EXPECT_EQ(B().Supply[SLOT::MARKET_FIRST].Cards.size(), 1u);
+    EXPECT_EQ(B().Supply[SLOT::CITY].Cards.size(), 3u);
     EXPECT_EQ(B().Coins, 1);
 }
 
