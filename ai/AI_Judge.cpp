@@ -147,7 +147,7 @@ int CIntelligence::PrincessScore(int princessId) const {
             const int maids = std::min<int>(5, static_cast<int>(Battle->Supply[SLOT::ROYALMAID].Cards.size()));
             return 2 * kLaterPoint * maids;
         }
-        case CARDID::P03_PIPOLIN: return 4 * turns;   // a coin off every purchase ahead
+        case CARDID::P03_PIPOLIN: return 6 * turns;   // a coin off every purchase ahead, and cheaper points
         case CARDID::P04_YARROWEN: {                  // an action card back into the hand each turn
             int actions = 0;
             for (const Pile* pile : {&Owner->Hand, &Owner->Used, &Owner->Deck, &Owner->Discard})

@@ -121,8 +121,13 @@ void CIntelligence::AnalyzeTurn() {
         }
     }
     Summary[OWNED_TOTAL] = total;
-    Summary[ESTIMATE] = Owner->Points + 2 * Owned[CARDID::B05_ROYALMAID] + 3 * Owned[CARDID::B06_COUNCILOR] +
-                        6 * Owned[CARDID::B07_DUKE] + 8 * Owned[CARDID::R01_TOBBELIN] + 14 * Owned[CARDID::R02_CROWN];
+    // The points of the succession cards still to lay, as the card master gives them.
+    int estimate = Owner->Points;
+    for (const int id : {CARDID::B05_ROYALMAID, CARDID::B06_COUNCILOR, CARDID::B07_DUKE, CARDID::R01_TOBBELIN,
+                         CARDID::R02_CROWN})
+        if (Owned[id] > 0)
+            if (const CCardData* d = World().CardDataOf(id)) estimate += Owned[id] * d->Point;
+    Summary[ESTIMATE] = estimate;
     Summary[SURPLUS_LINKS] = surplus;
     Summary[DENSITY] = total > 0 ? value11 * 100 / total : 0;
     Summary[VALUE12] = value12;

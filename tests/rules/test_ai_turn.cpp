@@ -379,8 +379,13 @@ TEST_F(AiRules, ThePrincessIsChosenForTheSupplyAndTheDeck) {
     for (int i = 0; i < 7; ++i) Fill(SLOT::PRINCESS_FIRST + i, princesses[i], 1);
     Fill(SLOT::COUNCILOR, CARDID::B06_COUNCILOR, 12);
     ai.AnalyzeTurn();
-    // Twelve royal maids to take: Tamsiel, when her price is paid.
+    // At the very start a coin off each of the many purchases ahead: Pipolin.
     Fill(SLOT::ROYALMAID, CARDID::B05_ROYALMAID, 12);
+    B().Coins = std::max(B().PriceOf(SLOT::PRINCESS_FIRST + 1), B().PriceOf(SLOT::PRINCESS_FIRST + 2));
+    EXPECT_EQ(ai.ChoosePrincessPile(), SLOT::PRINCESS_FIRST + 2);
+    // Once the race is under way, twelve royal maids to take: Tamsiel, when
+    // her price is paid.
+    P(2)->Points = 8;
     B().Coins = B().PriceOf(SLOT::PRINCESS_FIRST + 1);
     EXPECT_EQ(ai.ChoosePrincessPile(), SLOT::PRINCESS_FIRST + 1);
     // A coin short of her: another one, never a princess it cannot pay for.
@@ -389,6 +394,8 @@ TEST_F(AiRules, ThePrincessIsChosenForTheSupplyAndTheDeck) {
     EXPECT_NE(other, SLOT::PRINCESS_FIRST + 1);
     if (other >= 0) EXPECT_LE(B().PriceOf(other), B().Coins);
     B().Coins = 8;
+    P(2)->Points = 0;
+    B().Supply[SLOT::PRINCESS_FIRST + 2].Cards.clear();   // Pipolin backed by another player
     // No maid left and a deck of good action cards: Yarrowen.
     B().Supply[SLOT::ROYALMAID].Cards.clear();
     Put(P(1)->Deck, CARDID::C02_HORSE, 5);
