@@ -111,7 +111,8 @@ bool AtBuyStep(const CGame& game) {
            CopyRefusal(GameSource::Of(game)) == nullptr;
 }
 
-// A game played by its computer players up to their `buySteps`-th buy step.
+// A game played by its computer players up to their `buySteps`-th buy step
+// with a real choice.
 class Position {
 public:
     explicit Position(int buySteps) {
@@ -120,7 +121,10 @@ public:
         if (!StartGame(game_, 7001, 1)) return;
         for (int frame = 0; frame < 200000 && game_.world.Battle->State != 2 && !ready_; ++frame) {
             Frame(game_);
-            ready_ = AtBuyStep(game_) && buySteps-- == 0;
+            // A buy step with a real choice: a few purchases besides nothing.
+            ready_ = AtBuyStep(game_) &&
+                     LookaheadBuyOptions(GameSource::Of(game_), game_.world.Battle->CurrentPlayerNumber).size() >= 4 &&
+                     buySteps-- == 0;
         }
     }
 
@@ -134,7 +138,7 @@ private:
 };
 
 const Position& Midgame() {
-    static const Position position(24);   // six rounds in
+    static const Position position(12);   // a few rounds in
     return position;
 }
 
