@@ -227,6 +227,8 @@ bool GameApp::HandleHotkeys() {
 // Returns 1 when a quit request was accepted.
 int GameApp::FrameService() {
     ++g_FrameCounter;
+    // The frame limit of tests holds in every loop, a waiting dialog's too.
+    if (Options.frames >= 0 && g_FrameCounter > Options.frames) return 1;
     FrameStart = plat::GetNowCount();
     FrameStats::Instance().BeginFrame();
     if (!Options.presses.empty()) FeedScriptedPresses(Options.presses, g_FrameCounter);
@@ -235,9 +237,9 @@ int GameApp::FrameService() {
         inputPlayer_->Feed(g_FrameCounter, WindowScale);
     }
     Input().ReadInput();
-    if (Options.screenshotAt >= 0 && g_FrameCounter == Options.screenshotAt) {
+    if (std::find(Options.screenshotsAt.begin(), Options.screenshotsAt.end(), g_FrameCounter) !=
+        Options.screenshotsAt.end())
         Input().ScreenshotRequest = true;
-    }
     if (Hooks().frameInputRead) Hooks().frameInputRead();
     HandleHotkeys();
     bool closeFlag = false;

@@ -54,7 +54,7 @@ struct AppOptions {
     std::string dir;             // game folder ("" = current directory)
     bool headless = false;
     long long frames = -1;       // exit 0 after this many frames (-1 = run until quit)
-    long long screenshotAt = -1; // take a screenshot at this frame
+    std::vector<long long> screenshotsAt;   // take a screenshot at each of these frames (one file each)
     bool stats = false;          // print frame statistics at exit
     std::vector<ScriptedPress> presses;  // scripted key presses
     InputScript input;           // --input FILE: scripted keys, mouse and wheel

@@ -21,7 +21,7 @@ void PrintHelp() {
         "  --dir DIR          game folder: settings, save file, Log/, ScreenShot/ (default: current directory)\n"
         "  --headless         no window, no audio; frames are not paced\n"
         "  --frames N         exit with code 0 after N frames\n"
-        "  --screenshot-at N  take a screenshot at frame N\n"
+        "  --screenshot-at N  take a screenshot at frame N (may be given several times, one file each)\n"
         "  --press F:KEYS     press keys at frame F through the input layer, e.g. 60:ctrl+pgup, 90:sysrq\n"
         "  --input FILE       play an input script: keys, mouse moves, clicks and the wheel at given frames\n"
         "                     (see README: input scripts)\n"
@@ -105,10 +105,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
         } else if (a == "--screenshot-at") {
-            if (!ParseCount(need("a number"), &opt.screenshotAt)) {
+            long long at = -1;
+            if (!ParseCount(need("a number"), &at)) {
                 std::fprintf(stderr, "vellmora: --screenshot-at needs a non-negative number\n");
                 return 2;
             }
+            opt.screenshotsAt.push_back(at);
         } else if (a == "--press") {
             ScriptedPress press;
             std::string error;

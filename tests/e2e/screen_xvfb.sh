@@ -14,21 +14,29 @@ e2e_screen
 xvfb_screen=2200x1400x24
 
 # Ctrl+PageUp twice (magnification 1.25), then Print Screen, then the
-# --screenshot-at path; 240 frames in all.
-xrun "$bin" --dir "$work/game" --frames 240 --stats \
-    --press 30:ctrl+pgup --press 40:ctrl+pgup --press 200:sysrq --screenshot-at 220 >"$work/out.txt" 2>"$work/err.txt" || {
+# --screenshot-at path twice (one file each); 240 frames in all.
+xrun "$bin" --dir "$work/game" --frames 240 --stats --press 30:ctrl+pgup --press 40:ctrl+pgup \
+    --press 200:sysrq --screenshot-at 220 --screenshot-at 230 >"$work/out.txt" 2>"$work/err.txt" || {
   echo "vellmora failed"; cat "$work/err.txt"; exit 1; }
 cat "$work/out.txt"
 grep -q '^frames=240 ' "$work/out.txt" || { echo "no statistics line"; exit 1; }
 
 shots=("$work"/game/ScreenShot/ScreenShot*.png)
-[ "${#shots[@]}" -eq 2 ] || { echo "expected 2 screenshots, found ${#shots[@]}"; ls -la "$work/game" "$work/game/ScreenShot" || true; exit 1; }
+[ "${#shots[@]}" -eq 3 ] || { echo "expected 3 screenshots, found ${#shots[@]}"; ls -la "$work/game" "$work/game/ScreenShot" || true; exit 1; }
 for s in "${shots[@]}"; do
   read -r w h colours < <("$check" "$s")
   echo "$(basename "$s"): ${w}x${h}, $colours colours"
   [ "$w" -eq 1024 ] && [ "$h" -eq 600 ] || { echo "screenshot is not 1024 x 600"; exit 1; }
   [ "$colours" -ge 8 ] || { echo "screenshot looks blank"; exit 1; }
 done
+
+# --frames ends the run while a dialog waits: the leave button of an offline
+# game asks whether to leave, and nobody answers.
+mkdir -p "$work/game2"
+echo "240 click 50 20" >"$work/leave.txt"
+timeout 120 xvfb-run -a -s "-screen 0 1280x800x24" "$bin" --dir "$work/game2" --offline 2 --seed 5 \
+    --input "$work/leave.txt" --frames 400 >"$work/out2.txt" 2>"$work/err2.txt" || {
+  echo "the run did not end at its frame limit inside the dialog"; cat "$work/err2.txt"; exit 1; }
 
 # The magnification was kept in the settings and written nowhere else; the
 # settings file exists after start-up.
