@@ -164,7 +164,7 @@ bool ParseInputScript(const std::string& text, const std::string& name, InputScr
         long long frame = 0;
         if (!ParseInt(w[0], 1, 1LL << 40, &frame)) return fail("the frame must be a number from 1: \"" + w[0] + "\"");
         entry.frame = frame;
-        if (w.size() < 2) return fail("a command must follow the frame (key, down, up, move, click, rclick, press, release, wheel)");
+        if (w.size() < 2) return fail("a command must follow the frame (key, down, up, move, click, rclick, press, release, rpress, rrelease, wheel)");
         std::string command = w[1];
         for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
@@ -175,7 +175,7 @@ bool ParseInputScript(const std::string& text, const std::string& name, InputScr
             entry.kind = command == "key" ? InputScriptLine::Key
                        : command == "down" ? InputScriptLine::Down : InputScriptLine::Up;
         } else if (command == "move" || command == "click" || command == "rclick" || command == "press" ||
-                   command == "release") {
+                   command == "release" || command == "rpress" || command == "rrelease") {
             if (w.size() != 4) return fail(command + " needs X and Y");
             long long x = 0, y = 0;
             if (!ParseInt(w[2], 0, 1023, &x)) return fail("X must be 0..1023: \"" + w[2] + "\"");
@@ -186,6 +186,8 @@ bool ParseInputScript(const std::string& text, const std::string& name, InputScr
                        : command == "click"   ? InputScriptLine::Click
                        : command == "rclick"  ? InputScriptLine::RightClick
                        : command == "press"   ? InputScriptLine::Press
+                       : command == "rpress"  ? InputScriptLine::RightPress
+                       : command == "rrelease" ? InputScriptLine::RightRelease
                                               : InputScriptLine::Release;
         } else if (command == "wheel") {
             long long n = 0;
@@ -195,7 +197,7 @@ bool ParseInputScript(const std::string& text, const std::string& name, InputScr
             entry.notches = static_cast<int>(n);
             entry.kind = InputScriptLine::Wheel;
         } else {
-            return fail("unknown command \"" + w[1] + "\" (key, down, up, move, click, rclick, press, release, wheel)");
+            return fail("unknown command \"" + w[1] + "\" (key, down, up, move, click, rclick, press, release, rpress, rrelease, wheel)");
         }
         script.lines.push_back(std::move(entry));
     }
@@ -256,7 +258,9 @@ void CInputScriptPlayer::Feed(long long frame, double scale) {
         case InputScriptLine::Click:
         case InputScriptLine::RightClick:
         case InputScriptLine::Press:
-        case InputScriptLine::Release: {
+        case InputScriptLine::Release:
+        case InputScriptLine::RightPress:
+        case InputScriptLine::RightRelease: {
             mouseX_ = l.x;
             mouseY_ = l.y;
             mousePlaced_ = true;
@@ -265,6 +269,10 @@ void CInputScriptPlayer::Feed(long long frame, double scale) {
                 buttons_ |= plat::kMouseLeft;     // held until a release (a drag)
             } else if (l.kind == InputScriptLine::Release) {
                 buttons_ &= ~plat::kMouseLeft;
+            } else if (l.kind == InputScriptLine::RightPress) {
+                buttons_ |= plat::kMouseRight;    // held until a right release
+            } else if (l.kind == InputScriptLine::RightRelease) {
+                buttons_ &= ~plat::kMouseRight;
             } else if (l.kind != InputScriptLine::Move) {
                 const int button = l.kind == InputScriptLine::Click ? plat::kMouseLeft : plat::kMouseRight;
                 buttons_ |= button;

@@ -25,7 +25,7 @@ void FeedScriptedPresses(const std::vector<ScriptedPress>& presses, long long fr
 
 // One line of an input script. Coordinates are logical (1024 x 600).
 struct InputScriptLine {
-    enum Kind { Key, Down, Up, Move, Click, RightClick, Press, Release, Wheel };
+    enum Kind { Key, Down, Up, Move, Click, RightClick, Press, Release, RightPress, RightRelease, Wheel };
     long long frame = 0;
     Kind kind = Key;
     std::vector<int> scanCodes;   // Key, Down, Up (Key: "ctrl+pgup" gives two)

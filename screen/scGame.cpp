@@ -9,6 +9,7 @@
 #include "app/InputState.h"
 #include "app/MessageQueue.h"
 #include "display/GradText.h"
+#include "display/StdBox.h"
 #include "display/Indicators.h"
 #include "display/Particles.h"
 #include "platform/InputDevice.h"
@@ -119,6 +120,7 @@ scGame::~scGame() {
         g_tableScene = nullptr;
         SetTableStep(nullptr);
     }
+    if (detailImage_ >= 0) US::HideCardDetail();
     if (LocalSeat() == Table.get()) SetLocalSeat(nullptr);
     if (&TableInput() == Table.get()) SetShownTable(nullptr);
     // The input object of the game lives on the overlay root at 4900; a
@@ -189,10 +191,25 @@ void scGame::Reseat() {
     ActionLog().SetPlayerOrigin(local, 512, static_cast<int>(table::kHandY));
 }
 
+void scGame::FollowCardDetail(const DetailCardInfo& over) {
+    const bool onCard = over.Kind != DETAIL::NONE || over.Presence != 0;
+    if (Input().SecondaryHold > 0 && onCard) {
+        if (over.Image != detailImage_ && US::ShowCardDetail(over.Image) == 0) detailImage_ = over.Image;
+    } else if (detailImage_ >= 0 && Input().SecondaryHold == 0) {
+        US::HideCardDetail();
+        detailImage_ = -1;
+    }
+}
+
 int scGame::Move() {
     ++StartFrame;
-    // What the mouse is over, for the table's mouse handling this frame.
+    // What the mouse is over, for the table's mouse handling this frame. The
+    // views add their detail-only cards (play area, pile viewers, panels)
+    // while they move, after this: those of the last frame stand for them.
+    const DetailCardInfo last = TableInput().DetailCard;
     table::FillDetailCard();
+    const DetailCardInfo& now = TableInput().DetailCard;
+    FollowCardDetail(now.Kind == DETAIL::NONE && last.Kind == DETAIL::VIEW_ONLY ? last : now);
     if (StartFrame == 20) Root->ShowTag(1);
     else if (StartFrame == 30) Root->ShowTag(2);
     else if (StartFrame == 50) Root->ShowTag(3);

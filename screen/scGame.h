@@ -18,6 +18,7 @@ namespace table {
 class CTableMotion;
 }
 class CTableInput;
+struct DetailCardInfo;
 
 // The opponent each panel 0..2 shows, by local player number (9 counts as 1).
 int SeatOpponent(int localNumber, int panel);
@@ -56,7 +57,12 @@ public:
     std::unique_ptr<CTableInput> Table;   // installed as the table and the local seat while the scene lives
 
 private:
+    // Holding the secondary button over a card shows it large, with its whole
+    // rules text, until the button is let go.
+    void FollowCardDetail(const DetailCardInfo& over);
+
     std::deque<EvPack> delayed_;   // delayed view messages of the table, released one by one
+    int detailImage_ = -1;         // the card picture the detail view shows, -1 none
 };
 
 // The drag-selection box (overlay depth 4900).
