@@ -11,6 +11,7 @@
 #include "app/InputState.h"
 #include "app/MessageQueue.h"
 #include "display/GradText.h"
+#include "display/Indicators.h"
 #include "display/Particles.h"
 #include "platform/Font.h"
 #include "platform/Random.h"
@@ -400,6 +401,24 @@ namespace {
 
 int Pulse(int f, int speed) { return 128 + std::abs(2 * ((speed * f) % 128) - 128); }
 
+// A soft gold frame around a card that can be used or bought now.
+void DrawMoveGlow(double x, double y, int hw, int hh, int frame) {
+    const int cx = static_cast<int>(x), cy = static_cast<int>(y);
+    plat::SetDrawBlendMode(plat::kBlendAdd, 96 + Pulse(frame, 3) / 3);
+    const plat::Color gold = plat::GetColor(255, 210, 90);
+    for (int k = 0; k < 3; ++k) plat::DrawBox(cx - hw - k, cy - hh - k, cx + hw + k + 1, cy + hh + k + 1, gold, false);
+    plat::SetDrawBlendMode(plat::kBlendNone, 0);
+}
+
+// The local player may buy from the supply now (nothing bought or laid yet,
+// no card effect picking a pile).
+bool LocalMayBuy(const CBattle& b) {
+    if (!LocalHumanTurn() || b.Phase != PHASE::BUY || b.BuyState != 0) return false;
+    for (const SupplyPile& s : b.Supply)
+        if (s.Selectable) return false;
+    return true;
+}
+
 bool InBox(int x, int y, int x1, int y1, int x2, int y2) { return x > x1 && x < x2 && y > y1 && y < y2; }
 
 // Primary press of this frame that nothing before took.
@@ -453,6 +472,7 @@ int OSupply::Move() {
 
     const double ly = PlateY() + 3;
     LogButton.Update(mx >= 718 && mx <= 766 && std::fabs(my - ly) <= 25);
+    if (b) ExplainPileClick(*b);
 
     // The turn timer plate of matchmaking games.
     if (b && World().MatchingRoom) {
@@ -475,6 +495,7 @@ int OSupply::Draw() {
         DrawNumber(DIGITS::WHITESMALL, static_cast<int>(b->MarketDeck.size()), static_cast<int>(X - 212), 108, 0);
     }
     const CTableInput& table = TableInput();
+    const bool mayBuy = LocalMayBuy(*b);
     for (int i = 0; i < 14; ++i) {
         const SupplyPile& pile = *BoardPile(*b, i);
         const double x = kSupplyPos[i][0], y = kSupplyPos[i][1];
@@ -499,6 +520,8 @@ int OSupply::Draw() {
             }
         }
         if (pile.Selectable) DrawAt(im.Battle[60], x, y, 1.0, 0.0, 255, plat::kBlendAdd);
+        else if (top && i < SLOT::PRINCESS_FIRST && mayBuy && b->PriceOf(i) >= 0 && b->PriceOf(i) <= b->Coins)
+            DrawMoveGlow(x, y, 22, 29, f);
     }
 
     // Princess market button.
@@ -516,6 +539,7 @@ int OSupply::Draw() {
     DrawNumber(DIGITS::EMBOSS, b->CurrentPlayerNumber, 667, static_cast<int>(ly), 0);
     DrawAt(im.Battle[20 + ((b->Phase % 5) + 5) % 5], 682, ly + 31);
     LogButton.DrawButton(742, static_cast<int>(ly + 3), 1.0, false);
+    DrawTurnState(*b, ly);
 
     // Turn timer.
     const bool mine = LocalHumanTurn();
@@ -528,6 +552,48 @@ int OSupply::Draw() {
     if (World().MatchingRoom && !mine && b->State == 1 && b->TurnTime > 0)
         DrawNumber(DIGITS::WHITESMALL, b->TurnTime / 60, 762, 412, 0);
     return 0;
+}
+
+// The pile under the mouse, named in full (the mini pictures are small),
+// and what a click on it would do, said before the click: in the main phase
+// it buys and ends the phase.
+void OSupply::ExplainPileClick(const CBattle& b) const {
+    const DetailCardInfo& over = TableInput().DetailCard;
+    if (b.State != 1 || over.Kind != DETAIL::SUPPLY || over.Select < 0 || over.Select >= SLOT::PRINCESS_FIRST) return;
+    const CCard* top = b.Supply[over.Select].Top();
+    const int price = b.PriceOf(over.Select);
+    if (!top || price < 0) return;
+    std::string hint = FormatText256("%s（価格 %d・残り %d枚）", top->Name(), price,
+                                     static_cast<int>(b.Supply[over.Select].Cards.size()));
+    bool picking = false;   // a card effect picks a pile: its own prompt says what a click does
+    for (const SupplyPile& s : b.Supply) picking = picking || s.Selectable;
+    if (LocalHumanTurn() && !picking && (b.Phase == PHASE::MAIN || b.Phase == PHASE::BUY) &&
+        !(b.UiLock & (UILOCK::NO_SUPPLY | UILOCK::NO_BUY))) {
+        if (b.BuyState != 0) hint += "：このターンはもう購入できません";
+        else if (price > b.Coins) hint += "：コインが足りません";
+        else if (b.Phase == PHASE::MAIN) hint += "：クリックで購入し、メインフェイズを終えます";
+        else hint += "：クリックで購入";
+    }
+    UHint::Set(hint);
+}
+
+// The turn's state under the round plate, on every machine: whose turn it
+// is, and the links, purchases and coins left to the current player.
+void OSupply::DrawTurnState(const CBattle& b, double ly) const {
+    if (b.State != 1 || !b.CurrentPlayer) return;
+    const CImage& im = Images();
+    const int top = static_cast<int>(ly) + 48;
+    plat::SetDrawBlendMode(plat::kBlendAlpha, 200);
+    plat::DrawBox(598, top, 784, top + 44, plat::GetColor(16, 20, 40), true);
+    plat::SetDrawBlendMode(plat::kBlendNone, 0);
+    plat::DrawBox(598, top, 784, top + 44, plat::GetColor(200, 170, 90), false);
+    const plat::Color white = plat::GetColor(255, 255, 255), gold = plat::GetColor(255, 222, 140);
+    const plat::Color edge = plat::GetColor(0, 0, 0);
+    const std::string whose = LocalHumanTurn() ? std::string("あなたの番") : b.CurrentPlayer->Name + "の番";
+    DrawTextAligned(691, top + 4, gold, edge, im.FontDialog, 2, "%s", sjis::CutToBytes(whose, 22).c_str());
+    const int buys = b.Phase <= PHASE::BUY && b.BuyState == 0 ? 1 : 0;
+    DrawTextAligned(691, top + 24, white, edge, im.FontDialog, 2, "リンク%d  購入%d  コイン%d", std::max(b.Links, 0), buys,
+                    std::max(b.Coins, 0));
 }
 
 // ===========================================================================
@@ -636,11 +702,16 @@ int OCenterHand::Draw() {
     const bool onHand = table.SelectArea == CTableInput::AREA_HAND;
     const int cursor = (onHand && LocalHumanTurn() && table.Cursor >= 0 && table.Cursor < n) ? table.Cursor : -1;
     const CCard* dragged = table.Drag.Active ? table.Drag.Card.get() : nullptr;
+    // The cards the local player can use now glow; the one under the mouse is lifted.
+    const bool mine = LocalHumanTurn() && (b->Phase == PHASE::MAIN || b->Phase == PHASE::BUY);
+    const int hovered = table.DetailCard.Kind == DETAIL::HAND ? table.DetailCard.Select : -1;
     for (int i = 0; i < n; ++i) {
         const CCard& c = *p->Hand[i];
         const CardPlace& at = PlaceOf(c);
         if (i == cursor || &c == dragged || at.Delay < 0) continue;
-        DrawAt(CardPicture(1, c.Image()), at.X, at.Y);
+        const double y = at.Y - (i == hovered ? 12 : 0);
+        if (mine && CCardEffect::Destination(c, *b, *p) != -1) DrawMoveGlow(at.X, y, 42, 58, Frame);
+        DrawAt(CardPicture(1, c.Image()), at.X, y);
     }
     if (cursor >= 0) {
         const CCard& c = *p->Hand[cursor];
@@ -1064,13 +1135,17 @@ int OPileOpen::Draw() {
 
 OUsingCard::OUsingCard() : CDisplayObject(704, -88) {}
 
+// The card slides down past the round plate and the turn state below it and
+// rests at the top of the play area, so that it never covers them.
+double OUsingCard::RestY() const { return E5(Counter / 14.0) * 370 - 90; }
+
 int OUsingCard::Move() {
     const CInputState& in = Input();
     const int last = ActionLog().LastUsedCard;
     if (last > 0 && last < IMGMAX::CARD) Image = last;
     if (last != 0 && in.SecondaryHold == 0) Counter = std::min(Counter + 1, 14);
     else Counter = std::max(Counter - 1, 0);
-    const double y = E5(Counter / 14.0) * 195 - 90;
+    const double y = RestY();
     const bool over = Counter > 0 && std::fabs(in.MouseX - (X - 1)) <= 42 && std::fabs(in.MouseY - (y - 16)) <= 58;
     ZoomCounter = over ? std::min(ZoomCounter + 1, 14) : std::max(ZoomCounter - 1, 0);
     return 0;
@@ -1079,10 +1154,10 @@ int OUsingCard::Move() {
 int OUsingCard::Draw() {
     if (Counter <= 0 && ZoomCounter <= 0) return 0;
     const CImage& im = Images();
-    const double y = E5(Counter / 14.0) * 195 - 90;
+    const double y = RestY();
     DrawAt(im.Battle[103], X, y);
     DrawAt(CardPicture(1, Image), X - 1, y - 16);
-    if (ZoomCounter > 0) DrawAt(CardPicture(0, Image), X + 187, y + 116, 1.0, 0.0, ZoomCounter * 255 / 14);
+    if (ZoomCounter > 0) DrawAt(CardPicture(0, Image), X + 187, std::min(y + 116, 470.0), 1.0, 0.0, ZoomCounter * 255 / 14);
     return 0;
 }
 

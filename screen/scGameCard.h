@@ -164,6 +164,8 @@ public:
     double PlateY() const;      // round plate
 
 private:
+    void DrawTurnState(const CBattle& b, double ly) const;
+    void ExplainPileClick(const CBattle& b) const;
     bool shown_[14] = {};
 };
 
@@ -252,6 +254,9 @@ public:
     int Draw() override;
     int Counter = 0, ZoomCounter = 0;
     int Image = 0;              // last image shown (kept while it slides out)
+
+private:
+    double RestY() const;
 };
 
 // One card flying between places.
