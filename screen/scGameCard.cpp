@@ -735,6 +735,24 @@ int OPrincessField::Show() {
     return 0;
 }
 
+// Before a princess is backed her place shows who sits here and the points
+// so far, so that the player's own seat reads like the opponents' panels.
+void OPrincessField::DrawUnbacked(const CGamePlayer& p) const {
+    if (Frame < 0) return;
+    const CImage& im = Images();
+    const int a = std::min(Frame * 12, 200);
+    plat::SetDrawBlendMode(plat::kBlendAlpha, a);
+    plat::DrawBox(6, 318, 92, 412, plat::GetColor(16, 20, 40), true);
+    plat::SetDrawBlendMode(plat::kBlendNone, 0);
+    plat::DrawBox(6, 318, 92, 412, plat::GetColor(200, 170, 90), false);
+    const plat::Color white = plat::GetColor(255, 255, 255), gold = plat::GetColor(255, 222, 140);
+    const plat::Color edge = plat::GetColor(0, 0, 0);
+    DrawTextAligned(49, 326, gold, edge, im.FontMessage, 2, "%s", sjis::CutToBytes(p.Name, 12).c_str());
+    DrawTextAligned(49, 348, white, edge, im.FontMessage, 2, "継承点");
+    DrawNumber(DIGITS::EMBOSS, p.Points, 49, 378, 0);
+    DrawTextAligned(49, 396, white, edge, im.FontMessage, 2, "姫は未擁立");
+}
+
 int OPrincessField::RoyalColonyAt(const CGamePlayer& p, int x, int y) {
     const int n = static_cast<int>(p.Dependency.size());
     const int step = DependencyStep(n);
@@ -767,7 +785,11 @@ int OPrincessField::Move() {
 
 int OPrincessField::Draw() {
     const CGamePlayer* p = LocalPlayer();
-    if (!p || !p->Princess) return 0;
+    if (!p) return 0;
+    if (!p->Princess) {
+        DrawUnbacked(*p);
+        return 0;
+    }
     const CBattle* b = Battle();
     const CImage& im = Images();
     const double u = std::min(Counter / 20.0, 1.0);

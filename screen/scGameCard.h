@@ -197,6 +197,9 @@ public:
     int Counter = 0;
     // The Dependency position whose royal colony a press at (x, y) uses, or -1.
     static int RoyalColonyAt(const CGamePlayer& p, int x, int y);
+
+private:
+    void DrawUnbacked(const CGamePlayer& p) const;
 };
 
 // Resource panel with the phase, payment, help and leave buttons (depth 402).
