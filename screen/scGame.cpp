@@ -191,11 +191,36 @@ void scGame::Reseat() {
     ActionLog().SetPlayerOrigin(local, 512, static_cast<int>(table::kHandY));
 }
 
+namespace {
+
+// The picture of the card under the keyboard cursor, -1 when none.
+int CursorCardImage() {
+    const CBattle* b = World().Battle.get();
+    const CTableInput& t = TableInput();
+    const CGamePlayer* p = b ? b->LocalPlayer : nullptr;
+    if (!b || !p || t.Cursor < 0) return -1;
+    const std::size_t i = static_cast<std::size_t>(t.Cursor);
+    if (t.SelectArea == CTableInput::AREA_HAND) return i < p->Hand.size() ? p->Hand[i]->Image() : -1;
+    if (t.SelectArea == CTableInput::AREA_DEPENDENCY) return i < p->Dependency.size() ? p->Dependency[i]->Image() : -1;
+    if (t.SelectArea == CTableInput::AREA_SUPPLY && t.Cursor < SLOT::PRINCESS_FIRST) {
+        const CCard* top = b->Supply[i].Top();
+        return top ? top->Image() : -1;
+    }
+    return -1;
+}
+
+}  // namespace
+
 void scGame::FollowCardDetail(const DetailCardInfo& over) {
-    const bool onCard = over.Kind != DETAIL::NONE || over.Presence != 0;
-    if (Input().SecondaryHold > 0 && onCard) {
-        if (over.Image != detailImage_ && US::ShowCardDetail(over.Image) == 0) detailImage_ = over.Image;
-    } else if (detailImage_ >= 0 && Input().SecondaryHold == 0) {
+    const CInputState& in = Input();
+    // The secondary button shows the card under the mouse, the D key the one
+    // under the keyboard cursor.
+    int image = -1;
+    if (in.SecondaryHold > 0 && (over.Kind != DETAIL::NONE || over.Presence != 0)) image = over.Image;
+    else if (in.KeyHold[plat::key::D] > 0) image = CursorCardImage();
+    if (image >= 0) {
+        if (image != detailImage_ && US::ShowCardDetail(image) == 0) detailImage_ = image;
+    } else if (detailImage_ >= 0 && in.SecondaryHold == 0 && in.KeyHold[plat::key::D] == 0) {
         US::HideCardDetail();
         detailImage_ = -1;
     }
