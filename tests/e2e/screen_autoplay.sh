@@ -21,5 +21,15 @@ logs=("$work"/game/Log/BattleLog_*.txt)
 [ -s "${logs[0]}" ] || { echo "FAIL: no battle log"; exit 1; }
 grep -q "即位しました。\|大陸は混沌に包まれました。" <(iconv -f CP932 -t UTF-8 "${logs[0]}") ||
   { echo "FAIL: the battle log does not end with an accession"; exit 1; }
+# Mid-game, with cards used: the round plate and the turn state under it are
+# not covered (the plate's many colours; a dark box with text).
+shot=("$work"/game/ScreenShot/ScreenShot*.png)
+check="$(dirname "$bin")/tests/vm_imagecheck"
+read -r pr pg pb plate < <("$check" "${shot[0]}" 622 52 120 100)
+read -r r g b box < <("$check" "${shot[0]}" 600 157 182 42)
+[ "$plate" -ge 1000 ] && [ $(( (pr + pg + pb) / 3 )) -le 115 ] ||
+  { echo "FAIL: the round plate is covered ($pr $pg $pb, $plate colours)"; exit 1; }
+[ $(( (r + g + b) / 3 )) -le 90 ] && [ "$box" -ge 200 ] ||
+  { echo "FAIL: no turn state under the plate ($r $g $b, $box colours)"; exit 1; }
 ! grep -q '^\[ERROR\]' "$work/err.txt" || { echo "FAIL: an error was reported"; grep -A3 '^\[ERROR\]' "$work/err.txt" | head; exit 1; }
 echo "ok"
