@@ -128,6 +128,7 @@ int ParseCardMasterRow(const std::string& line, CCardData* out, std::string* err
         return -1;
     }
     c.Name = sjis::ToUtf8(f[1]);
+    c.Text = sjis::ToUtf8(f[2]);
     c.Type = LeadingHex(f[3]);
     int* const numbers[] = {&c.Image, &c.Cost, &c.Point, &c.Coin, &c.Draw, &c.Link, &c.Interactive,
                             &c.Value11, &c.Value12, &c.ActivationCoin, &c.LinkCost};

@@ -131,6 +131,7 @@ inline bool IsMarketCardId(int id) { return id >= CARDID::C01_DONATION && id < C
 struct CCardData {
     int Id = 0;                 // column 0, 1..60
     std::string Name;           // column 1, UTF-8 in memory
+    std::string Text;           // column 2, the rules text, UTF-8 in memory
     int Type = 0;               // column 3 (hexadecimal), CARDTYPE bits
     int Image = 0;              // column 4, "Book/Card/c%03d.png", below IMGMAX::CARD
     int Cost = 0;               // column 5, coins to buy it

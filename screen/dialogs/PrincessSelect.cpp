@@ -76,6 +76,15 @@ int DPrincessSelect::Draw() {
         DrawTextAligned(CardX(i, n), kRowY + 64, kWhite, kEdge, im.FontMessage, 2, "%s", c->Name());
         plat::SetDrawBlendMode(plat::kBlendNone, 0);
     }
+    // The highlighted princess in full: her price and her whole ability.
+    const CCard* chosen = (b && Highlight >= 0 && Highlight < n) ? b->Supply[Slots[Highlight]].Top() : nullptr;
+    if (chosen && chosen->Data) {
+        plat::SetDrawBlendMode(plat::kBlendAlpha, alpha);
+        DrawTextAligned(512, kRowY + 86, plat::GetColor(255, 222, 140), kEdge, im.FontDialog, 2, "%s（価格 %d）",
+                        chosen->Name(), b->PriceOf(Slots[Highlight]));
+        DrawTextAligned(512, kRowY + 110, kWhite, kEdge, im.FontDialog, 2, "%s", chosen->Data->Text.c_str());
+        plat::SetDrawBlendMode(plat::kBlendNone, 0);
+    }
     const CInputState& in = Input();
     const bool hover = OnBackButton(in.MouseX, in.MouseY);
     plat::SetDrawBlendMode(plat::kBlendAlpha, alpha);
@@ -99,9 +108,11 @@ int RunPrincessSelect() {
     const int n = static_cast<int>(slots.size());
     int index = 0;
     int result = -1;
-    auto mayBack = [b] {
+    // Princesses differ in price: the one chosen must be paid for.
+    auto mayBack = [b, &slots](int i) {
         const CGamePlayer* p = b->LocalPlayer;
-        return b->BuyState != 2 && b->Coins >= kBackingCoins && p && !p->Princess;
+        const int price = b->PriceOf(slots[static_cast<std::size_t>(i)]);
+        return b->BuyState != 2 && price >= 0 && b->Coins >= price && p && !p->Princess;
     };
     dlg::RunChoiceLoop([&](const CInputState& in) {
         int next = index;
@@ -118,9 +129,10 @@ int RunPrincessSelect() {
         }
         const bool onButton = DPrincessSelect::OnBackButton(in.MouseX, in.MouseY);
         if (onButton && b->BuyState == 2) dlg::ShowHint("カードを購入したターンは擁立できません");
+        else if (onButton && n > 0 && !mayBack(index)) dlg::ShowHint("コインが足りません");
         const bool decide = in.PrimaryClick ? (onButton || pointed >= 0) : in.DecidePressed();
         if (decide && n > 0) {
-            if (mayBack()) {
+            if (mayBack(index)) {
                 result = slots[index];
                 return true;
             }

@@ -7,8 +7,6 @@
 #include "display/DisplayObject.h"
 
 constexpr int kPrincessSelectDepth = 4980;
-// Coins needed to back a princess.
-constexpr int kBackingCoins = 6;
 
 class DPrincessSelect : public CDisplayObject {
 public:
