@@ -209,10 +209,23 @@ int CursorCardImage() {
     return -1;
 }
 
+// The name of the card kind drawn with this picture, empty when none.
+std::string CardNameOfImage(int image) {
+    for (const auto& [id, data] : World().CardData)
+        if (data && data->Image == image) return data->Name;
+    return {};
+}
+
 }  // namespace
 
 void scGame::FollowCardDetail(const DetailCardInfo& over) {
     const CInputState& in = Input();
+    // The small pictures of the play area, the panels and the viewers are
+    // named when pointed at (the table's own piles name themselves).
+    if (over.Kind == DETAIL::VIEW_ONLY && over.Image > 0 && in.SecondaryHold == 0) {
+        const std::string name = CardNameOfImage(over.Image);
+        if (!name.empty()) UHint::Set(name + "（右ボタンを押し続けると拡大）");
+    }
     // The secondary button shows the card under the mouse, the D key the one
     // under the keyboard cursor.
     int image = -1;
