@@ -435,6 +435,50 @@ TEST_F(SmallGame, LookaheadSeesWhereTheLastDukeLeads) {
     }
 }
 
+// The options the look-ahead tries: the profile's best few market and basic
+// piles, every succession pile it can pay for, the princess it rates best,
+// and buying nothing last; the rest in slot order.
+TEST_F(SmallGame, CandidatesKeepTheProfilesBestAndEveryPoint) {
+    std::unique_ptr<CGame> g = Build(4, 4, 8);
+    GameBinding bind(*g);
+    const int market[4] = {CARDID::C01_DONATION, CARDID::C02_HORSE, CARDID::C03_FOUNTAIN, CARDID::C05_SWIDDEN};
+    for (int i = 0; i < 4; ++i) Fill(SLOT::MARKET_FIRST + i, market[i], 2);
+    Fill(SLOT::ROYALMAID, CARDID::B05_ROYALMAID, 4);
+    Fill(SLOT::COUNCILOR, CARDID::B06_COUNCILOR, 4);
+    Fill(SLOT::PRINCESS_FIRST, CARDID::P01_SELVETTA, 1);
+    Fill(SLOT::PRINCESS_FIRST + 1, CARDID::P02_TAMSIEL, 1);
+    CIntelligence& ai = *P(1)->Intelligence;
+    ai.UseProfile({{"Buy_C02_HORSE", {300, 2}}, {"Buy_C03_FOUNTAIN", {200, 2}}, {"Buy_C01_DONATION", {100, 2}},
+                   {"Sec_Patient_NoLink", {-1000, 0}}});   // cards without links are bought at once
+    ai.AnalyzeTurn();
+    const GameSource source = GameSource::Of(*g);
+    const std::vector<LookaheadOption> all = LookaheadBuyOptions(source, 1);
+    const std::vector<LookaheadOption> kept = LookaheadCandidates(ai, source, 1, 2);
+    ASSERT_GE(kept.size(), 2u);
+    EXPECT_EQ(kept.back().slot, -1);
+    std::vector<int> slots;
+    for (std::size_t i = 0; i + 1 < kept.size(); ++i) slots.push_back(kept[i].slot);
+    EXPECT_TRUE(std::is_sorted(slots.begin(), slots.end()));
+    auto has = [&](int slot) { return std::find(slots.begin(), slots.end(), slot) != slots.end(); };
+    // Every succession pile its coins pay for.
+    for (int slot : {SLOT::ROYALMAID, SLOT::COUNCILOR, SLOT::DUKE}) EXPECT_TRUE(has(slot)) << slot;
+    // The two market piles the profile wants most, not the third nor the unwanted one.
+    EXPECT_TRUE(has(SLOT::MARKET_FIRST + 1));
+    EXPECT_TRUE(has(SLOT::MARKET_FIRST + 2));
+    EXPECT_FALSE(has(SLOT::MARKET_FIRST));
+    EXPECT_FALSE(has(SLOT::MARKET_FIRST + 3));
+    // One princess, the one rated best.
+    auto princess = [](int s) { return s >= SLOT::PRINCESS_FIRST; };
+    EXPECT_EQ(std::count_if(slots.begin(), slots.end(), princess), 1);
+    const bool first = ai.PrincessScore(CARDID::P01_SELVETTA) >= ai.PrincessScore(CARDID::P02_TAMSIEL);
+    EXPECT_TRUE(has(first ? SLOT::PRINCESS_FIRST : SLOT::PRINCESS_FIRST + 1));
+    // Every option kept is one the rules allow.
+    for (const LookaheadOption& o : kept) {
+        auto same = [&](const LookaheadOption& a) { return a.slot == o.slot; };
+        EXPECT_TRUE(std::any_of(all.begin(), all.end(), same)) << o.slot;
+    }
+}
+
 TEST_F(SmallGame, BudgetCutsRolloutsThenTheirLength) {
     std::unique_ptr<CGame> g = Build(4, 4, 8);
     const std::vector<LookaheadOption> options = LookaheadBuyOptions(GameSource::Of(*g), 1);
