@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr const char* kCommands = "(key, down, up, move, click, rclick, press, release, rpress, rrelease, wheel)";
+
 int KeyByName(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     static const std::map<std::string, int> named = {
@@ -164,7 +166,7 @@ bool ParseInputScript(const std::string& text, const std::string& name, InputScr
         long long frame = 0;
         if (!ParseInt(w[0], 1, 1LL << 40, &frame)) return fail("the frame must be a number from 1: \"" + w[0] + "\"");
         entry.frame = frame;
-        if (w.size() < 2) return fail("a command must follow the frame (key, down, up, move, click, rclick, press, release, rpress, rrelease, wheel)");
+        if (w.size() < 2) return fail(std::string("a command must follow the frame ") + kCommands);
         std::string command = w[1];
         for (char& c : command) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
@@ -197,7 +199,7 @@ bool ParseInputScript(const std::string& text, const std::string& name, InputScr
             entry.notches = static_cast<int>(n);
             entry.kind = InputScriptLine::Wheel;
         } else {
-            return fail("unknown command \"" + w[1] + "\" (key, down, up, move, click, rclick, press, release, rpress, rrelease, wheel)");
+            return fail("unknown command \"" + w[1] + "\" " + kCommands);
         }
         script.lines.push_back(std::move(entry));
     }
