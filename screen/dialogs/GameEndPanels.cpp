@@ -69,8 +69,12 @@ int DWinner::Draw() {
     plat::SetDrawBlendMode(plat::kBlendAlpha, alpha);
     DrawPanel(262, 120, 762, 420);
     const ResultLine* winner = Lines.empty() ? nullptr : &Lines.front();
-    if (winner && winner->Princess > 0 && winner->Princess < IMGMAX::PRINCESS && im.PrincessLarge[winner->Princess])
+    if (winner && winner->Princess > 0 && winner->Princess < IMGMAX::PRINCESS && im.PrincessLarge[winner->Princess]) {
+        // The princess stands inside the panel's frame.
+        plat::SetDrawArea(266, 124, 758, 416);
         plat::DrawRotaGraph(350, 300, 0.6, 0.0, im.PrincessLarge[winner->Princess], true);
+        plat::ResetDrawArea();
+    }
     if (winner) DrawTextAligned(600, 150, kGold, kEdge, im.BattleFont18, 2, "%s 即位", winner->Name.c_str());
     int y = 200;
     const int own = OwnRow();
