@@ -15,6 +15,9 @@ namespace {
 constexpr int kCloseFrames = 20;
 constexpr int kOpenAlphaStep = 40;
 constexpr int kCloseAlphaStep = 20;
+// The centre of the title plate (and of the title on it) of the framed
+// window, d pixels higher when the window is open d pixels.
+constexpr int kTitleX = 515, kTitleY = 218;
 
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
     std::vector<std::string> pieces;
@@ -124,7 +127,8 @@ int CDialogWindow::Draw() {
         DrawCentred(515, 303 - (d + 50), img.Dialog[0]);
         DrawCentred(515, 303 + (d + 50), img.Dialog[1]);
         if (d > 0) plat::DrawExtendGraph(285, 303 - d, 745, 303 + d, img.Dialog[2], true);
-        DrawCentred(613, 261 - d, img.Dialog[5]);
+        // The title plate sits on the top border, clear of the text below.
+        DrawCentred(kTitleX, kTitleY - d, img.Dialog[5]);
         break;
     }
     case 2: {
@@ -148,7 +152,7 @@ int CDialogWindow::Draw() {
     DrawBack();
 
     if (Style == 0 && Title) {
-        Title->Place(622.0, 247.0 - d);
+        Title->Place(kTitleX, kTitleY - d);
         DrawText(*Title, alpha);
     }
     for (const auto& line : Lines) DrawText(*line, alpha);

@@ -105,19 +105,30 @@ int NextBandDepth(int base) {
 // ---------------------------------------------------------------------------
 // The simple dialog
 
-int ShowSimpleDialog(const char* fmt, ...) {
+namespace {
+// Puts the window in the simple dialog's slot, replacing the one there.
+int ShowInSimpleSlot(std::shared_ptr<CDialogWindow> window) {
     CDisplayObject* overlay = Overlay();
     if (!overlay) return -1;
     if (g_simpleDepth != 0 && overlay->ExistChild(g_simpleDepth)) overlay->RemoveChild(g_simpleDepth);
     Sounds().Play(SE::WINDOW);
+    const int depth = NextBandDepth(kSimpleBand);
+    overlay->AddChild(std::move(window), depth);
+    g_simpleDepth = depth;
+    return depth;
+}
+}  // namespace
+
+int ShowSimpleDialog(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
     const std::string text = VFormat(fmt, args);
     va_end(args);
-    const int depth = NextBandDepth(kSimpleBand);
-    overlay->AddChild(std::make_shared<CDialogWindow>("", text, 2), depth);
-    g_simpleDepth = depth;
-    return depth;
+    return ShowInSimpleSlot(std::make_shared<CDialogWindow>("", text, 2));
+}
+
+int ShowNoticeDialog(const std::string& title, const std::string& text) {
+    return ShowInSimpleSlot(std::make_shared<CDialogWindow>(title, text, 0));
 }
 
 int HideSimpleDialog(bool quiet) {

@@ -79,6 +79,10 @@ void SetHostConnector(HostConnector connector);
 // Replaces the current simple dialog with a plain band showing the text
 // (formatted, at most 255 bytes). Returns its depth.
 int ShowSimpleDialog(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// The same slot as the simple dialog, as a framed window with a title plate
+// on an opaque page: a notice meant to be read rather than a prompt over the
+// table. Closed with HideSimpleDialog.
+int ShowNoticeDialog(const std::string& title, const std::string& text);
 // Closes it with its animation. Without one: an internal error unless quiet.
 int HideSimpleDialog(bool quiet = false);
 // Removes it at once. Without one: an internal error.

@@ -36,6 +36,15 @@ int ParseTutorialRow(const std::string& line, TutorialPage* out, std::string* er
             *error = "column " + std::to_string(c.index + 1) + ": \"" + csv::Shown(f[c.index]) + "\" is not an integer";
         return -1;
     }
+    // The marker's place on this page, when the line gives one as two
+    // integers; other trailing fields are ignored as before.
+    if (f.size() >= kMinFields + 2) {
+        int x = 0, y = 0;
+        if (csv::StrictInt(f[13], &x) && csv::StrictInt(f[14], &y)) {
+            p.MarkerX = x;
+            p.MarkerY = y;
+        }
+    }
     p.Text = sjis::ToUtf8(f[3]);
     *out = std::move(p);
     return 0;

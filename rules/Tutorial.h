@@ -6,6 +6,7 @@
 // File layout: two header lines; then one page per line, comma separated,
 // fields numbered from 0 (see TutorialPage). A line whose first field is
 // empty is skipped; reading ends at the first line with 12 or fewer fields.
+// Two more integer fields, when a line has them, place the page's marker.
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct TutorialPage {
     int Picture = 0;         // field 10: help picture number, 0 none
     int PictureX = 0;        // fields 11, 12: picture position
     int PictureY = 0;
+    int MarkerX = 0;         // optional fields 13, 14: where the marker goes on this
+    int MarkerY = 0;         // page (both 0, or absent: the marker's usual place)
 };
 
 extern const char* const kTutorialPath;   // "Zozerero/Note/Tutorial.csv"

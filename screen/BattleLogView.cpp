@@ -41,6 +41,11 @@ constexpr int kRoundBarHeight = 34;
 // The header column.
 constexpr int kHeaderX = 580;
 
+// The page inside the gold frame of the log's background: entries are kept
+// within it, and it is painted opaque under the background.
+constexpr int kPageLeft = 42, kPageTop = 18, kPageRight = 982, kPageBottom = 582;
+constexpr int kEntryClipTop = 24, kEntryClipBottom = 576;
+
 const char* const kOrderWords[4] = {"一番手", "二番手", "三番手", "四番手"};
 const plat::Color kText = plat::GetColor(64, 64, 64);
 const plat::Color kShadow = plat::GetColor(236, 228, 210);
@@ -112,6 +117,17 @@ void UBattleLog::OnOpen() {
     prevMouseY_ = Input().MouseY;
     Speed = 0;
     SyncTexts();
+    ScrollY = LatestTurnScroll();
+}
+
+double UBattleLog::LatestTurnScroll() const {
+    // The offset of the last turn start from the top of the entries.
+    int offset = 0, last = 0;
+    for (const GameRecordEntry& e : CurrentRecord().Entries) {
+        if (IsTurnStart(e.Code)) last = offset;
+        offset += EntryHeight(e.Code, e.CardId);
+    }
+    return std::clamp(kTop - last, BottomLimit(), kTop);
 }
 
 void UBattleLog::SyncTexts() {
@@ -204,16 +220,16 @@ int UBattleLog::Draw() {
     const GameRecord& rec = CurrentRecord();
     const int a = ViewAlpha;
 
-    // The dimmed table and the page.
-    plat::SetDrawBlendMode(plat::kBlendAlpha, a * 150 / 255);
+    // The dimmed table and the page, opaque so that the busy table does not
+    // show through the text.
+    plat::SetDrawBlendMode(plat::kBlendAlpha, a * 190 / 255);
     plat::DrawBox(0, 0, 1024, 600, plat::GetColor(0, 0, 0), true);
-    plat::SetDrawBlendMode(plat::kBlendAlpha, a * 235 / 255);
-    if (img.Battle[116]) plat::DrawGraph(0, 0, img.Battle[116], true);
-    else plat::DrawBox(16, 8, 1008, 592, plat::GetColor(246, 238, 220), true);
     plat::SetDrawBlendMode(plat::kBlendAlpha, a);
+    plat::DrawBox(kPageLeft, kPageTop, kPageRight, kPageBottom, plat::GetColor(240, 230, 204), true);
+    if (img.Battle[116]) plat::DrawGraph(0, 0, img.Battle[116], true);
 
-    // The entries.
-    plat::SetDrawArea(0, 0, kEntryClipRight, 600);
+    // The entries, kept inside the frame.
+    plat::SetDrawArea(0, kEntryClipTop, kEntryClipRight, kEntryClipBottom);
     double y = ScrollY;
     int turn = 0;
     for (std::size_t i = 0; i < rec.Entries.size(); ++i) {
@@ -261,7 +277,7 @@ int UBattleLog::Draw() {
                      FormatText256("%s　%s（Player%02d)", kOrderWords[seat.Order - 1], seat.Name.c_str(), seat.PlayerNumber),
                      Font);
     }
-    ShadowedText(kHeaderX - 10, 572, "マウスか↑↓キーで移動、HOMEキーで一番上、ENDキーで一番下へ", Font);
+    ShadowedText(kHeaderX - 10, 552, "マウスか↑↓キーで移動、HOMEキーで一番上、ENDキーで一番下へ", Font);
 
     // The close button.
     CloseButton.DrawButton(1000, 24, a / 255.0, false);

@@ -30,6 +30,9 @@ public:
     double BottomLimit() const;
     // Height of all entries as laid out.
     int ContentHeight() const;
+    // The scroll position that puts the last turn start at the top (within
+    // the limits): where the view opens.
+    double LatestTurnScroll() const;
 
     bool Open = false;
     int ViewAlpha = 0;                   // 0..255, 13 per frame

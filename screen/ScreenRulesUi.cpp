@@ -16,6 +16,7 @@
 #include "rules/CardData.h"
 #include "rules/World.h"
 #include "rules/Battle.h"
+#include "rules/Network.h"
 #include "rules/GamePlayer.h"
 #include "screen/TableInput.h"
 #include "screen/dialogs/CardDetail.h"
@@ -25,6 +26,7 @@
 #include "screen/dialogs/PileDialogs.h"
 #include "screen/dialogs/PrincessSelect.h"
 #include "screen/dialogs/TableChoices.h"
+#include "title/scTitle.h"
 #include "util/Sjis.h"
 #include "rules/EventKinds.h"
 
@@ -72,10 +74,13 @@ int ImageOfId(int id) {
 // the loop was stopped.
 int TwoWay(std::shared_ptr<CDialogWindow> dialog, int disabled, const char* reason, bool cancel, int start = 0) {
     const double size = dialog->ScaleX;
+    std::function<int(int, int)> optionAt;
+    if (auto panels = std::dynamic_pointer_cast<DPanelChoice>(dialog))
+        optionAt = [panels](int x, int y) { return panels->OptionAt(x, y); };
     const int depth = US::ShowCardDialog(std::move(dialog), false);
     if (depth < 0) return -1;
     bool stopped = false;
-    const int r = dlg::RunTwoWay(depth, disabled, reason ? reason : "", cancel, size, start, &stopped);
+    const int r = dlg::RunTwoWay(depth, disabled, reason ? reason : "", cancel, size, start, &stopped, optionAt);
     US::HideCardDialog(depth);
     return stopped ? -1 : r;
 }
@@ -179,7 +184,8 @@ void CScreenRulesUi::ShowResults(const std::vector<ResultLine>& lines, int oldEx
     int points = 0;
     for (const ResultLine& l : lines)
         if (l.Rank == 1) points = l.Points;
-    overlay->ReplaceChild(std::make_shared<DWinner>(lines, 0, points), kWinnerDepth);
+    const CBattle* b = World().Battle.get();
+    overlay->ReplaceChild(std::make_shared<DWinner>(lines, 0, points, b ? b->LocalPlayerNumber : 0), kWinnerDepth);
     overlay->ReplaceChild(std::make_shared<DEXP>(oldExp, newExp), kExpDepth);
 }
 
@@ -466,7 +472,15 @@ bool CScreenRulesUi::ResultsLeaveAsked() {
     const int mx = s.MouseX, my = s.MouseY;
     const bool onButton =
         (mx >= 701 && mx < 775 && my >= 73 && my < 140) || (mx >= 963 && mx < 1059 && my >= 0 && my < 58);
-    return !onButton;
+    if (onButton) return false;
+    // "もう一度": the title built after the game opens the same kind of lobby.
+    if (s.PrimaryClick && OnPlayAgainButton(mx, my)) {
+        const CWorld& w = World();
+        const INetwork* net = w.Network();
+        PendingPlayAgain() = PlayAgainFor(w.LocalOnly, w.MatchingRoom, net && net->IsHost(),
+                                          static_cast<int>(w.Players.size()));
+    }
+    return true;
 }
 
 void InstallScreenRulesUi(AppHooks& hooks) {

@@ -193,11 +193,13 @@ int OTutorial::Draw() {
     // The guide, her exclamation and the marker.
     if (page->Guide >= 1) DrawCentred(img.Help[4], 225, 345);
     if (page->Guide >= 2) DrawCentred(img.Help[5], 203, 205);
-    switch (page->Marker) {
-    case 1: DrawCentred(img.Help[6], 314, 161); break;
-    case 2: DrawCentred(img.Help[7], 308, 188); break;
-    case 3: DrawCentred(img.Help[8], 312, 181); break;
-    default: break;
+    // The marker circles what the page explains: at the page's own place
+    // when it gives one, else at the marker's usual place.
+    if (page->Marker >= 1 && page->Marker <= 3) {
+        static constexpr int kMarkerPlace[3][2] = {{314, 161}, {308, 188}, {312, 181}};
+        const bool own = page->MarkerX != 0 || page->MarkerY != 0;
+        DrawCentred(img.Help[5 + page->Marker], own ? page->MarkerX : kMarkerPlace[page->Marker - 1][0],
+                    own ? page->MarkerY : kMarkerPlace[page->Marker - 1][1]);
     }
     // The page picture.
     if (page->Picture > 0) DrawCentred(HelpImage(page->Picture), page->PictureX, page->PictureY);

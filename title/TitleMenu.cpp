@@ -102,7 +102,8 @@ int OTitleMenu::Draw() {
     // The labels of both pages; the page that goes fades and slides away.
     for (int item = 0; item < 10; ++item) {
         const int p = pageAlpha_[item];
-        if (p <= 0) continue;
+        // The versus page's first row cannot be chosen: its page header says it.
+        if (p <= 0 || item == 5) continue;
         const int row = item % 5;
         const double shift = (1.0 - E3(p / 255.0)) * 30.0;
         const int alpha = labelAlpha_[item] * p / 255 * enterAlpha / 255;

@@ -25,6 +25,10 @@ constexpr int kNameTop = 75, kNameBottom = 114;
 constexpr int kListRowPitch = 40;
 constexpr int kListTopFirst = 130;       // the first row's centre when the list is not scrolled
 constexpr int kPickerRight = 490;
+constexpr int kPickerBandBottom = 38;     // the picker's title band
+constexpr int kPickerFootTop = 570;       // the picker's foot band
+constexpr double kPickerScrollMin = -618.0, kPickerScrollMax = 20.0;
+constexpr int kPickerCloseLeft = 392, kPickerCloseRight = 462, kPickerCloseTop = 5, kPickerCloseBottom = 33;
 constexpr int kZoomFrames = 14;
 constexpr int kPopFrames = 7;
 
@@ -270,9 +274,12 @@ void OVersusLobby::MovePicker() {
     if (in.MouseY < 70) pickerScroll_ += (70 - in.MouseY) * 0.2;
     if (in.MouseY > 530) pickerScroll_ -= (in.MouseY - 530) * 0.2;
     pickerScroll_ -= in.Wheel * -60.0;
-    pickerScroll_ = std::clamp(pickerScroll_, -618.0, 20.0);
+    pickerScroll_ = std::clamp(pickerScroll_, kPickerScrollMin, kPickerScrollMax);
 
-    const int card = PickerCardAt(in.MouseX, in.MouseY, pickerScroll_);
+    const bool onClose = InRect(in.MouseX, in.MouseY, kPickerCloseLeft, kPickerCloseTop, kPickerCloseRight, kPickerCloseBottom);
+    pickerCloseHover_ = onClose;
+    // The title band covers the grid under it.
+    const int card = in.MouseY <= kPickerBandBottom || in.MouseY >= kPickerFootTop ? 0 : PickerCardAt(in.MouseX, in.MouseY, pickerScroll_);
     if (card != pickerCard_ && card != 0) Sounds().Play(SE::SELECTA);
     pickerCard_ = card;
     if (in.SecondaryHold == 1) Sounds().Play(SE::SELECTA);
@@ -287,7 +294,7 @@ void OVersusLobby::MovePicker() {
             Queues().Post(LOBBYMSG::SUPPLY_CARD, 1, pickerSlot_, card);
             Sounds().Play(SE::CARD);
             pickerSlot_ = -1;
-        } else if (in.MouseX > kPickerRight) {
+        } else if (in.MouseX > kPickerRight || onClose) {
             Sounds().Play(SE::WINDOW);
             pickerSlot_ = -1;
         }
@@ -315,7 +322,7 @@ void OVersusLobby::MoveSlots() {
         if (IsHost() && !Starting()) {
             pickerSlot_ = at;
             pickerCard_ = 0;
-            pickerScroll_ = 0;
+            pickerScroll_ = kPickerScrollMax;   // the first row just under the title band
             Sounds().Play(SE::WINDOW);
         } else {
             Sounds().Play(SE::BEEP);
@@ -403,7 +410,7 @@ int OVersusLobby::Draw() {
     plat::DrawRotaGraph(142, 460, 1.0, 0.0, img.Lobby[w.VariantRule ? 22 : 21], true);
     DrawTextAligned(160, 451, plat::GetColor(255, 255, 255),
                     variant_.Hovered ? plat::GetColor(207, 133, 85) : plat::GetColor(85, 152, 207), img.TitleFont16, 0,
-                    "バリアントルール");
+                    "ハンドエリミネーション");
 
     // The lock of a password room, with the password as its hint.
     if (w.PasswordRoom) {
@@ -487,9 +494,9 @@ void OVersusLobby::DrawSupply() const {
 
 void OVersusLobby::DrawList() const {
     const CWorld& w = World();
-    plat::SetDrawBlendMode(plat::kBlendAlpha, 160);
-    plat::DrawBox(kListLeft, 0, kListRight, 600, plat::GetColor(0, 0, 0), true);
-    plat::SetDrawBlendMode(plat::kBlendNone, 0);
+    // Opaque, so that the supply cards under it do not show through the names.
+    plat::DrawBox(kListLeft, 0, kListRight, 600, plat::GetColor(8, 12, 30), true);
+    plat::DrawBox(kListLeft, 0, kListRight, 600, plat::GetColor(214, 176, 90), false);
     const int count = static_cast<int>(w.SupplyDataBase.size());
     if (static_cast<int>(listNames_.size()) != count) {
         listNames_.clear();
@@ -511,10 +518,8 @@ void OVersusLobby::DrawList() const {
 void OVersusLobby::DrawPicker() const {
     const CImage& img = Images();
     const int alpha = pickerCounter_ * 255 / kZoomFrames;
-    plat::SetDrawBlendMode(plat::kBlendAlpha, alpha * 200 / 255);
-    plat::DrawBox(0, 0, kPickerRight, 600, plat::GetColor(0, 0, 0), true);
     plat::SetDrawBlendMode(plat::kBlendAlpha, alpha);
-    plat::DrawRotaGraph(kPickerRight, 300, 1.0, 0.0, img.Lobby[20], true);
+    plat::DrawBox(0, 0, kPickerRight, 600, plat::GetColor(6, 8, 20), true);
     for (int card = kFirstPickerCard; card <= kLastPickerCard; ++card) {
         if (card == kSkippedPickerCard) continue;
         const int d = card - kFirstPickerCard;
@@ -528,6 +533,23 @@ void OVersusLobby::DrawPicker() const {
             plat::SetDrawBlendMode(plat::kBlendAlpha, alpha);
         }
     }
+    // The title band with the close button, and the frame over the grid's edge.
+    plat::DrawBox(0, 0, kPickerRight, kPickerBandBottom, plat::GetColor(24, 34, 74), true);
+    plat::DrawLine(0, kPickerBandBottom, kPickerRight, kPickerBandBottom, plat::GetColor(214, 176, 90));
+    DrawTextAligned(16, 10, plat::GetColor(255, 255, 255), plat::GetColor(85, 152, 207), img.TitleFont16, 0,
+                    "カードを選んでください");
+    plat::DrawBox(kPickerCloseLeft, kPickerCloseTop, kPickerCloseRight, kPickerCloseBottom,
+                  pickerCloseHover_ ? plat::GetColor(207, 133, 85) : plat::GetColor(60, 76, 130), true);
+    plat::DrawBox(kPickerCloseLeft, kPickerCloseTop, kPickerCloseRight, kPickerCloseBottom, plat::GetColor(214, 176, 90), false);
+    DrawTextAligned((kPickerCloseLeft + kPickerCloseRight) / 2, 10, plat::GetColor(255, 255, 255),
+                    plat::GetColor(10, 16, 40), img.TitleFont16, 2, "閉じる");
+    // The foot band tells how to reach the rows below (the grid's last row
+    // stops above it).
+    plat::DrawBox(0, kPickerFootTop, kPickerRight, 600, plat::GetColor(24, 34, 74), true);
+    plat::DrawLine(0, kPickerFootTop, kPickerRight, kPickerFootTop, plat::GetColor(214, 176, 90));
+    DrawTextAligned(kPickerRight / 2, kPickerFootTop + 6, plat::GetColor(255, 255, 255), plat::GetColor(10, 16, 40),
+                    img.TitleFont16, 2, "%s", pickerScroll_ > kPickerScrollMin ? "▼ ホイールか画面の下端で続きへ" : "▲ ホイールか画面の上端で戻る");
+    plat::DrawRotaGraph(kPickerRight, 300, 1.0, 0.0, img.Lobby[20], true);
     plat::SetDrawBlendMode(plat::kBlendNone, 0);
 }
 

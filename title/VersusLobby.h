@@ -88,6 +88,7 @@ private:
     int pickerCounter_ = 0;          // picker fade 0..14
     double pickerScroll_ = 0;
     int pickerCard_ = 0;
+    bool pickerCloseHover_ = false;   // the mouse on the picker's close button
     int slot_ = -1;                  // highlighted supply slot
     int zoomCard_ = 0;               // card shown large while the secondary button is held
     int zoomFrames_ = 0;             // 0..14

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/Config.h"
 #include "app/Image2.h"
 #include "app/InputState.h"
 #include "app/MessageQueue.h"
 #include "app/Sound2.h"
+#include "display/Dialog.h"
 #include "display/Fade.h"
 #include "display/Indicators.h"
 #include "display/InputDialogs.h"
@@ -48,6 +50,24 @@ void SuppressHeldClick() {
 
 }  // namespace
 
+PlayAgainRequest& PendingPlayAgain() {
+    static PlayAgainRequest request;
+    return request;
+}
+
+PlayAgainRequest PlayAgainFor(int localOnly, int matchingRoom, bool host, int playerCount) {
+    PlayAgainRequest r;
+    if (localOnly) {
+        r.Kind = PlayAgainRequest::OFFLINE;
+        r.Players = std::clamp(playerCount, 1, 4);
+    } else if (host && !matchingRoom) {
+        r.Kind = PlayAgainRequest::HOST;
+    } else {
+        r.Kind = PlayAgainRequest::VERSUS_PAGE;
+    }
+    return r;
+}
+
 const char* TitleHint(int item) {
     switch (item) {
     case TITLE::ITEM_RECORD: return "戦績を見るよ。";
@@ -78,11 +98,16 @@ int OTitleGraph::Draw() {
     const double y = E5(std::min(Frame / 180.0, 1.0)) * 235 + 120;
     plat::DrawRotaGraph(512, static_cast<int>(y), 1.0, 0.0, img.Title[2], true);
 
+    // Once the menu opens on the right half, the logo moves to the left half,
+    // a quarter smaller, so that the menu does not cut it.
+    const double aside = blinkFrame_ >= 0 ? EaseOut3((Frame - blinkFrame_) / 30.0) : 0.0;
+    const int logoX = static_cast<int>(512 - 235 * aside);
+    const double logoScale = 1.0 - 0.25 * aside;
     const int settle = std::clamp(3 * Frame, 0, 255);
     plat::SetDrawBlendMode(plat::kBlendAlpha, settle);
-    plat::DrawRotaGraph(512, 161, 1.0, 0.0, img.Title[0], true);
+    plat::DrawRotaGraph(logoX, 161, logoScale, 0.0, img.Title[0], true);
     plat::SetDrawBlendMode(plat::kBlendAdd, 255 - settle);
-    plat::DrawRotaGraph(512, 161, 1.0, 0.0, img.Title[0], true);
+    plat::DrawRotaGraph(logoX, 161, logoScale, 0.0, img.Title[0], true);
 
     const bool fast = blinkFrame_ >= 0;
     if (!fast || Frame - blinkFrame_ < 10) {
@@ -125,6 +150,32 @@ int scTitle::Initialize() {
     return 0;
 }
 
+void scTitle::OpenPlayAgain() {
+    const PlayAgainRequest r = std::exchange(PendingPlayAgain(), PlayAgainRequest{});
+    if (r.Kind == PlayAgainRequest::NONE) return;
+    // The menu's versus page, as if the player had come the usual way.
+    StartFrame = 31;
+    TitleState = TITLE::STATE_MENU;
+    Page = 2;
+    Root->ShowTag(TITLE::TAG_MENU);
+    Root->Child(TITLE::DEPTH_GRAPH).Message(1, 0, 0);
+    switch (r.Kind) {
+    case PlayAgainRequest::OFFLINE:
+        Cursor = Choice = TITLE::ITEM_OFFLINE;
+        againPlayers_ = r.Players;
+        StartOffline();
+        break;
+    case PlayAgainRequest::HOST:
+        Cursor = Choice = TITLE::ITEM_HOSTJOIN;
+        OpenHost();
+        break;
+    default:
+        Cursor = Choice = TITLE::ITEM_HOSTJOIN;
+        break;
+    }
+    Cursor = Choice - 5;
+}
+
 int scTitle::Draw() {
     if (int bg = Images().Background[4]) plat::DrawGraph(0, 0, bg, false);
     return IView::Draw();
@@ -140,6 +191,8 @@ int scTitle::KeyInput() {
     // The modal loops this scene runs (the address input) update the game
     // underneath, and with it this scene: their frames belong to them.
     if (busy_ > 0) return 0;
+    // A play-again request waits until the game left has been cleared away.
+    if (PendingPlayAgain().Kind != PlayAgainRequest::NONE && World().State == 0) OpenPlayAgain();
     switch (TitleState) {
     case TITLE::STATE_PICTURE: PictureInput(); break;
     case TITLE::STATE_MENU: MenuInput(); break;
@@ -370,6 +423,8 @@ void scTitle::PrepareLobbyScreen() {
 
 void scTitle::EnterLobby() {
     TitleState = TITLE::STATE_LOBBY;
+    if (againPlayers_ > 0 && World().LocalOnly) World().PlayerCount = againPlayers_;
+    againPlayers_ = 0;
     Root->ShowTag(TITLE::TAG_LOBBY);
     if (World().State != 0)
         if (CDisplayObject* lobby = Root->FindChild(TITLE::DEPTH_LOBBY)) lobby->Message(0, 0, 0);
@@ -435,7 +490,7 @@ void scTitle::SubScreenInput() {
 }
 
 void scTitle::Notice(const char* text) {
-    noticeDepth_ = US::ShowSimpleDialog("%s", text);
+    noticeDepth_ = US::ShowNoticeDialog("お知らせ", std::string(text) + "\n\n（Z/Click: 閉じる）");
     noticeFrames_ = kNoticeFrames;
 }
 

@@ -42,6 +42,20 @@ constexpr int kLabelX = 790;
 constexpr int kHintMouseLimit = 554;
 }  // namespace TITLE
 
+// What the results of a game ask the title to open again ("もう一度"): the
+// title scene built after the game opens it at once instead of the picture.
+struct PlayAgainRequest {
+    enum : int { NONE = 0, OFFLINE = 1, HOST = 2, VERSUS_PAGE = 3 };
+    int Kind = NONE;
+    int Players = 0;         // OFFLINE: the number of players of the game left
+};
+// The request waiting for the next title scene.
+PlayAgainRequest& PendingPlayAgain();
+// The request that fits the game being left: an offline game again with as
+// many players, a hosted room again, or the versus page for a joined or
+// matched game.
+PlayAgainRequest PlayAgainFor(int localOnly, int matchingRoom, bool host, int playerCount);
+
 // The hint texts of the ten items and the welcome text (item -1).
 const char* TitleHint(int item);
 
@@ -150,4 +164,6 @@ private:
     int noticeFrames_ = 0;          // frames the notice still shows
     int noticeDepth_ = 0;
     int lobbyWait_ = 0;             // frames spent waiting for the lobby's answer
+    int againPlayers_ = 0;          // the number of players the reopened offline lobby takes
+    void OpenPlayAgain();
 };

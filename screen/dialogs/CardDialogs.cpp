@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <utility>
 
 #include "app/GameApp.h"
@@ -64,6 +65,26 @@ DPanelChoice::DPanelChoice(const std::string& title, const std::string& text, st
         if (o.Image >= 0) dlg::PrepareCard(o.Image);
 }
 
+namespace {
+// Where an option's picture and label plate lie (the picture at 0.8 of the
+// medium size, 84 x 116; the plate 36 pixels high under it).
+constexpr int kPictureHalfW = 34, kPictureHalfH = 47, kLabelHalfH = 18, kLabelBelow = 40, kPictureLift = 14;
+}  // namespace
+
+int DPanelChoice::OptionAt(int x, int y) const {
+    for (int i = 0; i < static_cast<int>(Options.size()); ++i) {
+        const DialogOption& o = Options[i];
+        if (o.X == 0 && o.Y == 0) continue;   // a placeholder with nothing drawn
+        const int labelY = o.Image >= 0 ? o.Y + kLabelBelow : o.Y;
+        if (o.Image >= 0) {
+            const int py = o.Y - (o.Label.empty() ? 0 : kPictureLift);
+            if (std::abs(x - o.X) <= kPictureHalfW && std::abs(y - py) <= kPictureHalfH) return i;
+        }
+        if (!o.Label.empty() && std::abs(x - o.X) <= o.Width / 2 && std::abs(y - labelY) <= kLabelHalfH) return i;
+    }
+    return -1;
+}
+
 int DPanelChoice::DrawBack() {
     const int alpha = DrawAlpha();
     const int lit = Highlight();
@@ -71,9 +92,9 @@ int DPanelChoice::DrawBack() {
         const DialogOption& o = Options[i];
         const bool on = i == lit && o.Enabled;
         if (on && (o.Image >= 0 || o.Label.empty())) DrawGlow(o.X, o.Y, 0.7, alpha);
-        if (o.Image >= 0) dlg::DrawCard(dlg::kMedium, o.Image, o.X, o.Y - (o.Label.empty() ? 0 : 14), 0.8,
+        if (o.Image >= 0) dlg::DrawCard(dlg::kMedium, o.Image, o.X, o.Y - (o.Label.empty() ? 0 : kPictureLift), 0.8,
                                        !o.Enabled ? 90 : on ? 255 : 160, alpha);
-        DrawLabel(o.X, o.Image >= 0 ? o.Y + 40 : o.Y, o.Label, on, o.Enabled, alpha, o.Width);
+        DrawLabel(o.X, o.Image >= 0 ? o.Y + kLabelBelow : o.Y, o.Label, on, o.Enabled, alpha, o.Width);
     }
     return 0;
 }

@@ -29,6 +29,9 @@ public:
     DPanelChoice(const std::string& title, const std::string& text, std::vector<DialogOption> options,
                  double sizeFactor = 1.0);
     int DrawBack() override;
+    // The option whose picture or label plate holds (x, y), or -1: a label
+    // answers the mouse like the picture above it.
+    int OptionAt(int x, int y) const;
     std::vector<DialogOption> Options;
 };
 

@@ -90,20 +90,22 @@ bool CancelKey(const CInputState& in) {
 }  // namespace
 
 int RunTwoWay(int depth, int disabled, const std::string& reason, bool cancel, double sizeFactor, int start,
-              bool* stopped) {
+              bool* stopped, const std::function<int(int, int)>& optionAt) {
     int index = (start == 0 || start == 1) && start != disabled ? start : (disabled == 0 ? 1 : 0);
     US::SendCardDialog(depth, 2, index, 0);
     const double half = 63.0 * (sizeFactor > 0 ? sizeFactor : 1.0);
     int result = index;
     const bool finished = RunChoiceLoop([&](const CInputState& in) {
-        const bool inBox = in.MouseX >= 313 && in.MouseX <= 711 && in.MouseY >= 300 - half && in.MouseY <= 300 + half;
+        const int onOption = optionAt ? optionAt(in.MouseX, in.MouseY) : -1;
+        const bool inBox = onOption == 0 || onOption == 1 ||
+                           (in.MouseX >= 313 && in.MouseX <= 711 && in.MouseY >= 300 - half && in.MouseY <= 300 + half);
         int next = index;
         if (!in.Consumed) {
             if (Repeating(in.VButtonHold[1]) && disabled != 0) next = 0;
             if (Repeating(in.VButtonHold[2]) && disabled != 1) next = 1;
         }
         if (in.MouseUsedLast && inBox) {
-            const int pointed = in.MouseX > 512 ? 1 : 0;
+            const int pointed = onOption == 0 || onOption == 1 ? onOption : in.MouseX > 512 ? 1 : 0;
             if (pointed == disabled) ShowHint(reason);
             else next = pointed;
         }
@@ -111,6 +113,10 @@ int RunTwoWay(int depth, int disabled, const std::string& reason, bool cancel, d
             index = next;
             US::SendCardDialog(depth, 2, index, 0);
             CursorSound();
+        }
+        if (in.PrimaryClick && onOption >= 0 && onOption == disabled) {
+            RefuseSound();   // a label that cannot be taken
+            return false;
         }
         if ((in.PrimaryClick && inBox) || DecideKey(in)) {
             result = index;

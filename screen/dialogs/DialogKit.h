@@ -46,10 +46,13 @@ void DrawCard(int size, int image, double x, double y, double scale, int bright,
 // that cannot be taken (-1 none); reason: hint drawn at the mouse while the
 // disabled option is pointed at; cancel: X / the secondary click end with -1;
 // sizeFactor: the dialog's size factor (the box is 63 x factor high around
-// y 300). Starts on `start`. Returns 0 or 1, -1 when cancelled; a stopped
-// loop returns the current index and sets *stopped.
+// y 300). Starts on `start`. optionAt, when given, names the option drawn
+// under the mouse (-1 none): it wins over the halves of the box and a click
+// on it counts as a click inside the box, so labels below the box answer too.
+// Returns 0 or 1, -1 when cancelled; a stopped loop returns the current index
+// and sets *stopped.
 int RunTwoWay(int depth, int disabled, const std::string& reason, bool cancel, double sizeFactor, int start = 0,
-              bool* stopped = nullptr);
+              bool* stopped = nullptr, const std::function<int(int, int)>& optionAt = {});
 
 // The counter picker: three columns (x 407 + 70 per column) and two rows
 // (above and below y 330). counts[kind] of the player; only a kind with at

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/Config.h"
+#include "app/GameApp.h"
+#include "app/Image2.h"
 #include "app/InputState.h"
 #include "app/MessageQueue.h"
 #include "display/StdBox.h"
@@ -40,6 +42,50 @@ void RaiseCards(const Pile& hand, const std::vector<int>& selected) {
         PlaceOf(*hand[i]).TargetY = kHandY - (up ? kRaise : 0);
     }
 }
+
+// The chosen count and the decide button of a multiple hand selection.
+class UHandPickBar : public CDisplayObject {
+public:
+    UHandPickBar() { Alpha = 0; }
+    int Chosen = 0, Most = 0;
+    bool Ready = true;     // the selection may end now (else the button is dimmed)
+    bool Hovered = false;
+    int Closing = 0;
+    int Move() override {
+        if (Closing) {
+            Alpha -= 40;
+            if (Alpha <= 0) Removed = true;
+        } else {
+            Alpha = std::min(Alpha + 40, 255);
+        }
+        const CInputState& in = Input();
+        Hovered = OnDecideButton(in.MouseX, in.MouseY);
+        return 0;
+    }
+    int Message(int command, int, int) override {
+        if (command == 1) Closing = 1;
+        return 0;
+    }
+    int Draw() override {
+        const int a = std::clamp(Alpha, 0, 255);
+        if (a <= 0) return 0;
+        const CImage& im = Images();
+        plat::SetDrawBlendMode(plat::kBlendAlpha, a * 210 / 255);
+        plat::DrawBox(372, kDecideTop - 2, kDecideRight + 2, kDecideBottom + 2, plat::GetColor(16, 20, 44), true);
+        plat::SetDrawBlendMode(plat::kBlendAlpha, a);
+        plat::DrawBox(372, kDecideTop - 2, kDecideRight + 2, kDecideBottom + 2, plat::GetColor(214, 176, 90), false);
+        DrawTextAligned(462, kDecideTop + 7, plat::GetColor(255, 255, 255), plat::GetColor(20, 20, 40), im.FontDialog, 2,
+                        "選択 %d / %d 枚", Chosen, Most);
+        const plat::Color face = !Ready ? plat::GetColor(110, 110, 120)
+                                 : Hovered ? plat::GetColor(255, 226, 140) : plat::GetColor(226, 186, 96);
+        plat::DrawBox(kDecideLeft, kDecideTop, kDecideRight, kDecideBottom, face, true);
+        plat::DrawBox(kDecideLeft, kDecideTop, kDecideRight, kDecideBottom, plat::GetColor(90, 60, 20), false);
+        DrawTextAligned((kDecideLeft + kDecideRight) / 2, kDecideTop + 7, plat::GetColor(40, 30, 10),
+                        plat::GetColor(255, 246, 220), im.FontDialog, 2, "決定");
+        plat::SetDrawBlendMode(plat::kBlendNone, 0);
+        return 0;
+    }
+};
 
 // The battle log view's close command, posted before a victim's choice, is
 // taken here while no view takes it, so that it does not hold the events
@@ -120,6 +166,11 @@ void ClearSelectable(CBattle* b) {
 // ---------------------------------------------------------------------------
 // Hand selection
 
+int MostSelectable(int mode, const std::vector<std::uint8_t>& eligible) {
+    const int n = static_cast<int>(std::count_if(eligible.begin(), eligible.end(), [](std::uint8_t e) { return e != 0; }));
+    return mode == HandSelectRequest::TWO_NAMES ? std::min(n, 2) : n;
+}
+
 int SelectHand(const HandSelectRequest& req, std::vector<int>& positions) {
     positions.clear();
     if (!req.Hand) return -1;
@@ -136,7 +187,20 @@ int SelectHand(const HandSelectRequest& req, std::vector<int>& positions) {
     std::vector<int> selected;
     int result = 0;
     int frames = 0;
+    UHandPickBar* bar = nullptr;
+    CDisplayObject* overlay = Scenes().Overlay.get();
+    if (req.Mode != HandSelectRequest::ONE && overlay) {
+        auto made = std::make_shared<UHandPickBar>();
+        bar = made.get();
+        overlay->ReplaceChild(std::move(made), kPickBarDepth);
+        bar->Most = MostSelectable(req.Mode, req.Eligible);
+    }
+    auto mayEnd = [&] { return !(req.Mode == HandSelectRequest::TWO_NAMES && !req.Cancel && selected.size() < 2); };
     const bool finished = dlg::RunChoiceLoop([&](const CInputState& in) {
+        if (bar) {
+            bar->Chosen = static_cast<int>(selected.size());
+            bar->Ready = mayEnd();
+        }
         const int n = static_cast<int>(hand.size());
         int& at = cursor.Index();
         int next = std::clamp(at, 0, std::max(n - 1, 0));
@@ -153,6 +217,11 @@ int SelectHand(const HandSelectRequest& req, std::vector<int>& positions) {
         if (req.VictimTime && dlg::VictimTimeOver(frames)) {
             result = 1;
             return true;
+        }
+        if (bar && in.PrimaryClick && OnDecideButton(in.MouseX, in.MouseY)) {
+            if (mayEnd()) return true;
+            dlg::RefuseSound();
+            return false;
         }
         int target = -1;
         if (in.PrimaryClick && InHandArea(in.MouseX, in.MouseY)) target = pointed;
@@ -187,7 +256,7 @@ int SelectHand(const HandSelectRequest& req, std::vector<int>& positions) {
                 selected.clear();
                 return true;
             }
-            if (req.Mode == HandSelectRequest::TWO_NAMES && !req.Cancel && selected.size() < 2) {
+            if (!mayEnd()) {
                 dlg::RefuseSound();
                 return false;
             }
@@ -195,6 +264,7 @@ int SelectHand(const HandSelectRequest& req, std::vector<int>& positions) {
         }
         return false;
     });
+    if (bar) bar->Message(1, 0, 0);
     RaiseCards(hand, {});
     US::HideSimpleDialog(true);
     if (!finished) return -1;

@@ -41,6 +41,17 @@ void SetSelectable(CBattle& b, int slot, bool on);
 bool Selectable(int slot);
 void ClearSelectable(CBattle* b);
 
+// The bar under the prompt of a multiple hand selection: "n / m" chosen and
+// the decide button that ends the selection like X.
+constexpr int kPickBarDepth = 4990;
+constexpr int kDecideLeft = 556, kDecideTop = 404, kDecideRight = 652, kDecideBottom = 436;
+inline bool OnDecideButton(int mx, int my) {
+    return mx >= kDecideLeft && mx <= kDecideRight && my >= kDecideTop && my <= kDecideBottom;
+}
+// The most cards a selection can end with: two of different names, else
+// every eligible card.
+int MostSelectable(int mode, const std::vector<std::uint8_t>& eligible);
+
 // The loops; results as IRulesUi documents them.
 int SelectHand(const HandSelectRequest& req, std::vector<int>& positions);
 int SelectDefence(const DefenceSelectRequest& req, std::vector<int>& serials);

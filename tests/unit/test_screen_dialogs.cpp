@@ -170,6 +170,55 @@ TEST_F(ScreenDialogTest, TwoWayRunnerChoosesCancelsAndStops) {
     }
 }
 
+TEST_F(ScreenDialogTest, PanelLabelsAnswerTheMouseLikeTheirPictures) {
+    // Two pictured options as city development has them: pictures at
+    // (412|612, 312), labels 190 x 36 at y 366, below the two-way box (y 237..363).
+    const std::vector<DialogOption> pictured = {{"手札の農村を都市にする", 5, 412, 326, true},
+                                                {"手札の都市を大都市にする", 7, 612, 326, true}};
+    DPanelChoice city("都市開発", "", pictured);
+    struct Spot {
+        int x, y, option;
+    };
+    for (const Spot& s : {Spot{412, 312, 0}, Spot{612, 312, 1}, Spot{412, 366, 0}, Spot{612, 380, 1},
+                          Spot{320, 366, 0}, Spot{704, 366, 1}, Spot{512, 366, -1}, Spot{612, 390, -1},
+                          Spot{412, 250, -1}}) {
+        SCOPED_TRACE(std::to_string(s.x) + "," + std::to_string(s.y));
+        EXPECT_EQ(city.OptionAt(s.x, s.y), s.option);
+    }
+    // Panels without pictures: the label plates themselves (fairy at y 326).
+    DFairy fairy(true);
+    EXPECT_EQ(fairy.OptionAt(612, 340), 1);
+    EXPECT_EQ(fairy.OptionAt(612, 350), -1);
+    // The placeholder option of a one-picture dialog is never hit.
+    DTreasure treasure(3);
+    EXPECT_EQ(treasure.OptionAt(0, 0), -1);
+
+    // In the runner a click on a label below the box chooses that option; a
+    // click on a disabled label chooses nothing (Z at frame 5 ends it then).
+    struct Case {
+        int x, y, disabled, expected, frames;
+    };
+    for (const Case& c : {Case{612, 375, -1, 1, 4}, Case{412, 375, 1, 0, 4}, Case{612, 375, 1, 0, 6}}) {
+        SCOPED_TRACE(c.x);
+        Restart();
+        plat::InjectMouse(1000, 10, 0);
+        Click(2, c.x, c.y);
+        Tap(5, plat::key::Z);
+        std::vector<DialogOption> options = pictured;
+        if (c.disabled >= 0) options[c.disabled].Enabled = false;
+        auto dialog = std::make_shared<DPanelChoice>("都市開発", "", options);
+        DPanelChoice* d = dialog.get();
+        const int depth = US::ShowCardDialog(dialog, false);
+        bool stopped = true;
+        EXPECT_EQ(dlg::RunTwoWay(depth, c.disabled, "", true, 1.0, 0, &stopped,
+                                 [d](int x, int y) { return d->OptionAt(x, y); }),
+                  c.expected);
+        EXPECT_FALSE(stopped);
+        EXPECT_EQ(FramesRun(), c.frames);
+        US::HideCardDialog(depth);
+    }
+}
+
 TEST_F(ScreenDialogTest, CounterPickerWrapsAndRefusesEmptyKinds) {
     const int counts[6] = {1, 0, 0, 0, 0, 0};
     const int depth = Show<DFairy2>("増やすカウンターを選んでください...\n\n\n", counts);
@@ -312,6 +361,33 @@ TEST_F(HandSelectionTest, ToggleModeRaisesSelectedCardsAndXEnds) {
     EXPECT_EQ(pos, (std::vector<int>{0}));
     EXPECT_EQ(raised, (std::vector<double>{522, 522, 537}));
     for (const auto& c : hand_) EXPECT_EQ(PlaceOf(*c).TargetY, 537);   // laid back on the row
+}
+
+TEST_F(HandSelectionTest, DecideButtonEndsAMultipleSelectionLikeX) {
+    EXPECT_EQ(tablepick::MostSelectable(HandSelectRequest::TOGGLE, {1, 0, 1, 1}), 3);
+    EXPECT_EQ(tablepick::MostSelectable(HandSelectRequest::TWO_NAMES, {1, 0, 1, 1}), 2);
+    EXPECT_EQ(tablepick::MostSelectable(HandSelectRequest::TWO_NAMES, {0, 1, 0, 0}), 1);
+    const int bx = (tablepick::kDecideLeft + tablepick::kDecideRight) / 2;
+    const int by = (tablepick::kDecideTop + tablepick::kDecideBottom) / 2;
+
+    std::vector<int> pos;
+    Tap(2, plat::key::Z);               // card 0 on
+    Click(4, bx, by);
+    EXPECT_EQ(tablepick::SelectHand(Request(HandSelectRequest::TOGGLE, {1, 1, 1, 1}), pos), 0);
+    EXPECT_EQ(pos, (std::vector<int>{0}));
+    EXPECT_EQ(FramesRun(), 6);
+
+    // Two names without cancel: the button refuses until two are chosen.
+    Restart();
+    Tap(2, plat::key::Z);               // card 0
+    Click(4, bx, by);                   // refused
+    Tap(6, plat::key::Right);
+    Tap(8, plat::key::Right);
+    Tap(10, plat::key::Z);              // card 2, another name
+    Click(12, bx, by);
+    EXPECT_EQ(tablepick::SelectHand(Request(HandSelectRequest::TWO_NAMES, {1, 1, 1, 1}), pos), 0);
+    EXPECT_EQ(pos, (std::vector<int>{0, 2}));
+    EXPECT_EQ(FramesRun(), 14);
 }
 
 TEST_F(HandSelectionTest, TwoDifferentNamesRefusesTheSameNameAndEndsOnlyWithTwo) {
@@ -517,8 +593,10 @@ TEST_F(ScreenDialogTest, WinnerNumberCountsUpInFallingSteps) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(CountUpStep(c.value, c.end), c.next);
     }
-    DWinner w({{1, 2, 12, 0, "二位"}, {2, 1, 25, 3, "勝者"}}, 0, 25);
+    DWinner w({{1, 2, 12, 0, "二位"}, {2, 1, 25, 3, "勝者"}}, 0, 25, 1);
     EXPECT_EQ(w.Lines.front().Name, "勝者");
+    EXPECT_EQ(w.OwnRow(), 1) << "the local player's row after the ranking";
+    for (int own : {0, 3, 9}) EXPECT_EQ(DWinner(w.Lines, 0, 25, own).OwnRow(), -1) << own;
     for (int i = 0; i < 30; ++i) w.Move();
     EXPECT_EQ(w.Value, 25);
 }

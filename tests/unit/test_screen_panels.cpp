@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -156,6 +157,14 @@ TEST_F(ScreenPanels, TutorialRowsAreParsedSkippedOrEndTheTable) {
     EXPECT_EQ(p.Picture, 14);
     EXPECT_EQ(p.PictureX, 600);
     EXPECT_EQ(p.PictureY, 450);
+    EXPECT_EQ(p.MarkerX, 0);
+    EXPECT_EQ(p.MarkerY, 0);
+    // Two more integers place the page's marker; other trailing fields do not.
+    ASSERT_EQ(ParseTutorialRow(sjis::FromUtf8("3,2,1,本文,1,560,250,1,512,465,14,600,450,700,90"), &p, nullptr), 0);
+    EXPECT_EQ(p.MarkerX, 700);
+    EXPECT_EQ(p.MarkerY, 90);
+    ASSERT_EQ(ParseTutorialRow(sjis::FromUtf8(cases[1].line), &p, nullptr), 0);
+    EXPECT_EQ(p.MarkerX, 0);
 }
 
 TEST_F(ScreenPanels, TutorialFileSkipsHeaderAndBlankPagesAndStopsAtAShortLine) {
@@ -226,6 +235,19 @@ TEST_F(ScreenPanels, ShippedTutorialLoadsAndFitsTheBalloon) {
         picture |= p.Picture != 0;
         EXPECT_TRUE(p.Picture == 0 || (p.Picture >= 14 && p.Picture <= 19)) << p.Page;
         EXPECT_TRUE(p.Guide >= 0 && p.Guide <= 2 && p.Marker >= 0 && p.Marker <= 3) << p.Page;
+        // A marker circles what its page explains, not one fixed spot.
+        EXPECT_TRUE(p.Marker == 0 || p.MarkerX != 0 || p.MarkerY != 0) << p.Page;
+        // The balloon stays in one place, so the click that turns a page
+        // lands on the balloon again instead of closing the tutorial.
+        EXPECT_EQ(p.BalloonX, pages.front().BalloonX) << p.Page;
+        EXPECT_EQ(p.BalloonY, pages.front().BalloonY) << p.Page;
+        if (p.Arrow) {
+            // The arrow (60 x 60) keeps off the page text and out from under the guide (240 x 380 at (225, 345)).
+            const bool onText = std::abs(p.ArrowX - p.BalloonX) < 190 + 30 && std::abs(p.ArrowY - p.BalloonY) < 70 + 30;
+            const bool underGuide = p.Guide > 0 && std::abs(p.ArrowX - 225) < 120 + 30 && std::abs(p.ArrowY - 345) < 190 + 30;
+            EXPECT_FALSE(onText) << p.Page;
+            EXPECT_FALSE(underGuide) << p.Page;
+        }
     }
     EXPECT_TRUE(guide[1] && guide[2] && marker[1] && marker[2] && marker[3] && wait && arrow && picture);
     EXPECT_EQ(pages.back().Wait, 0) << "the last page closes on Next anyway";
@@ -597,6 +619,30 @@ TEST_F(ScreenPanels, ViewsNeverChangeTheGame) {
 
 // ---------------------------------------------------------------------------
 // Battle log view
+
+TEST_F(ScreenPanels, BattleLogOpensAtTheLatestTurn) {
+    World().State = 2;
+    GameRecord& rec = Save().Record;
+    rec.Entries.clear();
+    auto turn = [&rec](int lines) {
+        rec.Entries.push_back(GameRecordEntry{gamerecord::kCodeTurnStart, 0, 1, {}});
+        for (int i = 0; i < lines; ++i) rec.Entries.push_back(GameRecordEntry{});
+    };
+    for (int t = 0; t < 10; ++t) turn(5);
+    // A long last turn: its start comes to the top.
+    turn(40);
+    UBattleLog log;
+    log.Message(1, 0, 0);
+    const int lastTurnHeight = 40 * 20 + 20 + 12;   // forty lines and the turn line with its bar
+    EXPECT_DOUBLE_EQ(log.ScrollY, UBattleLog::kTop - (log.ContentHeight() - lastTurnHeight));
+    // A short last turn: as far down as the view goes.
+    turn(2);
+    log.Message(0, 0, 0);
+    log.Message(1, 0, 0);
+    EXPECT_DOUBLE_EQ(log.ScrollY, log.BottomLimit());
+    EXPECT_LT(log.ScrollY, UBattleLog::kTop);
+    rec.Entries.clear();
+}
 
 TEST_F(ScreenPanels, BattleLogOpensClosesAndScrollsWithinItsLimits) {
     World().State = 2;  // a game is running

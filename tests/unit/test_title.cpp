@@ -375,6 +375,32 @@ TEST_F(TitleTest, OfflineItemStartsAGameThroughTheLobbyScreen) {
     EXPECT_EQ(Title().TitleState, TITLE::STATE_LOBBY);
 }
 
+TEST_F(TitleTest, PlayAgainOpensTheSameKindOfLobby) {
+    struct Case {
+        int localOnly, matching;
+        bool host;
+        int players, kind, expectedPlayers;
+    };
+    for (const Case& c : {Case{1, 0, true, 3, PlayAgainRequest::OFFLINE, 3}, Case{1, 0, true, 7, PlayAgainRequest::OFFLINE, 4},
+                          Case{0, 0, true, 4, PlayAgainRequest::HOST, 0}, Case{0, 1, true, 4, PlayAgainRequest::VERSUS_PAGE, 0},
+                          Case{0, 0, false, 4, PlayAgainRequest::VERSUS_PAGE, 0}}) {
+        const PlayAgainRequest r = PlayAgainFor(c.localOnly, c.matching, c.host, c.players);
+        EXPECT_EQ(r.Kind, c.kind);
+        EXPECT_EQ(r.Players, c.expectedPlayers);
+    }
+    // A new title scene with an offline request skips the picture and opens
+    // the offline lobby for as many players as the game left.
+    PendingPlayAgain() = PlayAgainFor(1, 0, true, 2);
+    ASSERT_TRUE(Until([&] {
+        const CWorld& w = World();
+        return Title().TitleState == TITLE::STATE_LOBBY && w.Players.size() == 1 && w.Players[0]->Ready;
+    })) << "state " << Title().TitleState;
+    EXPECT_EQ(World().LocalOnly, 1);
+    EXPECT_EQ(World().PlayerCount, 2);
+    EXPECT_EQ(Title().Page, 2);
+    EXPECT_EQ(PendingPlayAgain().Kind, PlayAgainRequest::NONE);
+}
+
 TEST_F(TitleTest, EscapeLeavesTheLobbyBackToTheVersusItem) {
     ToOfflineLobby();
     Tap(plat::key::Escape);

@@ -644,14 +644,13 @@ void PaintCard(const CatalogItem& it, const PaintContext& ctx) {
     rs.size = 13;
     rs.color = pal::kInk;
     std::string rules = c.rules;
-    if (rules.empty()) rules = c.fromMaster ? TypeLine(c) : "カードID " + std::to_string(c.id) + "\n" + c.identifier;
+    if (rules.empty()) rules = c.fromMaster ? TypeLine(c) : "No. " + std::to_string(c.id);
     TextBox(18, ry + 3, w - 36, h - ry - 22, rules, rs, kCenter, true, 8);
     // footer
     TextStyle ft;
     ft.size = 10;
     ft.color = RGBA{255, 250, 235, 220};
-    Text(w - 14, h - 14, "No." + std::to_string(c.id), ft, kRight);
-    if (!c.identifier.empty()) Text(14, h - 14, c.identifier, ft, kLeft);
+    Text(w - 14, h - 14, "No. " + std::to_string(c.id), ft, kRight);
 }
 
 // Pictures of the in-game tutorial: small diagrams on a parchment panel.

@@ -428,14 +428,7 @@ void PaintBackground(const CatalogItem& it, const PaintContext&) {
                 Text(434, 142, "プレイヤー", st, kRight);
                 Line(86, 204, 434, 204, 1, WithAlpha(pal::kGold, 130));
                 Text(510, 84, "サプライ", st, kLeft);
-                // caption of the variant rule switch (128..351 x 447..473;
-                // its check box is drawn at the left end)
-                TextStyle vs;
-                vs.size = 15;
-                vs.bold = true;
-                vs.color = pal::kWhite;
-                vs.edge = Hex(0x0A1028);
-                Text(160, 460 - LineHeight(vs) / 2.0, "ハンドエリミネーション", vs, kLeft);
+                // the variant rule switch (128..351 x 447..473) is drawn by the screen
             } else {
                 Panel(8, 120, 470, 420, 14, SchemeByName("navy"), true);
                 Panel(500, 120, 516, 420, 14, SchemeByName("navy"), true);
