@@ -42,6 +42,10 @@ int GetDrawScreen();
 int ClearDrawScreen();
 // Shows the back buffer (whatever the draw target is).
 int ScreenFlip();
+// The cost floor of a frame on this window and renderer: the mean
+// microseconds of clearing the back buffer and showing it, over `frames`
+// frames (the window shows black meanwhile). 0 without a window.
+double MeasurePresentFloor(int frames = 60);
 
 // Drawing state.
 int SetDrawBlendMode(int mode, int param);                      // param: opacity 0..255

@@ -14,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/Clock.h"
 #include "platform/FileReader.h"
 #include "platform/System.h"
 #include "platform/sdl/Backend.h"
@@ -593,6 +594,26 @@ int ScreenFlip() {
     SDL_RenderPresent(b.renderer);
     if (g.target != kBackBuffer) ApplyTarget();
     return 0;
+}
+
+double MeasurePresentFloor(int frames) {
+    auto& b = B();
+    if (b.mode != Mode::kWindow || !b.renderer || frames <= 0) return 0.0;
+    SDL_Renderer* r = b.renderer;
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    long long total = 0;
+    // The first frame warms the renderer up and is not counted.
+    for (int i = 0; i <= frames; ++i) {
+        const long long start = GetNowMicro();
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_RenderPresent(r);
+        if (i > 0) total += GetNowMicro() - start;
+    }
+    ApplyTarget();
+    return static_cast<double>(total) / frames;
 }
 
 // ---- Drawing state ----
