@@ -77,6 +77,11 @@ int DrawModiGraphF(float x1, float y1, float x2, float y2, float x3, float y3, f
                    int handle, bool trans);
 int DrawRectGraph(int destX, int destY, int srcX, int srcY, int w, int h, int handle, bool trans, bool turn = false);
 
+// On the software renderer, pictures with large opaque or empty parts are
+// drawn part by part when that gives the same pixels faster (on by default;
+// tests compare with the draw in one piece).
+void SetSplitDraws(bool on);
+
 struct Vertex {
     float x, y;                     // screen position
     float u, v;                     // texture coordinate 0..1

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "TestSupport.h"
 #include "app/Image2.h"
 #include "platform/Platform.h"
 #include "screen/scGame.h"
@@ -28,11 +29,7 @@ int PatternScreen(int w, int h, bool alpha, int seed) {
 class BackgroundCache : public ::testing::Test {
 protected:
     void SetUp() override {
-        restore_ = plat::Started();
-        plat::End();
-        plat::InitOptions opt;
-        opt.softwareCanvas = true;
-        ASSERT_EQ(plat::Init(opt), 0);
+        ASSERT_TRUE(canvas_.ok());
         CImage& im = Images();
         im.Background[0] = PatternScreen(1024, 600, false, 0);
         im.Background[1] = PatternScreen(1024, 600, false, 90);
@@ -44,12 +41,6 @@ protected:
         CImage& im = Images();
         im.Background[0] = im.Background[1] = 0;
         for (int i = 0; i < 3; ++i) im.Battle[i] = 0;
-        plat::End();
-        if (restore_) {
-            plat::InitOptions opt;
-            opt.headless = true;
-            plat::Init(opt);
-        }
     }
 
     // The picture drawn layer by layer, the way the background looks at
@@ -77,9 +68,9 @@ protected:
         return diff;
     }
 
+    CanvasLibrary canvas_;
     int screen_ = 0;
     int expected_ = 0;
-    bool restore_ = false;
 };
 
 TEST_F(BackgroundCache, EveryFrameMatchesTheLayersDrawnOneByOne) {
