@@ -40,5 +40,6 @@ void FrameStats::Print(std::FILE* out) const {
     double mean;
     long long p99, max;
     Summary(&mean, &p99, &max);
-    std::fprintf(out, "frames=%lld mean_us=%.1f p99_us=%lld max_us=%lld\n", Frames(), mean, p99, max);
+    std::fprintf(out, "frames=%lld mean_us=%.1f p99_us=%lld max_us=%lld present_floor_us=%.1f\n", Frames(), mean, p99,
+                 max, presentFloor_);
 }

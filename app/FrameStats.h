@@ -11,9 +11,13 @@ public:
     long long Frames() const { return static_cast<long long>(samples_.size()); }
     // mean, 99th percentile and maximum in microseconds.
     void Summary(double* mean, long long* p99, long long* max) const;
+    // The mean cost of showing a cleared frame on this window (0 without one).
+    void SetPresentFloor(double us) { presentFloor_ = us; }
+    double PresentFloor() const { return presentFloor_; }
     void Print(std::FILE* out) const;
 
 private:
     long long start_ = -1;
+    double presentFloor_ = 0.0;
     std::vector<long long> samples_;
 };

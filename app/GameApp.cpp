@@ -167,6 +167,8 @@ int GameApp::Startup() {
 
     // The saved window size.
     if (Cfg().WindowSize >= 0 && Cfg().WindowSize < 9) SetWindowScale(Cfg().WindowSize);
+    // What showing a bare frame costs here, beside which the frame work reads.
+    if (Options.stats) FrameStats::Instance().SetPresentFloor(plat::MeasurePresentFloor(60));
 
     // 7. The 1024 x 600 drawing surface.
     OffScreen = plat::MakeScreen(1024, 600, false);

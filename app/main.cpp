@@ -49,8 +49,9 @@ void PrintHelp() {
         "                     per core); the lines are the same, in the same order, whatever N is\n"
         "  --replay FILE...   play recorded games headless (the .replay beside a battle log) and print the\n"
         "                     game_end line each ended with; --data DIR reads plain data files\n"
-        "  --stats            print the frame count and mean/p99/max frame work time (microseconds) and the\n"
-        "                     network counters at exit\n"
+        "  --stats            print the frame count and mean/p99/max frame work time (microseconds), the\n"
+        "                     cost of showing a bare frame on this window (present_floor_us, 0 headless)\n"
+        "                     and the network counters at exit\n"
         "  --help             show this help\n");
 }
 

@@ -42,6 +42,10 @@ int GetDrawScreen();
 int ClearDrawScreen();
 // Shows the back buffer (whatever the draw target is).
 int ScreenFlip();
+// The cost floor of a frame on this window and renderer: the mean
+// microseconds of clearing the back buffer and showing it, over `frames`
+// frames (the window shows black meanwhile). 0 without a window.
+double MeasurePresentFloor(int frames = 60);
 
 // Drawing state.
 int SetDrawBlendMode(int mode, int param);                      // param: opacity 0..255
@@ -72,6 +76,11 @@ int DrawModiGraph(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4
 int DrawModiGraphF(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                    int handle, bool trans);
 int DrawRectGraph(int destX, int destY, int srcX, int srcY, int w, int h, int handle, bool trans, bool turn = false);
+
+// On the software renderer, pictures with large opaque or empty parts are
+// drawn part by part when that gives the same pixels faster (on by default;
+// tests compare with the draw in one piece).
+void SetSplitDraws(bool on);
 
 struct Vertex {
     float x, y;                     // screen position

@@ -373,19 +373,50 @@ int UInput::Draw() {
 
 OBackGround::OBackGround(int backIndex) : BackIndex(backIndex) {}
 
+OBackGround::~OBackGround() {
+    if (cache_) plat::DeleteGraph(cache_);
+}
+
 int OBackGround::Move() {
     if (Frame < 1000) ++Frame;
     return 0;
 }
 
-int OBackGround::Draw() {
+namespace {
+int OrnamentAlpha(int frame) { return frame > 50 ? std::min(5 * frame - 245, 255) : 0; }
+}  // namespace
+
+void OBackGround::DrawLayers() const {
     const CImage& im = Images();
     if (BackIndex >= 0 && BackIndex < IMGMAX::BACKGROUND) plat::DrawGraph(0, 0, im.Background[BackIndex], false);
-    if (Frame > 50) {
-        const int a = std::min(5 * Frame - 245, 255);
+    const int a = OrnamentAlpha(Frame);
+    if (a > 0) {
         table::DrawAt(im.Battle[0], 256, 415, 1.0, 0.0, a);
         table::DrawAt(im.Battle[1], 767, 529, 1.0, 0.0, a);
         table::DrawAt(im.Battle[2], 927, 224, 1.0, 0.0, a);
     }
+}
+
+int OBackGround::Draw() {
+    if (OrnamentAlpha(Frame) < 255) {
+        DrawLayers();
+        return 0;
+    }
+    if (cachedIndex_ != BackIndex) {
+        if (!cache_) cache_ = plat::MakeScreen(1024, 600, false);
+        if (!cache_) {
+            DrawLayers();
+            return 0;
+        }
+        // The same draws on a cleared opaque off-screen like the scene's give
+        // the same pixels.
+        const int target = plat::GetDrawScreen();
+        plat::SetDrawScreen(cache_);
+        plat::ClearDrawScreen();
+        DrawLayers();
+        plat::SetDrawScreen(target);
+        cachedIndex_ = BackIndex;
+    }
+    plat::DrawGraph(0, 0, cache_, false);
     return 0;
 }

@@ -71,11 +71,19 @@ public:
     int Draw() override;
 };
 
-// The table background and its three ornaments (depth 1).
+// The table background and its three ornaments (depth 1). Once the
+// ornaments have faded in, the picture no longer changes: it is composed once
+// into an off-screen of its own and copied whole each frame.
 class OBackGround : public CDisplayObject {
 public:
     explicit OBackGround(int backIndex);
+    ~OBackGround() override;
     int Move() override;
     int Draw() override;
     int BackIndex;
+
+private:
+    void DrawLayers() const;
+    int cache_ = 0;           // the composed picture, 0 until composed
+    int cachedIndex_ = -1;    // the BackIndex the cache shows
 };

@@ -14,6 +14,7 @@
 #include <memory>
 #include <unordered_map>
 
+#include "platform/Clock.h"
 #include "platform/FileReader.h"
 #include "platform/System.h"
 #include "platform/sdl/Backend.h"
@@ -32,6 +33,10 @@ struct TextureRef {
     SDL_Texture* tex = nullptr;
     int w = 0, h = 0;     // full texture size
     bool opaque = false;  // no alpha channel: "trans" draws need no blending
+    // On the software renderer, a picture with large opaque or empty parts:
+    // its opaque parts (copied without blending) and its partly transparent
+    // parts (blended); the empty rest is skipped. Empty: drawn in one piece.
+    std::vector<SDL_Rect> solidParts, blendParts;
     TextureRef(SDL_Texture* t, int tw, int th, bool op) : tex(t), w(tw), h(th), opaque(op) {}
     ~TextureRef() {
         if (tex) SDL_DestroyTexture(tex);
@@ -139,6 +144,61 @@ bool AllOpaque(SDL_Surface* s) {
     return opaque;
 }
 
+bool g_splitDraws = true;
+
+bool SoftwareRenderer() {
+    SDL_RendererInfo info{};
+    return B().renderer && SDL_GetRendererInfo(B().renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+}
+
+// Cuts an ARGB8888 picture into rows of 16 x 16 tiles and each row into runs
+// of tiles that are all opaque, all empty or mixed. Kept only when blending
+// every pixel would cost clearly more than drawing the parts.
+void SplitByAlpha(SDL_Surface* s, TextureRef* ref) {
+    constexpr int kTile = 16;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    std::vector<SDL_Rect> solid, blend;
+    long long plainArea = 0;  // pixels that need no blending
+    for (int ty = 0; ty < s->h; ty += kTile) {
+        const int th = std::min(kTile, s->h - ty);
+        int runKind = -1, runStart = 0;
+        auto close = [&](int end) {
+            if (runKind < 0 || end <= runStart) return;
+            const SDL_Rect r{runStart, ty, end - runStart, th};
+            if (runKind == 1) solid.push_back(r);
+            if (runKind == 2) blend.push_back(r);
+            if (runKind != 2) plainArea += static_cast<long long>(r.w) * r.h;
+        };
+        for (int tx = 0; tx < s->w; tx += kTile) {
+            const int tw = std::min(kTile, s->w - tx);
+            bool anyOpaque = false, anyEmpty = false, anyPartial = false;
+            for (int y = ty; y < ty + th; ++y) {
+                const Uint32* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch);
+                for (int x = tx; x < tx + tw; ++x) {
+                    const Uint32 a = row[x] >> 24;
+                    anyOpaque |= a == 0xFF;
+                    anyEmpty |= a == 0;
+                    anyPartial |= a != 0 && a != 0xFF;
+                }
+            }
+            const int kind = anyPartial || (anyOpaque && anyEmpty) ? 2 : anyOpaque ? 1 : 0;
+            if (kind != runKind) {
+                close(tx);
+                runKind = kind;
+                runStart = tx;
+            }
+        }
+        close(s->w);
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    const long long area = static_cast<long long>(s->w) * s->h;
+    const std::size_t pieces = solid.size() + blend.size();
+    if (plainArea * 4 >= area && pieces <= 96 && area >= 64 * 64) {
+        ref->solidParts = std::move(solid);
+        ref->blendParts = std::move(blend);
+    }
+}
+
 // Makes a texture of a decoded picture. Pictures without any transparent
 // pixel become textures without alpha, which draw without blending.
 std::shared_ptr<TextureRef> TextureFromSurface(SDL_Surface* s) {
@@ -160,13 +220,17 @@ std::shared_ptr<TextureRef> TextureFromSurface(SDL_Surface* s) {
         t = nullptr;
     }
     const int w = use->w, h = use->h;
-    SDL_FreeSurface(use);
+    if (opaque) SDL_FreeSurface(use);
     if (!t) {
         LogPrintf("graphics: texture creation failed: %s\n", SDL_GetError());
+        if (!opaque) SDL_FreeSurface(argb);
         return nullptr;
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    return std::make_shared<TextureRef>(t, w, h, opaque);
+    auto ref = std::make_shared<TextureRef>(t, w, h, opaque);
+    if (!opaque && SoftwareRenderer()) SplitByAlpha(argb, ref.get());
+    if (!opaque) SDL_FreeSurface(argb);
+    return ref;
 }
 
 // Loads an image file's bytes into an Image covering the whole picture.
@@ -283,6 +347,35 @@ void PrepareShape(Color c) {
     SDL_SetRenderDrawColor(B().renderer, col.r, col.g, col.b, col.a);
 }
 
+// An unscaled blended draw of a split picture into an off-screen: its opaque
+// parts are copied, its mixed parts blended, its empty parts skipped. The
+// pixels are those of the draw in one piece (blending an opaque pixel copies
+// it, an empty one leaves the target as it was). False when it does not apply.
+bool DrawInParts(const Image& img, const SDL_FRect& dst, bool trans) {
+    const TextureRef& ref = *img.tex;
+    auto& g = G();
+    if (!g_splitDraws || (ref.solidParts.empty() && ref.blendParts.empty())) return false;
+    if (g.target == kBackBuffer || img.src.x != 0 || img.src.y != 0 || img.src.w != ref.w || img.src.h != ref.h)
+        return false;
+    if (dst.w != static_cast<float>(img.src.w) || dst.h != static_cast<float>(img.src.h)) return false;
+    if (SdlBlend(trans, ref.opaque) != SDL_BLENDMODE_BLEND || Opacity() != 255 || g.br != 255 || g.bg != 255 ||
+        g.bb != 255)
+        return false;
+    // The renderer places a draw at the truncated corner.
+    const float x = static_cast<float>(static_cast<int>(dst.x));
+    const float y = static_cast<float>(static_cast<int>(dst.y));
+    SDL_Texture* t = ref.tex;
+    auto draw = [&](const SDL_Rect& part) {
+        const SDL_FRect to{x + part.x, y + part.y, static_cast<float>(part.w), static_cast<float>(part.h)};
+        SDL_RenderCopyF(B().renderer, t, &part, &to);
+    };
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    for (const SDL_Rect& part : ref.solidParts) draw(part);
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    for (const SDL_Rect& part : ref.blendParts) draw(part);
+    return true;
+}
+
 // Draws an image into dst (top-left corner and size), rotated by angle
 // (radians) about center (relative to dst; null = the middle).
 int DrawImage(int handle, const SDL_FRect& dstIn, double angle, const SDL_FPoint* center, bool trans, bool turn,
@@ -306,6 +399,7 @@ int DrawImage(int handle, const SDL_FRect& dstIn, double angle, const SDL_FPoint
     SDL_Texture* t = img->tex->tex;
     PrepareTexture(t, trans, img->tex->opaque);
     int rc;
+    if (angle == 0.0 && !turn && !vturn && DrawInParts(*img, dst, trans)) return 0;
     if (angle == 0.0 && !turn && !vturn) {
         rc = SDL_RenderCopyF(B().renderer, t, &img->src, &dst);
     } else {
@@ -593,6 +687,28 @@ int ScreenFlip() {
     SDL_RenderPresent(b.renderer);
     if (g.target != kBackBuffer) ApplyTarget();
     return 0;
+}
+
+void SetSplitDraws(bool on) { g_splitDraws = on; }
+
+double MeasurePresentFloor(int frames) {
+    auto& b = B();
+    if (b.mode != Mode::kWindow || !b.renderer || frames <= 0) return 0.0;
+    SDL_Renderer* r = b.renderer;
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_RenderSetClipRect(r, nullptr);
+    long long total = 0;
+    // The first frame warms the renderer up and is not counted.
+    for (int i = 0; i <= frames; ++i) {
+        const long long start = GetNowMicro();
+        SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        SDL_RenderPresent(r);
+        if (i > 0) total += GetNowMicro() - start;
+    }
+    ApplyTarget();
+    return static_cast<double>(total) / frames;
 }
 
 // ---- Drawing state ----

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -68,6 +70,58 @@ void ApplyWindowSize() {
     }
 }
 
+// The renderer asked for by VELLMORA_RENDERER: "software", "accelerated", or
+// (unset, "auto") the accelerated one unless its OpenGL driver rasterises on
+// the processor.
+enum class RendererWish { kAuto, kSoftware, kAccelerated };
+
+RendererWish WishedRenderer() {
+    const char* v = std::getenv("VELLMORA_RENDERER");
+    const std::string w = v ? v : "";
+    if (w == "software") return RendererWish::kSoftware;
+    if (w == "accelerated" || w == "opengl") return RendererWish::kAccelerated;
+    if (!w.empty() && w != "auto") LogPrintf("platform: unknown VELLMORA_RENDERER \"%s\", using auto\n", w.c_str());
+    return RendererWish::kAuto;
+}
+
+// Whether the renderer is OpenGL on a driver that rasterises on the
+// processor (Mesa's llvmpipe, softpipe, swrast).
+bool OnSoftwareRasteriser(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name) return false;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;  // opengl, opengles2
+    using GetStringFn = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const unsigned char* text = getString(0x1F01);  // GL_RENDERER
+    if (!text) return false;
+    std::string name(reinterpret_cast<const char*>(text));
+    LogPrintf("platform: OpenGL driver %s\n", name.c_str());
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+        if (name.find(soft) != std::string::npos) return true;
+    return false;
+}
+
+SDL_Renderer* CreateSoftwareRenderer(SDL_Window* w) {
+    // The finished frame goes straight to the window system; left to itself
+    // SDL may show it through an OpenGL texture, a second pass on a
+    // processor-rasterised driver.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+}
+
+// On a processor-rasterised OpenGL driver SDL's own software renderer draws
+// the game's frames faster (fewer passes over the pixels, no texture
+// uploads through the driver): it takes over, when it can be had.
+void PreferSoftwareOnSoftRasteriser() {
+    auto& b = B();
+    if (!OnSoftwareRasteriser(b.renderer)) return;
+    SDL_DestroyRenderer(b.renderer);
+    b.renderer = CreateSoftwareRenderer(b.window);
+    if (!b.renderer) b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+}
+
 int CreateWindowAndRenderer(const InitOptions& opt) {
     auto& b = B();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -82,19 +136,21 @@ int CreateWindowAndRenderer(const InitOptions& opt) {
         LogPrintf("platform: window creation failed: %s\n", SDL_GetError());
         return -1;
     }
-    b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!b.renderer) {
-        LogPrintf("platform: accelerated renderer unavailable (%s), using software\n", SDL_GetError());
-        b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    const RendererWish wish = WishedRenderer();
+    if (wish != RendererWish::kSoftware) {
+        b.renderer = SDL_CreateRenderer(b.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (!b.renderer) LogPrintf("platform: accelerated renderer unavailable (%s), using software\n", SDL_GetError());
     }
+    if (!b.renderer) b.renderer = CreateSoftwareRenderer(b.window);
+    if (b.renderer && wish == RendererWish::kAuto) PreferSoftwareOnSoftRasteriser();
     if (!b.renderer) {
         LogPrintf("platform: renderer creation failed: %s\n", SDL_GetError());
         return -1;
     }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(b.renderer, &info) == 0) LogPrintf("platform: renderer %s\n", info.name);
     ApplyWindowSize();
     SDL_ShowWindow(b.window);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(b.renderer, &info) == 0) LogPrintf("platform: renderer %s\n", info.name);
     if (!opt.iconPath.empty()) SetWindowIconFromFile(opt.iconPath);
     b.active = true;
     return 0;
