@@ -584,15 +584,15 @@ void OSupply::DrawTurnState(const CBattle& b, double ly) const {
     const CImage& im = Images();
     const int top = static_cast<int>(ly) + 48;
     plat::SetDrawBlendMode(plat::kBlendAlpha, 200);
-    plat::DrawBox(598, top, 784, top + 44, plat::GetColor(16, 20, 40), true);
+    plat::DrawBox(558, top, 722, top + 44, plat::GetColor(16, 20, 40), true);
     plat::SetDrawBlendMode(plat::kBlendNone, 0);
-    plat::DrawBox(598, top, 784, top + 44, plat::GetColor(200, 170, 90), false);
+    plat::DrawBox(558, top, 722, top + 44, plat::GetColor(200, 170, 90), false);
     const plat::Color white = plat::GetColor(255, 255, 255), gold = plat::GetColor(255, 222, 140);
     const plat::Color edge = plat::GetColor(0, 0, 0);
     const std::string whose = LocalHumanTurn() ? std::string("あなたの番") : b.CurrentPlayer->Name + "の番";
-    DrawTextAligned(691, top + 4, gold, edge, im.FontDialog, 2, "%s", sjis::CutToBytes(whose, 22).c_str());
+    DrawTextAligned(640, top + 4, gold, edge, im.FontDialog, 2, "%s", sjis::CutToBytes(whose, 22).c_str());
     const int buys = b.Phase <= PHASE::BUY && b.BuyState == 0 ? 1 : 0;
-    DrawTextAligned(691, top + 24, white, edge, im.FontDialog, 2, "リンク%d  購入%d  コイン%d", std::max(b.Links, 0), buys,
+    DrawTextAligned(640, top + 24, white, edge, im.FontDialog, 2, "リンク%d  購入%d  コイン%d", std::max(b.Links, 0), buys,
                     std::max(b.Coins, 0));
 }
 

@@ -26,7 +26,7 @@ grep -q "即位しました。\|大陸は混沌に包まれました。" <(iconv
 shot=("$work"/game/ScreenShot/ScreenShot*.png)
 check="$(dirname "$bin")/tests/vm_imagecheck"
 read -r pr pg pb plate < <("$check" "${shot[0]}" 622 52 120 100)
-read -r r g b box < <("$check" "${shot[0]}" 600 157 182 42)
+read -r r g b box < <("$check" "${shot[0]}" 560 157 160 42)
 [ "$plate" -ge 1000 ] && [ $(( (pr + pg + pb) / 3 )) -le 115 ] ||
   { echo "FAIL: the round plate is covered ($pr $pg $pb, $plate colours)"; exit 1; }
 [ $(( (r + g + b) / 3 )) -le 90 ] && [ "$box" -ge 200 ] ||
