@@ -79,7 +79,19 @@ int OActionWindow::Move() {
     const CInputState& in = Input();
     int cx = 0, cy = 0;
     const int image = ActionLog().CardAt(in.MouseX, in.MouseY, &cx, &cy);
-    if (image != 0) SetDetail(1, image, cx, cy);
+    if (image != 0) {
+        SetDetail(1, image, cx, cy);
+    } else if (const CBattle* b = table::Battle(); b && b->CurrentPlayer && Opacity > 0) {
+        // The cards of the play row, the last laid on top.
+        const Pile& used = b->CurrentPlayer->Used;
+        for (auto it = used.rbegin(); it != used.rend(); ++it) {
+            const CardPlace& at = PlaceOf(**it);
+            if (std::fabs(in.MouseX - at.X) <= 22 && std::fabs(in.MouseY - at.Y) <= 29) {
+                SetDetail(1, (*it)->Image(), static_cast<int>(at.X), static_cast<int>(at.Y));
+                break;
+            }
+        }
+    }
     return 0;
 }
 
