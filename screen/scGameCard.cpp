@@ -24,6 +24,7 @@
 #include "rules/TurnActions.h"
 #include "rules/World.h"
 #include "screen/TableInput.h"
+#include "screen/dialogs/DialogKit.h"
 #include "util/Sjis.h"
 
 namespace table {
@@ -410,13 +411,16 @@ void DrawMoveGlow(double x, double y, int hw, int hh, int frame) {
     plat::SetDrawBlendMode(plat::kBlendNone, 0);
 }
 
+// A card effect is picking a supply pile (its own marks and prompt say what
+// a click does).
+bool EffectPicksPile(const CBattle& b) {
+    return std::any_of(std::begin(b.Supply), std::end(b.Supply), [](const SupplyPile& s) { return s.Selectable != 0; });
+}
+
 // The local player may buy from the supply now (nothing bought or laid yet,
 // no card effect picking a pile).
 bool LocalMayBuy(const CBattle& b) {
-    if (!LocalHumanTurn() || b.Phase != PHASE::BUY || b.BuyState != 0) return false;
-    for (const SupplyPile& s : b.Supply)
-        if (s.Selectable) return false;
-    return true;
+    return LocalHumanTurn() && b.Phase == PHASE::BUY && b.BuyState == 0 && !EffectPicksPile(b);
 }
 
 bool InBox(int x, int y, int x1, int y1, int x2, int y2) { return x > x1 && x < x2 && y > y1 && y < y2; }
@@ -565,9 +569,7 @@ void OSupply::ExplainPileClick(const CBattle& b) const {
     if (!top || price < 0) return;
     std::string hint = FormatText256("%s（価格 %d・残り %d枚）", top->Name(), price,
                                      static_cast<int>(b.Supply[over.Select].Cards.size()));
-    bool picking = false;   // a card effect picks a pile: its own prompt says what a click does
-    for (const SupplyPile& s : b.Supply) picking = picking || s.Selectable;
-    if (LocalHumanTurn() && !picking && (b.Phase == PHASE::MAIN || b.Phase == PHASE::BUY) &&
+    if (LocalHumanTurn() && !EffectPicksPile(b) && (b.Phase == PHASE::MAIN || b.Phase == PHASE::BUY) &&
         !(b.UiLock & (UILOCK::NO_SUPPLY | UILOCK::NO_BUY))) {
         if (b.BuyState != 0) hint += "：このターンはもう購入できません";
         else if (price > b.Coins) hint += "：コインが足りません";
@@ -584,9 +586,8 @@ void OSupply::DrawTurnState(const CBattle& b, double ly) const {
     const CImage& im = Images();
     const int top = static_cast<int>(ly) + 48;
     plat::SetDrawBlendMode(plat::kBlendAlpha, 200);
-    plat::DrawBox(558, top, 722, top + 44, plat::GetColor(16, 20, 40), true);
+    dlg::DrawFramedPanel(558, top, 722, top + 44);
     plat::SetDrawBlendMode(plat::kBlendNone, 0);
-    plat::DrawBox(558, top, 722, top + 44, plat::GetColor(200, 170, 90), false);
     const plat::Color white = plat::GetColor(255, 255, 255), gold = plat::GetColor(255, 222, 140);
     const plat::Color edge = plat::GetColor(0, 0, 0);
     const std::string whose = LocalHumanTurn() ? std::string("あなたの番") : b.CurrentPlayer->Name + "の番";
@@ -742,9 +743,8 @@ void OPrincessField::DrawUnbacked(const CGamePlayer& p) const {
     const CImage& im = Images();
     const int a = std::min(Frame * 12, 200);
     plat::SetDrawBlendMode(plat::kBlendAlpha, a);
-    plat::DrawBox(6, 318, 92, 412, plat::GetColor(16, 20, 40), true);
+    dlg::DrawFramedPanel(6, 318, 92, 412);
     plat::SetDrawBlendMode(plat::kBlendNone, 0);
-    plat::DrawBox(6, 318, 92, 412, plat::GetColor(200, 170, 90), false);
     const plat::Color white = plat::GetColor(255, 255, 255), gold = plat::GetColor(255, 222, 140);
     const plat::Color edge = plat::GetColor(0, 0, 0);
     DrawTextAligned(49, 326, gold, edge, im.FontMessage, 2, "%s", sjis::CutToBytes(p.Name, 12).c_str());

@@ -9,6 +9,7 @@
 #include "app/Sound2.h"
 #include "display/Indicators.h"
 #include "display/StdBox.h"
+#include "platform/Graphics.h"
 #include "platform/InputDevice.h"
 #include "rules/Battle.h"
 #include "rules/EventKinds.h"
@@ -174,6 +175,21 @@ int RunCounterPicker(int depth, const int counts[6]) {
     return stopped ? -1 : kind;
 }
 
+
+void DrawFramedPanel(int left, int top, int right, int bottom) {
+    plat::DrawBox(left, top, right, bottom, plat::GetColor(18, 22, 46), true);
+    plat::DrawBox(left, top, right, bottom, plat::GetColor(214, 176, 90), false);
+}
+
+void DrawGoldButton(int left, int top, int right, int bottom, const char* text, bool hovered, bool enabled,
+                    int textDown) {
+    const plat::Color face = !enabled ? plat::GetColor(110, 110, 120)
+                             : hovered ? plat::GetColor(255, 226, 140) : plat::GetColor(226, 186, 96);
+    plat::DrawBox(left, top, right, bottom, face, true);
+    plat::DrawBox(left, top, right, bottom, plat::GetColor(90, 60, 20), false);
+    DrawTextAligned((left + right) / 2, top + textDown, plat::GetColor(40, 30, 10), plat::GetColor(255, 246, 220),
+                    Images().FontDialog, 2, "%s", text);
+}
 
 bool VictimTimeOver(int& frames) {
     ++frames;

@@ -62,6 +62,13 @@ int RunCounterPicker(int depth, const int counts[6]);
 // The kind under the mouse in the counter grid, or -1.
 int CounterKindAt(int mx, int my);
 
+// A dark panel with a gold frame, drawn in the caller's blend mode.
+void DrawFramedPanel(int left, int top, int right, int bottom);
+// A gold push button with its text centred, text lowered by `textDown`
+// pixels from the top; a dimmed one when it cannot be pressed.
+void DrawGoldButton(int left, int top, int right, int bottom, const char* text, bool hovered, bool enabled = true,
+                    int textDown = 7);
+
 // Whether (x, y) lies strictly inside the rectangle.
 inline bool Inside(int x, int y, int left, int top, int right, int bottom) {
     return x > left && x < right && y > top && y < bottom;

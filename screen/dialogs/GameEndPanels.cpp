@@ -7,6 +7,7 @@
 #include "app/Image2.h"
 #include "app/InputState.h"
 #include "platform/Graphics.h"
+#include "screen/dialogs/DialogKit.h"
 
 namespace {
 const plat::Color kWhite = plat::GetColor(255, 255, 255);
@@ -37,23 +38,14 @@ int DWinner::OwnRow() const {
 }
 
 namespace {
-const plat::Color kPanel = plat::GetColor(18, 22, 46);
-const plat::Color kFrame = plat::GetColor(214, 176, 90);
-
-// An opaque panel with a gold frame.
+// An opaque panel with a gold frame and a darker inner line.
 void DrawPanel(int left, int top, int right, int bottom) {
-    plat::DrawBox(left, top, right, bottom, kPanel, true);
-    plat::DrawBox(left, top, right, bottom, kFrame, false);
+    dlg::DrawFramedPanel(left, top, right, bottom);
     plat::DrawBox(left + 3, top + 3, right - 3, bottom - 3, plat::GetColor(120, 96, 48), false);
 }
 
 void DrawResultButton(int left, int right, const char* text, bool hovered) {
-    const CImage& im = Images();
-    plat::DrawBox(left, kResultButtonTop, right, kResultButtonBottom,
-                  hovered ? plat::GetColor(255, 226, 140) : plat::GetColor(226, 186, 96), true);
-    plat::DrawBox(left, kResultButtonTop, right, kResultButtonBottom, plat::GetColor(90, 60, 20), false);
-    DrawTextAligned((left + right) / 2, kResultButtonTop + 11, plat::GetColor(40, 30, 10), plat::GetColor(255, 246, 220),
-                    im.FontDialog, 2, "%s", text);
+    dlg::DrawGoldButton(left, kResultButtonTop, right, kResultButtonBottom, text, hovered, true, 11);
 }
 }  // namespace
 

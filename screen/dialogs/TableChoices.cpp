@@ -71,17 +71,11 @@ public:
         if (a <= 0) return 0;
         const CImage& im = Images();
         plat::SetDrawBlendMode(plat::kBlendAlpha, a * 210 / 255);
-        plat::DrawBox(372, kDecideTop - 2, kDecideRight + 2, kDecideBottom + 2, plat::GetColor(16, 20, 44), true);
+        dlg::DrawFramedPanel(372, kDecideTop - 2, kDecideRight + 2, kDecideBottom + 2);
         plat::SetDrawBlendMode(plat::kBlendAlpha, a);
-        plat::DrawBox(372, kDecideTop - 2, kDecideRight + 2, kDecideBottom + 2, plat::GetColor(214, 176, 90), false);
         DrawTextAligned(462, kDecideTop + 7, plat::GetColor(255, 255, 255), plat::GetColor(20, 20, 40), im.FontDialog, 2,
                         "選択 %d / %d 枚", Chosen, Most);
-        const plat::Color face = !Ready ? plat::GetColor(110, 110, 120)
-                                 : Hovered ? plat::GetColor(255, 226, 140) : plat::GetColor(226, 186, 96);
-        plat::DrawBox(kDecideLeft, kDecideTop, kDecideRight, kDecideBottom, face, true);
-        plat::DrawBox(kDecideLeft, kDecideTop, kDecideRight, kDecideBottom, plat::GetColor(90, 60, 20), false);
-        DrawTextAligned((kDecideLeft + kDecideRight) / 2, kDecideTop + 7, plat::GetColor(40, 30, 10),
-                        plat::GetColor(255, 246, 220), im.FontDialog, 2, "決定");
+        dlg::DrawGoldButton(kDecideLeft, kDecideTop, kDecideRight, kDecideBottom, "決定", Hovered, Ready);
         plat::SetDrawBlendMode(plat::kBlendNone, 0);
         return 0;
     }
