@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Clock.h"
+#include "platform/Graphics.h"
 
 FrameStats& FrameStats::Instance() {
     static FrameStats stats;
@@ -40,6 +41,15 @@ void FrameStats::Print(std::FILE* out) const {
     double mean;
     long long p99, max;
     Summary(&mean, &p99, &max);
-    std::fprintf(out, "frames=%lld mean_us=%.1f p99_us=%lld max_us=%lld present_floor_us=%.1f\n", Frames(), mean, p99,
-                 max, presentFloor_);
+    std::fprintf(out, "frames=%lld mean_us=%.1f p99_us=%lld max_us=%lld present_floor_us=%.1f copy_floor_us=%.1f\n",
+                 Frames(), mean, p99, max, presentFloor_, copyFloor_);
+    // How the frames were drawn: whole, only where they changed, or not at all.
+    const plat::RedrawStats r = plat::GetRedrawStats();
+    if (r.frames > 0)
+        std::fprintf(out,
+                     "redraw frames=%lld whole=%lld partial=%lld unchanged=%lld broken=%lld drawn_share=%.3f "
+                     "mismatch_frames=%lld mismatch_pixels=%lld\n",
+                     r.frames, r.whole, r.partial, r.unchanged, r.broken,
+                     static_cast<double>(r.drawnPixels) / (static_cast<double>(r.frames) * 1024.0 * 600.0),
+                     r.mismatchFrames, r.mismatchPixels);
 }

@@ -14,10 +14,13 @@ public:
     // The mean cost of showing a cleared frame on this window (0 without one).
     void SetPresentFloor(double us) { presentFloor_ = us; }
     double PresentFloor() const { return presentFloor_; }
+    // The same with a window-sized picture copied whole before showing it.
+    void SetCopyFloor(double us) { copyFloor_ = us; }
     void Print(std::FILE* out) const;
 
 private:
     long long start_ = -1;
     double presentFloor_ = 0.0;
+    double copyFloor_ = 0.0;
     std::vector<long long> samples_;
 };

@@ -168,11 +168,19 @@ int GameApp::Startup() {
     // The saved window size.
     if (Cfg().WindowSize >= 0 && Cfg().WindowSize < 9) SetWindowScale(Cfg().WindowSize);
     // What showing a bare frame costs here, beside which the frame work reads.
-    if (Options.stats) FrameStats::Instance().SetPresentFloor(plat::MeasurePresentFloor(60));
+    if (Options.stats) {
+        FrameStats::Instance().SetPresentFloor(plat::MeasurePresentFloor(60));
+        FrameStats::Instance().SetCopyFloor(plat::MeasureCopyFloor(60));
+    }
 
     // 7. The 1024 x 600 drawing surface.
     OffScreen = plat::MakeScreen(1024, 600, false);
     plat::SetDrawScreen(OffScreen);
+    // Its frames are drawn again only where they change (VELLMORA_REDRAW=whole:
+    // always whole; =check: each frame also drawn whole aside and compared).
+    const char* redrawEnv = std::getenv("VELLMORA_REDRAW");
+    const std::string redraw = redrawEnv ? redrawEnv : "";
+    if (redraw != "whole") plat::SetRetainedScreen(OffScreen, redraw == "check");
 
     // 8. The overlay root lives until exit.
     Scenes().Overlay = std::make_shared<CDisplayObject>(0.0, 0.0, 1.0, 0.0, 0, 0, 0, 0, 0);

@@ -46,6 +46,27 @@ int ScreenFlip();
 // microseconds of clearing the back buffer and showing it, over `frames`
 // frames (the window shows black meanwhile). 0 without a window.
 double MeasurePresentFloor(int frames = 60);
+// The same with a picture of the window's size copied whole before showing
+// it: the least any frame that shows a picture costs. 0 without a window.
+double MeasureCopyFloor(int frames = 60);
+
+// The off-screen whose draws are kept for the frame and drawn again only where
+// they changed from the last frame (0: none). The frame ends when the
+// off-screen is drawn elsewhere or read; its pixels are those of drawing every
+// draw at once. A frame that does not start by clearing it is drawn whole.
+// check (tests): each frame is also drawn whole aside and the pixels compared.
+int SetRetainedScreen(int handle, bool check = false);
+struct RedrawStats {
+    long long frames = 0;       // frames of the kept off-screen
+    long long whole = 0;        // drawn whole
+    long long partial = 0;      // drawn only where they changed
+    long long unchanged = 0;    // nothing changed
+    long long broken = 0;       // drawn at once: a picture they draw changed within the frame
+    long long drawnPixels = 0;  // pixels drawn again in all
+    long long mismatchFrames = 0;  // checking: frames that differ from the frame drawn whole
+    long long mismatchPixels = 0;
+};
+RedrawStats GetRedrawStats();
 
 // Drawing state.
 int SetDrawBlendMode(int mode, int param);                      // param: opacity 0..255

@@ -18,6 +18,7 @@
 #include "platform/FileReader.h"
 #include "platform/System.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/Retained.h"
 #include "util/Sjis.h"
 
 namespace plat {
@@ -233,6 +234,7 @@ FontHandle* FindFont(int font) {
 void DropEntry(std::list<CachedText>::iterator it) {
     auto& f = F();
     f.cachedPixels -= static_cast<long long>(it->w) * it->h;
+    detail::TextureGone(it->tex);
     if (it->tex) SDL_DestroyTexture(it->tex);
     f.index.erase(it->key);
     f.lru.erase(it);
@@ -241,6 +243,7 @@ void DropEntry(std::list<CachedText>::iterator it) {
 void ClearCache() {
     auto& f = F();
     for (auto& e : f.lru) {
+        detail::TextureGone(e.tex);
         if (e.tex) SDL_DestroyTexture(e.tex);
     }
     f.lru.clear();
@@ -296,6 +299,7 @@ const CachedText* CachedLine(int font, const FontHandle& fh, const std::string& 
     entry.tex = SDL_CreateTextureFromSurface(B().renderer, s);
     SDL_FreeSurface(s);
     if (!entry.tex) return nullptr;
+    detail::TextureCreated(entry.tex);
     SDL_SetTextureBlendMode(entry.tex, SDL_BLENDMODE_BLEND);
     f.lru.push_front(std::move(entry));
     f.index[key] = f.lru.begin();

@@ -18,6 +18,7 @@
 #include "platform/FileReader.h"
 #include "platform/System.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/Retained.h"
 
 namespace plat {
 
@@ -39,6 +40,7 @@ struct TextureRef {
     std::vector<SDL_Rect> solidParts, blendParts;
     TextureRef(SDL_Texture* t, int tw, int th, bool op) : tex(t), w(tw), h(th), opaque(op) {}
     ~TextureRef() {
+        detail::TextureGone(tex);
         if (tex) SDL_DestroyTexture(tex);
     }
     TextureRef(const TextureRef&) = delete;
@@ -227,6 +229,7 @@ std::shared_ptr<TextureRef> TextureFromSurface(SDL_Surface* s) {
         return nullptr;
     }
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+    detail::TextureCreated(t);
     auto ref = std::make_shared<TextureRef>(t, w, h, opaque);
     if (!opaque && SoftwareRenderer()) SplitByAlpha(argb, ref.get());
     if (!opaque) SDL_FreeSurface(argb);
@@ -367,7 +370,7 @@ bool DrawInParts(const Image& img, const SDL_FRect& dst, bool trans) {
     SDL_Texture* t = ref.tex;
     auto draw = [&](const SDL_Rect& part) {
         const SDL_FRect to{x + part.x, y + part.y, static_cast<float>(part.w), static_cast<float>(part.h)};
-        SDL_RenderCopyF(B().renderer, t, &part, &to);
+        detail::RenderCopyF(t, &part, &to);
     };
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
     for (const SDL_Rect& part : ref.solidParts) draw(part);
@@ -401,10 +404,10 @@ int DrawImage(int handle, const SDL_FRect& dstIn, double angle, const SDL_FPoint
     int rc;
     if (angle == 0.0 && !turn && !vturn && DrawInParts(*img, dst, trans)) return 0;
     if (angle == 0.0 && !turn && !vturn) {
-        rc = SDL_RenderCopyF(B().renderer, t, &img->src, &dst);
+        rc = detail::RenderCopyF(t, &img->src, &dst);
     } else {
         int flip = (turn ? SDL_FLIP_HORIZONTAL : 0) | (vturn ? SDL_FLIP_VERTICAL : 0);
-        rc = SDL_RenderCopyExF(B().renderer, t, &img->src, &dst, angle * kRadToDeg, center,
+        rc = detail::RenderCopyExF(t, &img->src, &dst, angle * kRadToDeg, center,
                                static_cast<SDL_RendererFlip>(flip));
     }
     return rc == 0 ? 0 : -1;
@@ -420,7 +423,7 @@ int DrawTriangles(const SDL_Vertex* v, int count, const int* indices, int indexC
     } else {
         SDL_SetRenderDrawBlendMode(B().renderer, SdlBlend(trans));
     }
-    return SDL_RenderGeometry(B().renderer, t, v, count, indices, indexCount) == 0 ? 0 : -1;
+    return detail::RenderGeometry(t, v, count, indices, indexCount) == 0 ? 0 : -1;
 }
 
 SDL_Color Modulate(Uint8 r, Uint8 gg, Uint8 b, Uint8 a) {
@@ -447,6 +450,7 @@ SDL_Surface* ReadArea(int x1, int y1, int x2, int y2) {
         return s;
     }
     SDL_Rect r{x1, y1, x2 - x1, y2 - y1};
+    detail::BeforeReadTarget();
     if (SDL_RenderReadPixels(B().renderer, &r, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
         LogPrintf("graphics: cannot read the screen: %s\n", SDL_GetError());
         SDL_FreeSurface(s);
@@ -498,6 +502,7 @@ void GraphicsEnd() {
     if (B().renderer) SDL_SetRenderTarget(B().renderer, nullptr);
     g.images.clear();
     g.target = kBackBuffer;
+    detail::TextureGone(B().canvasBack);
     if (B().canvasBack) SDL_DestroyTexture(B().canvasBack);
     B().canvasBack = nullptr;
 }
@@ -509,6 +514,7 @@ void GraphicsResizeBackBuffer() {
     if (b.canvasBack) SDL_QueryTexture(b.canvasBack, nullptr, nullptr, &w, &h);
     if (b.canvasBack && w == b.graphW && h == b.graphH) return;
     SDL_SetRenderTarget(b.renderer, nullptr);
+    detail::TextureGone(b.canvasBack);
     if (b.canvasBack) SDL_DestroyTexture(b.canvasBack);
     b.canvasBack = SDL_CreateTexture(b.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, b.graphW,
                                      b.graphH);
@@ -517,6 +523,7 @@ void GraphicsResizeBackBuffer() {
         return;
     }
     SDL_SetTextureScaleMode(b.canvasBack, SDL_ScaleModeLinear);
+    detail::TextureCreated(b.canvasBack);
     SDL_SetRenderTarget(b.renderer, b.canvasBack);
     SDL_SetRenderDrawBlendMode(b.renderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(b.renderer, 0, 0, 0, 255);
@@ -528,13 +535,13 @@ int DrawTexture(SDL_Texture* tex, const SDL_Rect& src, const SDL_FRect& dst, boo
     if (!CanDraw() || !tex) return 0;
     if (!Visible()) return 0;
     PrepareTexture(tex, trans);
-    return SDL_RenderCopyF(B().renderer, tex, &src, &dst) == 0 ? 0 : -1;
+    return detail::RenderCopyF(tex, &src, &dst) == 0 ? 0 : -1;
 }
 
 int FillRect(const SDL_FRect& r, Uint8 red, Uint8 green, Uint8 blue) {
     if (!CanDraw() || !Visible()) return 0;
     PrepareShape(GetColor(red, green, blue));
-    return SDL_RenderFillRectF(B().renderer, &r) == 0 ? 0 : -1;
+    return detail::RenderFillRectF(&r) == 0 ? 0 : -1;
 }
 
 }  // namespace detail
@@ -603,6 +610,7 @@ int MakeScreen(int w, int h, bool withAlpha) {
             return 0;
         }
         SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+        detail::TextureCreated(t);
         img.tex = std::make_shared<TextureRef>(t, w, h, !withAlpha);
         SDL_SetRenderTarget(r, t);
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -675,7 +683,7 @@ int ClearDrawScreen() {
     SDL_Renderer* r = B().renderer;
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, 0, 0, 0, transparent ? 0 : 255);
-    return SDL_RenderClear(r) == 0 ? 0 : -1;
+    return detail::RenderClear() == 0 ? 0 : -1;
 }
 
 int ScreenFlip() {
@@ -691,24 +699,80 @@ int ScreenFlip() {
 
 void SetSplitDraws(bool on) { g_splitDraws = on; }
 
-double MeasurePresentFloor(int frames) {
-    auto& b = B();
-    if (b.mode != Mode::kWindow || !b.renderer || frames <= 0) return 0.0;
-    SDL_Renderer* r = b.renderer;
+int SetRetainedScreen(int handle, bool check) {
+    detail::SetRetainedCheck(check);
+    if (handle == 0) {
+        detail::SetRetainedTexture(nullptr);
+        return 0;
+    }
+    const Image* img = Find(handle);
+    if (!img || !img->screen) return -1;
+    if (img->tex) detail::SetRetainedTexture(img->tex->tex);
+    return 0;
+}
+
+RedrawStats GetRedrawStats() {
+    const detail::RetainedStats& s = detail::GetRetainedStats();
+    RedrawStats out;
+    out.frames = s.frames;
+    out.whole = s.wholeFrames;
+    out.partial = s.partialFrames;
+    out.unchanged = s.unchangedFrames;
+    out.broken = s.brokenFrames;
+    out.drawnPixels = s.drawnPixels;
+    out.mismatchFrames = s.mismatchFrames;
+    out.mismatchPixels = s.mismatchPixels;
+    return out;
+}
+
+namespace {
+
+// The mean microseconds of clearing the window, copying picture (when given)
+// over it and showing it. The first frame warms the renderer up and is not
+// counted.
+double MeasureFrames(int frames, SDL_Texture* picture) {
+    SDL_Renderer* r = B().renderer;
     SDL_SetRenderTarget(r, nullptr);
     SDL_RenderSetClipRect(r, nullptr);
     long long total = 0;
-    // The first frame warms the renderer up and is not counted.
     for (int i = 0; i <= frames; ++i) {
         const long long start = GetNowMicro();
         SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
+        if (picture) SDL_RenderCopy(r, picture, nullptr, nullptr);
         SDL_RenderPresent(r);
         if (i > 0) total += GetNowMicro() - start;
     }
     ApplyTarget();
     return static_cast<double>(total) / frames;
+}
+
+}  // namespace
+
+double MeasurePresentFloor(int frames) {
+    auto& b = B();
+    if (b.mode != Mode::kWindow || !b.renderer || frames <= 0) return 0.0;
+    return MeasureFrames(frames, nullptr);
+}
+
+double MeasureCopyFloor(int frames) {
+    auto& b = B();
+    if (b.mode != Mode::kWindow || !b.renderer || frames <= 0) return 0.0;
+    // A picture of the window's size, not one colour.
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, b.graphW, b.graphH, 32, SDL_PIXELFORMAT_RGB888);
+    if (!s) return 0.0;
+    for (int y = 0; y < s->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) row[x] = static_cast<Uint32>((x * 7) ^ (y * 13)) * 2654435761u;
+    }
+    SDL_Texture* t = SDL_CreateTextureFromSurface(b.renderer, s);
+    SDL_FreeSurface(s);
+    if (!t) return 0.0;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    const double us = MeasureFrames(frames, t);
+    SDL_DestroyTexture(t);
+    return us;
 }
 
 // ---- Drawing state ----
@@ -870,8 +934,8 @@ int DrawRectGraph(int destX, int destY, int srcX, int srcY, int w, int h, int ha
     SDL_FRect dst{static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(sw), static_cast<float>(sh)};
     SDL_Texture* t = img->tex->tex;
     PrepareTexture(t, trans, img->tex->opaque);
-    int rc = turn ? SDL_RenderCopyExF(B().renderer, t, &src, &dst, 0.0, nullptr, SDL_FLIP_HORIZONTAL)
-                  : SDL_RenderCopyF(B().renderer, t, &src, &dst);
+    int rc = turn ? detail::RenderCopyExF(t, &src, &dst, 0.0, nullptr, SDL_FLIP_HORIZONTAL)
+                  : detail::RenderCopyF(t, &src, &dst);
     return rc == 0 ? 0 : -1;
 }
 
@@ -913,7 +977,7 @@ int DrawBox(int x1, int y1, int x2, int y2, Color color, bool fill) {
     if (x1 == x2 || y1 == y2) return 0;
     PrepareShape(color);
     SDL_Rect r{x1, y1, x2 - x1, y2 - y1};
-    int rc = fill ? SDL_RenderFillRect(B().renderer, &r) : SDL_RenderDrawRect(B().renderer, &r);
+    int rc = fill ? detail::RenderFillRect(&r) : detail::RenderDrawRect(&r);
     return rc == 0 ? 0 : -1;
 }
 
@@ -921,7 +985,7 @@ int DrawLine(int x1, int y1, int x2, int y2, Color color, int thickness) {
     if (!CanDraw() || !Visible()) return 0;
     if (thickness <= 1) {
         PrepareShape(color);
-        return SDL_RenderDrawLine(B().renderer, x1, y1, x2, y2) == 0 ? 0 : -1;
+        return detail::RenderDrawLine(x1, y1, x2, y2) == 0 ? 0 : -1;
     }
     const float dx = static_cast<float>(x2 - x1), dy = static_cast<float>(y2 - y1);
     const float len = std::sqrt(dx * dx + dy * dy);
@@ -968,13 +1032,13 @@ int DrawCircle(int x, int y, int r, Color color, bool fill) {
             SDL_FPoint{cx + rad * static_cast<float>(std::cos(a)), cy + rad * static_cast<float>(std::sin(a))};
     }
     PrepareShape(color);
-    return SDL_RenderDrawLinesF(B().renderer, pts.data(), static_cast<int>(pts.size())) == 0 ? 0 : -1;
+    return detail::RenderDrawLinesF(pts.data(), static_cast<int>(pts.size())) == 0 ? 0 : -1;
 }
 
 int DrawPixel(int x, int y, Color color) {
     if (!CanDraw() || !Visible()) return 0;
     PrepareShape(color);
-    return SDL_RenderDrawPoint(B().renderer, x, y) == 0 ? 0 : -1;
+    return detail::RenderDrawPoint(x, y) == 0 ? 0 : -1;
 }
 
 // ---- Saving and reading back ----
@@ -1023,6 +1087,7 @@ Color GetPixel(int x, int y) {
     if (x < 0 || y < 0 || x >= tw || y >= th) return 0;
     Uint32 px = 0;
     SDL_Rect r{x, y, 1, 1};
+    detail::BeforeReadTarget();
     if (SDL_RenderReadPixels(B().renderer, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return 0;
     return px & 0xFFFFFFu;
 }
@@ -1035,6 +1100,7 @@ Color GetPixelAlpha(int x, int y, int* alpha) {
     if (x < 0 || y < 0 || x >= tw || y >= th) return 0;
     Uint32 px = 0;
     SDL_Rect r{x, y, 1, 1};
+    detail::BeforeReadTarget();
     if (SDL_RenderReadPixels(B().renderer, &r, SDL_PIXELFORMAT_ARGB8888, &px, 4) != 0) return 0;
     if (alpha) *alpha = static_cast<int>(px >> 24);
     return px & 0xFFFFFFu;
