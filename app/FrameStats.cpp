@@ -47,9 +47,9 @@ void FrameStats::Print(std::FILE* out) const {
     const plat::RedrawStats r = plat::GetRedrawStats();
     if (r.frames > 0)
         std::fprintf(out,
-                     "redraw frames=%lld whole=%lld partial=%lld unchanged=%lld broken=%lld drawn_share=%.3f "
+                     "redraw frames=%lld whole=%lld partial=%lld unchanged=%lld broken=%lld not_shown=%lld drawn_share=%.3f "
                      "mismatch_frames=%lld mismatch_pixels=%lld\n",
-                     r.frames, r.whole, r.partial, r.unchanged, r.broken,
+                     r.frames, r.whole, r.partial, r.unchanged, r.broken, r.skippedPresents,
                      static_cast<double>(r.drawnPixels) / (static_cast<double>(r.frames) * 1024.0 * 600.0),
                      r.mismatchFrames, r.mismatchPixels);
 }

@@ -63,6 +63,7 @@ struct RedrawStats {
     long long unchanged = 0;    // nothing changed
     long long broken = 0;       // drawn at once: a picture they draw changed within the frame
     long long drawnPixels = 0;  // pixels drawn again in all
+    long long skippedPresents = 0;  // frames not shown again: the window showed them already
     long long mismatchFrames = 0;  // checking: frames that differ from the frame drawn whole
     long long mismatchPixels = 0;
 };

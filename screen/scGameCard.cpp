@@ -402,10 +402,11 @@ namespace {
 
 int Pulse(int f, int speed) { return 128 + std::abs(2 * ((speed * f) % 128) - 128); }
 
-// A soft gold frame around a card that can be used or bought now.
-void DrawMoveGlow(double x, double y, int hw, int hh, int frame) {
+// A soft gold frame around a card that can be used or bought now. It holds
+// still: a table waiting for the player's move draws nothing new.
+void DrawMoveGlow(double x, double y, int hw, int hh) {
     const int cx = static_cast<int>(x), cy = static_cast<int>(y);
-    plat::SetDrawBlendMode(plat::kBlendAdd, 96 + Pulse(frame, 3) / 3);
+    plat::SetDrawBlendMode(plat::kBlendAdd, 160);
     const plat::Color gold = plat::GetColor(255, 210, 90);
     for (int k = 0; k < 3; ++k) plat::DrawBox(cx - hw - k, cy - hh - k, cx + hw + k + 1, cy + hh + k + 1, gold, false);
     plat::SetDrawBlendMode(plat::kBlendNone, 0);
@@ -525,7 +526,7 @@ int OSupply::Draw() {
         }
         if (pile.Selectable) DrawAt(im.Battle[60], x, y, 1.0, 0.0, 255, plat::kBlendAdd);
         else if (top && i < SLOT::PRINCESS_FIRST && mayBuy && b->PriceOf(i) >= 0 && b->PriceOf(i) <= b->Coins)
-            DrawMoveGlow(x, y, 22, 29, f);
+            DrawMoveGlow(x, y, 22, 29);
     }
 
     // Princess market button.
@@ -711,7 +712,7 @@ int OCenterHand::Draw() {
         const CardPlace& at = PlaceOf(c);
         if (i == cursor || &c == dragged || at.Delay < 0) continue;
         const double y = at.Y - (i == hovered ? 12 : 0);
-        if (mine && CCardEffect::Destination(c, *b, *p) != -1) DrawMoveGlow(at.X, y, 42, 58, Frame);
+        if (mine && CCardEffect::Destination(c, *b, *p) != -1) DrawMoveGlow(at.X, y, 42, 58);
         DrawAt(CardPicture(1, c.Image()), at.X, y);
     }
     if (cursor >= 0) {

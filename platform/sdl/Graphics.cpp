@@ -691,8 +691,10 @@ int ScreenFlip() {
     auto& b = B();
     if (b.mode != Mode::kWindow || !b.renderer) return 0;
     auto& g = G();
+    if (detail::PresentSkippable()) return 0;  // the window already shows this frame
     if (g.target != kBackBuffer) SDL_SetRenderTarget(b.renderer, nullptr);
     SDL_RenderPresent(b.renderer);
+    detail::WindowPresented();
     if (g.target != kBackBuffer) ApplyTarget();
     return 0;
 }
@@ -720,6 +722,7 @@ RedrawStats GetRedrawStats() {
     out.unchanged = s.unchangedFrames;
     out.broken = s.brokenFrames;
     out.drawnPixels = s.drawnPixels;
+    out.skippedPresents = s.skippedPresents;
     out.mismatchFrames = s.mismatchFrames;
     out.mismatchPixels = s.mismatchPixels;
     return out;
@@ -744,6 +747,7 @@ double MeasureFrames(int frames, SDL_Texture* picture) {
         SDL_RenderPresent(r);
         if (i > 0) total += GetNowMicro() - start;
     }
+    detail::WindowStale();
     ApplyTarget();
     return static_cast<double>(total) / frames;
 }

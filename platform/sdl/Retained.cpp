@@ -67,6 +67,13 @@ struct State {
     RetainedStats stats;
     bool check = false;                // draw each frame whole beside it and compare
     SDL_Texture* checkTex = nullptr;
+    // The window: the last copy of the retained screen into it, and whether
+    // anything was drawn into it since it was last shown.
+    Cmd windowCopy;
+    bool hasWindowCopy = false;
+    bool windowDrawn = false;
+    bool copySkipped = false;
+    bool windowStale = true;  // shown, exposed or resized: show it again
 };
 
 State& S() {
@@ -401,6 +408,12 @@ void OnRetained(Fn&& fn) {
     SDL_RenderSetClipRect(r, clipOn ? &clip : nullptr);
 }
 
+// The retained screen's pixels changed.
+void BumpRetained() {
+    auto& s = S();
+    if (s.retained) Info(s.retained).version = s.nextVersion++;
+}
+
 // A picture the frame draws changes before the frame is finished: what was
 // kept is drawn now, and the rest of the frame at once.
 void BreakFrame() {
@@ -414,6 +427,7 @@ void BreakFrame() {
     s.broken = true;
     s.lastValid = false;
     ++s.stats.brokenFrames;
+    BumpRetained();
 }
 
 bool Keeping() {
@@ -452,8 +466,24 @@ int Submit(Cmd& c, const SDL_Vertex* v = nullptr, const int* idx = nullptr, cons
             l.cmds.push_back(c);
             return 0;
         }
+        BumpRetained();  // drawn at once
     } else if (!s.replaying) {
-        if (SDL_Texture* target = SDL_GetRenderTarget(R())) TextureWillChange(target);
+        if (SDL_Texture* target = SDL_GetRenderTarget(R())) {
+            TextureWillChange(target);
+        } else {
+            // The window. The retained screen copied again as it was last
+            // shown, with nothing else drawn, need not be drawn nor shown.
+            if (c.tex) c.version = Info(c.tex).version;
+            if (c.tex && c.tex == s.retained && (c.op == Op::Copy || c.op == Op::CopyEx)) {
+                if (!s.windowStale && !s.windowDrawn && s.hasWindowCopy && Same(s.last, c, s.last, s.windowCopy)) {
+                    s.copySkipped = true;
+                    return 0;
+                }
+                s.windowCopy = c;
+                s.hasWindowCopy = true;
+            }
+            s.windowDrawn = true;
+        }
     }
     return Execute(c, v, idx, pts, nullptr) == 0 ? 0 : -1;
 }
@@ -534,6 +564,7 @@ void CommitRetained() {
                 s.stats.drawnPixels += sum;
             }
         }
+        if (all || !areas.empty()) BumpRetained();
         if (all) {
             ++s.stats.wholeFrames;
             s.stats.drawnPixels += whole;
@@ -603,6 +634,29 @@ void TextureGone(SDL_Texture* tex) {
     }
     TextureWillChange(tex);
     s.textures.erase(tex);
+}
+
+bool PresentSkippable() {
+    auto& s = S();
+    const bool skip = s.copySkipped && !s.windowDrawn && !s.windowStale;
+    s.copySkipped = false;
+    if (skip) ++s.stats.skippedPresents;
+    return skip;
+}
+
+void WindowPresented() {
+    auto& s = S();
+    s.windowDrawn = false;
+    s.copySkipped = false;
+    s.windowStale = false;
+}
+
+void WindowStale() { S().windowStale = true; }
+
+void RetainedLost() {
+    auto& s = S();
+    s.lastValid = false;
+    BumpRetained();
 }
 
 void BeforeReadTarget() {

@@ -32,6 +32,15 @@ void TextureWillChange(SDL_Texture* tex);
 void TextureGone(SDL_Texture* tex);
 // Before reading pixels of the current target.
 void BeforeReadTarget();
+// The window: true when this frame drew nothing into it and only skipped
+// copying the unchanged retained screen (showing it again would change
+// nothing); after showing it; when the window system may have lost it
+// (exposed, resized, shown something else).
+bool PresentSkippable();
+void WindowPresented();
+void WindowStale();
+// The renderer lost the off-screens' pixels: the next frame is drawn whole.
+void RetainedLost();
 
 // The renderer calls, kept or drawn.
 int RenderCopyF(SDL_Texture* t, const SDL_Rect* src, const SDL_FRect* dst);
@@ -54,6 +63,7 @@ struct RetainedStats {
     long long unchangedFrames = 0;
     long long brokenFrames = 0;   // drawn at once because a picture changed within the frame
     long long drawnPixels = 0;    // pixels of the areas drawn again
+    long long skippedPresents = 0; // frames not shown again: nothing changed
     long long mismatchFrames = 0; // checking: frames whose pixels differ from the frame drawn whole
     long long mismatchPixels = 0;
 };

@@ -15,6 +15,7 @@
 #include "platform/FileReader.h"
 #include "platform/System.h"
 #include "platform/sdl/Backend.h"
+#include "platform/sdl/Retained.h"
 
 namespace plat {
 
@@ -46,6 +47,7 @@ void ApplyWindowSize() {
     auto& b = B();
     if (!b.window) return;
     if (b.renderer) SDL_RenderSetLogicalSize(b.renderer, b.graphW, b.graphH);
+    detail::WindowStale();
     if (!b.windowed) return;
     int w = std::max(1, static_cast<int>(b.graphW * b.extendRate));
     int h = std::max(1, static_cast<int>(b.graphH * b.extendRate));
@@ -321,6 +323,12 @@ bool ProcessMessage() {
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) b.closeRequested = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) b.active = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) b.active = false;
+            detail::WindowStale();  // exposed, resized, shown: show the frame again
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            detail::WindowStale();
+            detail::RetainedLost();
             break;
         default:
             break;
