@@ -1,7 +1,9 @@
 #include "app/Config.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "app/ErrorReport.h"
 #include "app/IniFile.h"
 #include "platform/FileReader.h"
+#include "platform/System.h"
 #include "util/Sjis.h"
 
 namespace {
@@ -37,6 +40,47 @@ int WriteWholeFile(const std::string& path, const std::vector<unsigned char>& by
     return 0;
 }
 
+// True when something that is not a regular file sits at path.
+bool IsSomethingElse(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+// Keeps a settings file about to be replaced as "<file>.<version>.bak".
+void KeepBackup(const std::string& path, int version) {
+    std::vector<unsigned char> bytes;
+    std::FILE* f = IsSomethingElse(path) ? nullptr : std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return;
+    unsigned char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.insert(bytes.end(), buf, buf + n);
+    std::fclose(f);
+    const std::string backup = path + "." + std::to_string(version) + ".bak";
+    if (WriteWholeFile(backup, bytes) == 0)
+        plat::LogPrintf("config: %s is of version %d; kept as %s\n", path.c_str(), version, backup.c_str());
+}
+
+// A setting's value from the file: its default when absent, not a number or
+// out of its range (the last two noted in the log).
+int CheckedSetting(const CIniFile& ini, const SettingEntry& e) {
+    if (!ini.Has(e.section, e.key)) return e.defaultValue;
+    const std::string text = ini.GetString(e.section, e.key, "");
+    const int value = ini.GetInt(e.section, e.key, e.defaultValue);
+    const bool number = !text.empty() && (std::isdigit(static_cast<unsigned char>(text[0])) ||
+                                          ((text[0] == '-' || text[0] == '+') && text.size() > 1 &&
+                                           std::isdigit(static_cast<unsigned char>(text[1]))));
+    if (!number) {
+        plat::LogPrintf("config: [%s] %s=%s is not a number; using %d\n", e.section, e.key, text.c_str(),
+                        e.defaultValue);
+        return e.defaultValue;
+    }
+    if (value < e.minValue || value > e.maxValue) {
+        plat::LogPrintf("config: [%s] %s=%d is outside %d..%d; using %d\n", e.section, e.key, value, e.minValue,
+                        e.maxValue, e.defaultValue);
+        return e.defaultValue;
+    }
+    return value;
+}
+
 // Copies the shipped default settings over the user's file.
 int ReplaceWithDefault(const std::string& iniPath) {
     std::vector<unsigned char> bytes;
@@ -57,30 +101,33 @@ void CConfig::BuildTable() {
         int def;
         const char* section;
         const char* key;
+        int min, max;
     };
+    // Switches are 0 or 1; choices and volumes have the configuration
+    // screen's steps; the window size is one of the nine magnifications.
     const Row rows[] = {
-        {&UsingPortNumber, 12900, "USER", "UsingPortNumber"},
-        {&USE_UPNP, 0, "USER", "USE_UPNP"},
-        {&AUTO_UPDATE, 0, "USER", "AUTO_UPDATE"},
-        {&UseDoubleToSelect, 0, "INPUT", "UseDoubleToSelect"},
-        {&UseDragToAction, 0, "INPUT", "UseDragToAction"},
-        {&AreaSelectMode, 0, "INPUT", "AreaSelectMode"},
-        {&InvertLeftRight, 0, "INPUT", "InvertLeftRight"},
-        {&Show_MiniCardHint, 1, "MISC", "Show_MiniCardHint"},
-        {&CoinShowMode, 1, "MISC", "CoinShowMode"},
-        {&ShowCautionWithNoLink, 1, "MISC", "ShowCautionWithNoLink"},
-        {&ShowPlayerName, 1, "MISC", "ShowPlayerName"},
-        {&WindowSize, 0, "MISC", "WindowSize"},
-        {&HAND_ELIMINATION, 0, "OPTION", "HAND_ELIMINATION"},
-        {&PLAY_BGM, 6, "OPTION", "PLAY_BGM"},
-        {&PLAY_SE, 7, "OPTION", "PLAY_SE"},
-        {&CPU_THINKSPEED, 1, "OPTION", "CPU_THINKSPEED"},
-        {&LOG_SPEED, 1, "OPTION", "LOG_SPEED"},
-        {&COM_LEVEL, 0, "OPTION", "COM_LEVEL"},
-        {&FORCE_HOST, 0, "OPTION", "FORCE_HOST"},
-        {&USE_PAD, 1, "OPTION", "USE_PAD"},
-        {&SAVE_SS_AS_JPG, 0, "OPTION", "SAVE_SS_AS_JPG"},
-        {&BGM_LOOPPLAY, 0, "OPTION", "BGM_LOOPPLAY"},
+        {&UsingPortNumber, 12900, "USER", "UsingPortNumber", 1, 65535},
+        {&USE_UPNP, 0, "USER", "USE_UPNP", 0, 1},
+        {&AUTO_UPDATE, 0, "USER", "AUTO_UPDATE", 0, 1},
+        {&UseDoubleToSelect, 0, "INPUT", "UseDoubleToSelect", 0, 1},
+        {&UseDragToAction, 0, "INPUT", "UseDragToAction", 0, 1},
+        {&AreaSelectMode, 0, "INPUT", "AreaSelectMode", 0, 2},
+        {&InvertLeftRight, 0, "INPUT", "InvertLeftRight", 0, 1},
+        {&Show_MiniCardHint, 1, "MISC", "Show_MiniCardHint", 0, 1},
+        {&CoinShowMode, 1, "MISC", "CoinShowMode", 0, 1},
+        {&ShowCautionWithNoLink, 1, "MISC", "ShowCautionWithNoLink", 0, 1},
+        {&ShowPlayerName, 1, "MISC", "ShowPlayerName", 0, 1},
+        {&WindowSize, 0, "MISC", "WindowSize", 0, 8},
+        {&HAND_ELIMINATION, 0, "OPTION", "HAND_ELIMINATION", 0, 1},
+        {&PLAY_BGM, 6, "OPTION", "PLAY_BGM", 0, 8},
+        {&PLAY_SE, 7, "OPTION", "PLAY_SE", 0, 8},
+        {&CPU_THINKSPEED, 1, "OPTION", "CPU_THINKSPEED", 0, 2},
+        {&LOG_SPEED, 1, "OPTION", "LOG_SPEED", 0, 2},
+        {&COM_LEVEL, 0, "OPTION", "COM_LEVEL", 0, 2},
+        {&FORCE_HOST, 0, "OPTION", "FORCE_HOST", 0, 1},
+        {&USE_PAD, 1, "OPTION", "USE_PAD", 0, 1},
+        {&SAVE_SS_AS_JPG, 0, "OPTION", "SAVE_SS_AS_JPG", 0, 1},
+        {&BGM_LOOPPLAY, 0, "OPTION", "BGM_LOOPPLAY", 0, 1},
     };
     Table.clear();
     Table.reserve(std::size(rows));
@@ -90,6 +137,8 @@ void CConfig::BuildTable() {
         e.defaultValue = r.def;
         std::snprintf(e.section, sizeof e.section, "%s", r.section);
         std::snprintf(e.key, sizeof e.key, "%s", r.key);
+        e.minValue = r.min;
+        e.maxValue = r.max;
         Table.push_back(e);
     }
 }
@@ -107,17 +156,23 @@ int CConfig::LoadConfig(const std::string& dir) {
     CopyBounded(IniPath, sizeof IniPath, IniFilePath);
 
     CIniFile ini;
-    ini.Load(IniFilePath);
-    if (ini.GetInt("MISC", "IniVersionData", 0) != kIniVersion) {
+    const bool present = ini.Load(IniFilePath) == 0;
+    if (!present && IsSomethingElse(IniFilePath))
+        plat::LogPrintf("config: %s is not a file; the settings take their defaults\n", IniFilePath.c_str());
+    const int version = ini.GetInt("MISC", "IniVersionData", 0);
+    if (version != kIniVersion) {
+        // The player's old settings stay beside the new file.
+        if (present) KeepBackup(IniFilePath, version);
         if (ReplaceWithDefault(IniFilePath) != 0) WarnBox("コンフィグファイルの更新に失敗しました。");
         ini.Load(IniFilePath);
     }
 
     std::memset(ProfileName, 0, sizeof ProfileName);
     std::string name = ini.GetString("USER", "PROFILE_NAME", kDefaultProfileName, kProfileNameBytes);
+    if (name.find_first_not_of(" \t") == std::string::npos) name = kDefaultProfileName;  // no empty name
     CopyBounded(ProfileName, sizeof ProfileName, sjis::CutToChars(name, kProfileNameChars));
 
-    for (const SettingEntry& e : Table) *e.value = ini.GetInt(e.section, e.key, e.defaultValue);
+    for (const SettingEntry& e : Table) *e.value = CheckedSetting(ini, e);
 
     ArchiveKey = ini.GetString("ASSET", "ArchiveKey", kDefaultArchiveKey);
     if (ArchiveKey.empty()) ArchiveKey = kDefaultArchiveKey;
@@ -136,6 +191,8 @@ int CConfig::SaveConfig() {
     ini.SetString("USER", "PROFILE_NAME", ProfileName);
     for (const SettingEntry& e : Table) ini.SetInt(e.section, e.key, *e.value);
     ini.SetInt("OPTION", "CPU_LOOKAHEAD", CPU_LOOKAHEAD);
+    // The archive key goes into the file only when the player changed it.
+    if (!ArchiveKey.empty() && ArchiveKey != kDefaultArchiveKey) ini.SetString("ASSET", "ArchiveKey", ArchiveKey);
     return ini.Save(IniFilePath);
 }
 
@@ -163,4 +220,29 @@ void CConfig::ApplyVolumes() {
 std::string ReadArchiveKey(const std::string& iniPath) {
     std::string key = ini::ReadString(iniPath, "ASSET", "ArchiveKey", kDefaultArchiveKey);
     return key.empty() ? std::string(kDefaultArchiveKey) : key;
+}
+
+std::string ChooseArchiveKey(const std::string& iniPath, std::string* warning) {
+    if (warning) warning->clear();
+    const std::string key = ReadArchiveKey(iniPath);
+    if (key == kDefaultArchiveKey) return key;
+    const plat::ArchiveSettings saved = plat::GetArchiveSettings();
+    auto opens = [&](const std::string& k) {
+        plat::ArchiveSettings s = saved;
+        s.key = k;
+        plat::SetArchiveSettings(s);
+        std::vector<unsigned char> bytes;
+        return plat::ReadFileBytes(kDefaultIniArchivePath, &bytes);
+    };
+    std::string chosen = key;
+    if (!opens(key) && opens(kDefaultArchiveKey)) {
+        chosen = kDefaultArchiveKey;
+        plat::LogPrintf("config: the archives do not open with the key of [ASSET] ArchiveKey in %s; the default key opens them\n",
+                        iniPath.c_str());
+        if (warning)
+            *warning = "設定ファイル Vellmorapc.ini の [ASSET] ArchiveKey の鍵ではデータを開けません。\n"
+                       "既定の鍵で開きます。";
+    }
+    plat::SetArchiveSettings(saved);
+    return chosen;
 }

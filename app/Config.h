@@ -9,6 +9,9 @@ struct SettingEntry {
     int defaultValue;
     char section[12];
     char key[32];
+    // The values the setting can take; a value outside them is read as the default.
+    int minValue;
+    int maxValue;
 };
 
 class CConfig {
@@ -58,3 +61,7 @@ constexpr const char* kDefaultArchiveKey = "qalvintesur";
 // file on disk; the default key when the file or the key is missing. Needed
 // before the archives, and with them the default INI file, can be opened.
 std::string ReadArchiveKey(const std::string& iniPath);
+// The key to open the archives with: the setting's, unless the archives do
+// not open with it while they do with the default key; then the default key,
+// and *warning says so (empty otherwise). Leaves the archive settings as they were.
+std::string ChooseArchiveKey(const std::string& iniPath, std::string* warning);

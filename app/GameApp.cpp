@@ -132,8 +132,11 @@ int GameApp::Startup() {
     // through the asset archives; the key is a setting of the user's INI.
     plat::ArchiveSettings archives;
     archives.extension = "dat";
-    archives.key = ReadArchiveKey(std::string(cwd) + "/Vellmorapc.ini");
+    archives.key = kDefaultArchiveKey;
     archives.searchDirs = ArchiveSearchDirs(cwd);
+    plat::SetArchiveSettings(archives);
+    std::string keyWarning;
+    archives.key = ChooseArchiveKey(std::string(cwd) + "/" + kIniFileName, &keyWarning);
     plat::SetArchiveSettings(archives);
 
     // 2. Start the library.
@@ -141,6 +144,8 @@ int GameApp::Startup() {
     SetLibraryEnd(&plat::End);
     if (plat::SetDrawScreen(plat::kBackBuffer) != 0 && !Options.headless) return -1;
     plat::SetDefaultFontSize(11);
+
+    if (!keyWarning.empty()) WarnBox("%s", keyWarning.c_str());
 
     // 4. Settings.
     Cfg().LoadConfig(cwd);

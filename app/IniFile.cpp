@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -67,10 +68,18 @@ std::string CutCp932(const std::string& s, std::size_t maxBytes) {
 
 int CIniFile::Load(const std::string& path) {
     lines_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return -1;
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return -1;
+    // Only a regular file is read: a folder or a device in its place reads as missing.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return -1;
+    std::string text;
+    try {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) return -1;
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (in.bad()) return -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
     Parse(text);
     return 0;
 }

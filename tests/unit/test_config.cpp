@@ -174,7 +174,7 @@ TEST_F(ConfigTest, SaveWritesEverySettingAndNeverTheVersion) {
                        "PLAY_BGM=6"}));
     CConfig c;
     c.LoadConfig(dir_.string());
-    c.PLAY_BGM = 9;
+    c.PLAY_BGM = 8;
     c.UsingPortNumber = 13000;
     c.InvertLeftRight = 1;
     std::snprintf(c.ProfileName, sizeof c.ProfileName, "%s", "名無しさん");
@@ -185,7 +185,7 @@ TEST_F(ConfigTest, SaveWritesEverySettingAndNeverTheVersion) {
     EXPECT_NE(disk.find("; my settings\r\n"), std::string::npos);
     EXPECT_NE(disk.find("Unknown=keep me\r\n"), std::string::npos);
     EXPECT_EQ(disk.find("\n\n"), std::string::npos);  // CR LF only
-    EXPECT_NE(disk.find("PLAY_BGM=9\r\n"), std::string::npos);
+    EXPECT_NE(disk.find("PLAY_BGM=8\r\n"), std::string::npos);
 
     CConfig d;
     d.LoadConfig(dir_.string());
@@ -226,6 +226,73 @@ TEST_F(ConfigTest, DisableUpnpAndArchiveKey) {
     ASSERT_EQ(c.DisableUpnp(), 0);
     EXPECT_EQ(c.USE_UPNP, 0);
     EXPECT_EQ(ini::ReadInt(UserIni().string(), "USER", "USE_UPNP", 5), 0);
+}
+
+// Bad values never reach the program: each takes its setting's default.
+TEST_F(ConfigTest, BadValuesTakeTheirDefaults) {
+    struct Case {
+        const char* line;
+        int CConfig::*field;
+        int want;
+    } cases[] = {
+        {"WindowSize=9", &CConfig::WindowSize, 0},       {"WindowSize=12", &CConfig::WindowSize, 0},
+        {"WindowSize=-5", &CConfig::WindowSize, 0},      {"WindowSize=8", &CConfig::WindowSize, 8},
+        {"UsingPortNumber=0", &CConfig::UsingPortNumber, 12900},
+        {"UsingPortNumber=70000", &CConfig::UsingPortNumber, 12900},
+        {"UsingPortNumber=-1", &CConfig::UsingPortNumber, 12900},
+        {"UsingPortNumber=x", &CConfig::UsingPortNumber, 12900},
+        {"UsingPortNumber=65535", &CConfig::UsingPortNumber, 65535},
+        {"PLAY_BGM=999", &CConfig::PLAY_BGM, 6},         {"PLAY_SE=\x01\x02garbage", &CConfig::PLAY_SE, 7},
+        {"COM_LEVEL=3", &CConfig::COM_LEVEL, 0},         {"USE_PAD=2", &CConfig::USE_PAD, 1},
+        {"AreaSelectMode=2", &CConfig::AreaSelectMode, 2},
+    };
+    for (const Case& k : cases) {
+        // Every key is looked for in its own section; one file per case.
+        std::string section = "OPTION";
+        if (std::string(k.line).rfind("WindowSize", 0) == 0) section = "MISC";
+        if (std::string(k.line).rfind("UsingPort", 0) == 0) section = "USER";
+        if (std::string(k.line).rfind("AreaSelect", 0) == 0) section = "INPUT";
+        WriteUser(IniText({"[MISC]", "IniVersionData=107"}) + "[" + section + "]\r\n" + k.line + "\r\n");
+        CConfig c;
+        ASSERT_EQ(c.LoadConfig(dir_.string()), 0);
+        EXPECT_EQ(c.*k.field, k.want) << k.line;
+    }
+    // An empty name is the default name, not an empty seat.
+    WriteUser(IniText({"[MISC]", "IniVersionData=107", "[USER]", "PROFILE_NAME=", "PROFILE_NAME=later"}));
+    CConfig c;
+    c.LoadConfig(dir_.string());
+    EXPECT_STREQ(c.ProfileName, "名無し");
+}
+
+TEST_F(ConfigTest, ASettingsFileThatIsAFolderGivesDefaults) {
+    WriteDefault(kDefault);
+    fs::create_directories(UserIni());
+    CConfig c;
+    EXPECT_EQ(c.LoadConfig(dir_.string()), 0);
+    EXPECT_EQ(c.PLAY_BGM, 6);
+    EXPECT_STREQ(c.ProfileName, "名無し");
+    EXPECT_EQ(g_boxes.size(), 1u);  // the replacement could not be written
+}
+
+TEST_F(ConfigTest, AReplacedFileOfAnotherVersionIsKeptBeside) {
+    WriteDefault(kDefault);
+    const std::string old = IniText({"[MISC]", "IniVersionData=105", "[OPTION]", "PLAY_BGM=1"});
+    WriteUser(old);
+    CConfig c;
+    c.LoadConfig(dir_.string());
+    EXPECT_EQ(c.PLAY_BGM, 3);
+    EXPECT_EQ(ReadAll(dir_ / "Vellmorapc.ini.105.bak"), old);
+}
+
+TEST_F(ConfigTest, TheArchiveKeyIsWrittenOnlyWhenChanged) {
+    WriteUser(IniText({"[MISC]", "IniVersionData=107"}));
+    CConfig c;
+    c.LoadConfig(dir_.string());
+    ASSERT_EQ(c.SaveConfig(), 0);
+    EXPECT_EQ(ReadAll(UserIni()).find("ArchiveKey"), std::string::npos);
+    c.ArchiveKey = "mine";
+    ASSERT_EQ(c.SaveConfig(), 0);
+    EXPECT_EQ(ReadArchiveKey(UserIni().string()), "mine");
 }
 
 TEST(IniFile, ReadsLikeAPrivateProfile) {
