@@ -1,5 +1,6 @@
 // The computer player's set-up: creation and pacing, the profile file and
 // its key vocabulary, the profile chosen by the configuration, PickBest.
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "rules/CardData.h"
 #include "rules/GamePlayer.h"
 #include "util/Csv.h"
+#include "util/Sjis.h"
 
 namespace {
 
@@ -206,9 +208,19 @@ int CIntelligence::ReadProfileFile(const std::string& path, Table* out, std::str
     std::vector<std::string> f;
     int lineNo = 0;
     int rc = 0;
-    for (int k = 0; k < kHeaderLines && plat::FileRead_gets(&line, handle) >= 0; ++k) ++lineNo;
+    int utf8 = 0;
+    for (int k = 0; k < kHeaderLines && plat::FileRead_gets(&line, handle) >= 0; ++k) {
+        ++lineNo;
+        if (k == 0) utf8 = sjis::DataFileEncoding(path, line);
+        if (utf8 < 0) {
+            plat::FileRead_close(handle);
+            if (error) *error = sjis::Utf8DataError(path);
+            return -1;
+        }
+    }
     while (plat::FileRead_gets(&line, handle) >= 0) {
         ++lineNo;
+        if (utf8 == 1) line = sjis::FromUtf8(line);
         csv::SplitFields(line, &f);
         if (f.size() < 3) break;   // the table ends here
         if (f[0].empty()) continue;
@@ -225,6 +237,14 @@ int CIntelligence::ReadProfileFile(const std::string& path, Table* out, std::str
             rc = -1;
             break;
         }
+        // Weights and limits beyond these would overflow the sums they go into.
+        constexpr int kLimit = 1000000;
+        for (int& x : v)
+            if (x < -kLimit || x > kLimit) {
+                plat::LogPrintf("ai: %s line %d: %d is outside -%d..%d; using the nearer end\n", path.c_str(), lineNo,
+                                x, kLimit, kLimit);
+                x = std::clamp(x, -kLimit, kLimit);
+            }
         out->emplace(f[0], std::make_pair(v[0], v[1]));   // the first row of a key wins
     }
     plat::FileRead_close(handle);

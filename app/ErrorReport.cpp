@@ -93,7 +93,11 @@ void FatalExit(const char* fmt, ...) {
     va_end(ap);
     plat::MessageBox("ERROR", message, plat::kIconError);
     if (g_libraryEnd) g_libraryEnd();
-    std::exit(-1);
+    // Ends here, from wherever the error was found: the scenes and games that
+    // are half made at this point are not torn down (their destructors would
+    // run over what the error left behind).
+    std::fflush(nullptr);
+    std::_Exit(255);
 }
 
 int WarnBox(const char* fmt, ...) {

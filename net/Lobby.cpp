@@ -211,8 +211,13 @@ void CLobby::ResetLobbySettings() {
 void CLobby::LoadSupplySets() {
     if (!world_.SupplyDataBase.empty()) return;
     std::string error;
-    if (ReadSupplySets(kSupplySetPath, world_.SupplyDataBase, &error) != 0)
+    if (ReadSupplySets(kSupplySetPath, world_.SupplyDataBase, &error) != 0) {
         plat::LogPrintf("net: supply sets not loaded: %s\n", error.c_str());
+    } else if (!world_.CardData.empty() && CheckSupplySets(world_.SupplyDataBase, world_.CardData, &error) != 0) {
+        // A set with a card nobody knows cannot start a game; the lobby says so once.
+        plat::LogPrintf("net: %s\n", error.c_str());
+        RulesUi().ShowNotice(("サプライのデータに誤りがあります。\n" + error).c_str(), 600);
+    }
 }
 
 void CLobby::ApplySupplySet(int setNumber) {

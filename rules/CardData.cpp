@@ -63,20 +63,35 @@ template <class Row>
 int ReadRows(int handle, const std::string& path, Row row, std::string* error) {
     std::string line;
     int lineNo = 0;
+    int utf8 = 0;
     for (int k = 0; k < kHeaderLines; ++k) {
         if (plat::FileRead_gets(&line, handle) < 0) {
             plat::FileRead_close(handle);
             return 0;
         }
         ++lineNo;
+        if (k == 0) utf8 = sjis::DataFileEncoding(path, line);
+        if (utf8 < 0) {
+            plat::FileRead_close(handle);
+            if (error) *error = sjis::Utf8DataError(path);
+            return -1;
+        }
     }
     int rc = 0;
     while (plat::FileRead_gets(&line, handle) >= 0) {
         ++lineNo;
+        if (utf8 == 1) line = sjis::FromUtf8(line);
         if (line.size() > kMaxLineBytes) line.resize(kMaxLineBytes);
         std::string why;
         int r = row(line, &why);
-        if (r == 1) break;  // too few fields: the table ends
+        if (r == 1) {
+            // A blank line ends the table; a row cut short is an error.
+            if (line.find_first_not_of(", \t\r") == std::string::npos) break;
+            std::vector<std::string> f;
+            csv::SplitFields(line, &f);
+            why = "has " + std::to_string(f.size()) + " columns, fewer than a row needs";
+            r = -1;
+        }
         if (r < 0) {
             if (error) *error = "bad cast: " + path + " line " + std::to_string(lineNo) + " " + why;
             rc = -1;
@@ -183,6 +198,19 @@ int ReadSupplySets(const std::string& path, SupplyTable& sets, std::string* erro
         return -1;
     }
     return ReadSupplySetsHandle(handle, path, sets, error);
+}
+
+int CheckSupplySets(const SupplyTable& sets, const CardTable& master, std::string* error) {
+    for (std::size_t n = 0; n < sets.size(); ++n)
+        for (int k = 0; k < SupplySet::CARDS; ++k) {
+            const int id = sets[n].Card[k];
+            if (FindCardData(master, id)) continue;
+            if (error)
+                *error = std::string(kSupplySetPath) + " line " + std::to_string(n + 1 + kHeaderLines) + " column " +
+                         std::to_string(k + 3) + ": card " + std::to_string(id) + " is not in the card master";
+            return -1;
+        }
+    return 0;
 }
 
 int LoadCardMaster(CardTable& table) {

@@ -165,6 +165,10 @@ struct SupplySet {
 // The supply-set table in file order; set number n (1-based) is element n-1.
 using SupplyTable = std::vector<SupplySet>;
 
+// 0 when every card of every set is in the master; otherwise -1 and *error
+// names the first set's line and column and the missing card.
+int CheckSupplySets(const SupplyTable& sets, const CardTable& master, std::string* error);
+
 // Paths of the two data files inside the archives.
 extern const char* const kCardMasterPath;    // "Zozerero/Note/CardDataMaster.csv"
 extern const char* const kSupplySetPath;     // "Zozerero/Note/SupplyDataBase.csv"

@@ -60,8 +60,16 @@ int ReadTutorial(const std::string& path, std::vector<TutorialPage>& pages, std:
     std::string line;
     int lineNo = 0;
     int rc = 0;
+    int utf8 = 0;
     while (plat::FileRead_gets(&line, handle) >= 0) {
         ++lineNo;
+        if (lineNo == 1) utf8 = sjis::DataFileEncoding(path, line);
+        if (utf8 < 0) {
+            if (error) *error = sjis::Utf8DataError(path);
+            rc = -1;
+            break;
+        }
+        if (utf8 == 1) line = sjis::FromUtf8(line);
         if (lineNo <= kHeaderLines) continue;
         if (line.size() > kMaxLineBytes) line.resize(kMaxLineBytes);
         TutorialPage page;

@@ -308,6 +308,8 @@ int CWorld::StartGame(const EvPack& record) {
     for (int id : sr.Market) {
         if (!FindCardData(CardData, id)) {
             ReportFatal("CWorld::StartGame", __LINE__, "モプシーが知らないカードを配ろうとしました。(%d)", id);
+            // The data cannot make this game: back to the title, not another try.
+            ui.LeaveGame();
             return -1;
         }
     }

@@ -241,4 +241,37 @@ std::string CutToChars(const std::string& utf8, std::size_t maxChars) {
     return utf8.substr(0, i);
 }
 
+bool LooksLikeUtf8(const std::string& text) {
+    bool wide = false;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        int more = 0;
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF) more = 1;
+        else if (b >= 0xE0 && b <= 0xEF) more = 2;
+        else if (b >= 0xF0 && b <= 0xF4) more = 3;
+        else return false;
+        for (int k = 1; k <= more; ++k) {
+            if (i + k >= text.size()) return false;
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) return false;
+        }
+        wide = true;
+        i += static_cast<std::size_t>(more) + 1;
+    }
+    return wide;
+}
+
+int DataFileEncoding(const std::string& path, const std::string& firstLine) {
+    if (!LooksLikeUtf8(firstLine)) return 0;
+    return !path.empty() && path[0] == '/' ? 1 : -1;
+}
+
+std::string Utf8DataError(const std::string& path) {
+    return "bad cast: " + path + " line 1: the file is UTF-8 text; data files are Shift-JIS (CP932)";
+}
+
 }  // namespace sjis

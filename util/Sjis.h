@@ -26,6 +26,17 @@ std::string FromField(const char* field, std::size_t size);
 std::size_t CopyName7(char* dst, const char* src);
 // The same limit on UTF-8 text: the first 7 characters.
 std::string CutToChars(const std::string& utf8, std::size_t maxChars);
+// True for text that is well-formed UTF-8 with at least one character
+// beyond ASCII: a file saved as UTF-8 where CP932 is expected (CP932
+// Japanese text is almost never well-formed UTF-8).
+bool LooksLikeUtf8(const std::string& text);
+// What a data file's first line says of its encoding: 0 CP932 (read as it
+// is), 1 UTF-8 in a plain folder named by an absolute path (the sources a
+// developer points at; convert each line with FromUtf8), -1 UTF-8 anywhere
+// else (installed data must be CP932: refuse the file).
+int DataFileEncoding(const std::string& path, const std::string& firstLine);
+// The message for a refused file.
+std::string Utf8DataError(const std::string& path);
 // Whether byte b starts a CP932 double-byte character.
 inline bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 

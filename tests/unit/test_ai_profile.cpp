@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ai/Intelligence.h"
+#include "platform/FileReader.h"
 #include "platform/System.h"
 #include "rules/CardData.h"
 #include "rules/GamePlayer.h"
@@ -66,6 +67,25 @@ TEST(AiProfile, BadWeightNamesFileAndLine) {
         EXPECT_NE(error.find("bad cast"), std::string::npos) << error;
         EXPECT_NE(error.find(f.path + " line 4"), std::string::npos) << error;
     }
+}
+
+TEST(AiProfile, ExtremeValuesAreBroughtIntoRangeAndUtf8IsRefused) {
+    TempFile f(std::string(kHeader) + "Buy_C01_DONATION,2000000000,-2000000000\nLike_B08_CURSE,-300,0\n");
+    CIntelligence::Table table;
+    std::string error;
+    ASSERT_EQ(CIntelligence::ReadProfileFile(f.path, &table, &error), 0) << error;
+    EXPECT_EQ(table["Buy_C01_DONATION"], std::make_pair(1000000, -1000000));
+    EXPECT_EQ(table["Like_B08_CURSE"], std::make_pair(-300, 0));
+
+    TempFile u("キー,値1,値2\nkey,value1,value2\nLike_B08_CURSE,-300,0\n");
+    const std::string folder = u.path.substr(0, u.path.rfind('/'));
+    const std::string name = u.path.substr(folder.size() + 1);
+    plat::ArchiveSettings saved = plat::GetArchiveSettings(), s = saved;
+    s.searchDirs = {folder};
+    plat::SetArchiveSettings(s);
+    EXPECT_EQ(CIntelligence::ReadProfileFile(name, &table, &error), -1);  // as installed data
+    plat::SetArchiveSettings(saved);
+    EXPECT_NE(error.find("line 1: the file is UTF-8 text"), std::string::npos) << error;
 }
 
 TEST(AiProfile, EmptyProfileIsTheFatalReport) {

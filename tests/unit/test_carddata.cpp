@@ -216,7 +216,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRow{"61,都市,,2,8,3,0,2,0,0,0,2,0,0,0", "column 1: card id \"61\" is not within 1..60"},
         BadRow{"abc,都市,,2,8,3,0,2,0,0,0,2,0,0,0", "column 1: card id \"abc\" is not within 1..60"},
         BadRow{"9,都市,,2,60,3,0,2,0,0,0,2,0,0,0", "column 5: image index 60 is not within 0..59"},
-        BadRow{"9,都市,,2,-1,3,0,2,0,0,0,2,0,0,0", "column 5: image index -1 is not within 0..59"}));
+        BadRow{"9,都市,,2,-1,3,0,2,0,0,0,2,0,0,0", "column 5: image index -1 is not within 0..59"},
+        // a row cut short is an error, not the end of the table
+        BadRow{"9,都市,,2", "has 4 columns, fewer than a row needs"}));
 
 class SupplySetErrors : public ::testing::TestWithParam<BadRow> {};
 
@@ -246,8 +248,8 @@ TEST(CardMasterRead, RowsAreParsedAsTheFileSays) {
          // hexadecimal type, leading digits of the id, signed values, an extra column
          "38abc,追い立てられた魔獣,手札5枚以上の対戦相手は…,10020,37,4,-2,+1,2,1,1,3,4,1,1,A03_BEAST",
          kVillageRow,
-         // a short line ends the table even with rows after it
-         "9,都市", "10,大都市,,2,9,6,0,3,0,0,0,3,0,0,0"});
+         // a blank line ends the table even with rows after it
+         ",,,", "10,大都市,,2,9,6,0,3,0,0,0,3,0,0,0"});
     CardTable table;
     std::string error;
     ASSERT_EQ(ReadCardMaster(path, table, &error), 0) << error;
@@ -268,6 +270,35 @@ TEST(CardMasterRead, RowsAreParsedAsTheFileSays) {
     EXPECT_EQ(c.LinkCost, 1);
     EXPECT_EQ(c.SortKey, ComputeSortKey(0x10020, 4, 38));
     EXPECT_EQ(FindCardData(table, 10), nullptr);
+}
+
+// Data saved as UTF-8 instead of CP932 is refused at its first line, and a
+// supply set naming a card the master lacks is named by line and column.
+TEST(CardMasterRead, UnknownEncodingAndUnknownCardsAreNamed) {
+    ScratchDir dir;
+    const std::string utf8 = dir.Write("CardDataMaster.csv", {});
+    {
+        std::ofstream out(utf8, std::ios::binary | std::ios::trunc);
+        out << "ID,名前,効果テキスト\n" << kHeader2 << "\n" << kVillageRow << "\n";
+    }
+    CardTable table;
+    std::string error;
+    // A plain folder's UTF-8 source reads with its names intact; inside the
+    // archives (a relative path) UTF-8 is refused.
+    ASSERT_EQ(ReadCardMaster(utf8, table, &error), 0) << error;
+    EXPECT_EQ(GetCardData(table, CARDID::B01_VILLAGE)->Name, "農村");
+    plat::ArchiveSettings saved = plat::GetArchiveSettings(), s = saved;
+    s.searchDirs = {dir.Path()};
+    plat::SetArchiveSettings(s);
+    EXPECT_EQ(ReadCardMaster("CardDataMaster.csv", table, &error), -1);
+    plat::SetArchiveSettings(saved);
+    EXPECT_NE(error.find("line 1: the file is UTF-8 text"), std::string::npos) << error;
+
+    ASSERT_EQ(ReadCardMaster(dir.Write("m.csv", {kHeader1, kHeader2, kVillageRow}), table, &error), 0) << error;
+    SupplyTable sets;
+    ASSERT_EQ(ReadSupplySets(dir.Write("s.csv", {"no,name", "no,name", kSetRow}), sets, &error), 0) << error;
+    EXPECT_EQ(CheckSupplySets(sets, table, &error), -1);
+    EXPECT_NE(error.find("line 3 column 3: card 18 is not in the card master"), std::string::npos) << error;
 }
 
 TEST(CardMasterRead, HeaderOnlyAndMissingFiles) {
@@ -292,7 +323,7 @@ TEST(SupplySetRead, NamesAreCutToThirtyOneBytesAtACharacterBoundary) {
     const std::string kanji20 = "王国王国王国王国王国王国王国王国王国王国";  // 40 Shift-JIS bytes
     const std::string path = dir.Write("SupplyDataBase.csv",
                                        {"h", "h", "1," + ascii40 + ",18,19,20,21,22,23,24,25,26,27",
-                                        "2," + kanji20 + ",60,59,58,57,56,55,54,53,52,51", "3,short,18"});
+                                        "2," + kanji20 + ",60,59,58,57,56,55,54,53,52,51", ""});
     SupplyTable sets(5);
     std::string error;
     ASSERT_EQ(ReadSupplySets(path, sets, &error), 0) << error;

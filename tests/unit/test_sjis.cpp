@@ -32,6 +32,14 @@ TEST(Sjis, BadInputBecomesReplacementsAndNeverStops) {
     EXPECT_EQ(sjis::ToUtf8(std::string("\x82 w", 3)), "\xEF\xBF\xBD w");
 }
 
+TEST(Sjis, Utf8IsToldFromCp932) {
+    EXPECT_TRUE(sjis::LooksLikeUtf8("番号,サプライ名"));
+    EXPECT_FALSE(sjis::LooksLikeUtf8(sjis::FromUtf8("番号,サプライ名")));
+    EXPECT_FALSE(sjis::LooksLikeUtf8(sjis::FromUtf8("カード,ｶｰﾄﾞ,表示")));
+    EXPECT_FALSE(sjis::LooksLikeUtf8("id,name"));  // ASCII is both
+    EXPECT_FALSE(sjis::LooksLikeUtf8("\xE3\x81"));  // cut short
+}
+
 TEST(Sjis, ByteLengthCountsCp932Bytes) {
     EXPECT_EQ(sjis::ByteLength(""), 0u);
     EXPECT_EQ(sjis::ByteLength("abc"), 3u);

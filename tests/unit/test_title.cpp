@@ -80,14 +80,8 @@ protected:
         // The start record deals from the card master: the plain data file.
         savedCards_ = World().CardData;
         if (World().CardData.empty()) {
-            const plat::ArchiveSettings archives = plat::GetArchiveSettings();
-            plat::ArchiveSettings plain;
-            plain.searchDirs = {"/"};
-            plat::SetArchiveSettings(plain);
             std::string error;
-            const std::string path = std::string(VM_SOURCE_DIR "/data/CardDataMaster.csv").substr(1);
-            EXPECT_EQ(ReadCardMaster(path, World().CardData, &error), 0) << error;
-            plat::SetArchiveSettings(archives);
+            EXPECT_EQ(ReadCardMaster(VM_SOURCE_DIR "/data/CardDataMaster.csv", World().CardData, &error), 0) << error;
         }
         World().SetNetwork(std::make_unique<net::CLobby>(World(), Queues()));
         Hooks() = AppHooks{};
