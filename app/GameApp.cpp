@@ -141,6 +141,10 @@ int GameApp::Startup() {
     SetLibraryEnd(&plat::End);
     if (plat::SetDrawScreen(plat::kBackBuffer) != 0 && !Options.headless) return -1;
     plat::SetDefaultFontSize(11);
+    // Pictures are read when first drawn and sounds decoded when first played:
+    // the title shows without waiting for what other screens need.
+    plat::SetDeferredImageLoading(true);
+    plat::SetDeferredSoundDecoding(true);
 
     // 4. Settings.
     Cfg().LoadConfig(cwd);
@@ -193,6 +197,11 @@ int GameApp::Startup() {
     Scenes().DialogCounter2 = 0;
     Scenes().DialogCounter3 = 0;
     Mode = 1;
+    // The first frame starts a period of its own: counted as if a whole
+    // second had already run, it does not wait out a second from the
+    // library's start before the title comes.
+    pacer_.FrameIndex = 0;
+    pacer_.PeriodStart = plat::GetNowCount() - 1000;
     CpuRandom().Seed(static_cast<std::uint32_t>(std::time(nullptr)));
     plat::EffectRandom().Seed(static_cast<std::uint32_t>(std::time(nullptr)) ^ 0x9E3779B9u);
     return 0;
