@@ -61,22 +61,44 @@ void Call(const F& hook) {
     if (hook) hook();
 }
 
+constexpr const char* kArchiveProbe = "Book.dat";   // the archive every run needs
+
+// The folder of the running executable; "" when it cannot be told.
+std::string ExecutableDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : exe.parent_path().string();
+}
+
+std::filesystem::path InstalledDataDir(const std::string& exeDir) {
+    return std::filesystem::path(exeDir).parent_path() / "share" / "vellmora";
+}
+
 // Where the asset archives may lie: beside the executable, in the installed
 // data folder, in the game folder.
 std::vector<std::string> ArchiveSearchDirs(const std::string& gameDir) {
     std::vector<std::string> dirs;
-    std::error_code ec;
-    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        auto exeDir = exe.parent_path();
-        dirs.push_back(exeDir.string());
-        dirs.push_back((exeDir.parent_path() / "share" / "vellmora").string());
+    const std::string exeDir = ExecutableDir();
+    if (!exeDir.empty()) {
+        dirs.push_back(exeDir);
+        dirs.push_back(InstalledDataDir(exeDir).string());
     }
     dirs.push_back(gameDir.empty() ? std::string(".") : gameDir);
     return dirs;
 }
 
 }  // namespace
+
+std::string InstalledGameFolder(const std::string& exeDir, const char* xdgDataHome, const char* home) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (exeDir.empty() || fs::exists(fs::path(exeDir) / kArchiveProbe, ec)) return "";
+    if (!fs::exists(InstalledDataDir(exeDir) / kArchiveProbe, ec)) return "";
+    const std::string xdg = xdgDataHome ? xdgDataHome : "";
+    if (!xdg.empty() && xdg[0] == '/') return (fs::path(xdg) / "vellmora").string();
+    const std::string h = home && *home ? home : ".";
+    return (fs::path(h) / ".local" / "share" / "vellmora").string();
+}
 
 // ---------------------------------------------------------------------------
 // IView and the scene manager
@@ -105,7 +127,15 @@ void CSceneManager::DecayShake() {
 int GameApp::Startup() {
     CreateSingletons();
 
-    // The game folder holds the settings, the save file, Log/ and ScreenShot/.
+    // The game folder holds the settings, the save file, Log/, ScreenShot/
+    // and UserBGM/. An installed game keeps it in the user's data folder.
+    if (Options.dir.empty()) {
+        Options.dir = InstalledGameFolder(ExecutableDir(), std::getenv("XDG_DATA_HOME"), std::getenv("HOME"));
+        if (!Options.dir.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(Options.dir) / "UserBGM", ec);
+        }
+    }
     if (!Options.dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(Options.dir, ec);
@@ -144,6 +174,10 @@ int GameApp::Startup() {
     SetLibraryEnd(&plat::End);
     if (plat::SetDrawScreen(plat::kBackBuffer) != 0 && !Options.headless) return -1;
     plat::SetDefaultFontSize(11);
+    // Pictures are read when first drawn and sounds decoded when first played:
+    // the title shows without waiting for what other screens need.
+    plat::SetDeferredImageLoading(true);
+    plat::SetDeferredSoundDecoding(true);
 
     if (!keyWarning.empty()) WarnBox("%s", keyWarning.c_str());
 
@@ -198,6 +232,11 @@ int GameApp::Startup() {
     Scenes().DialogCounter2 = 0;
     Scenes().DialogCounter3 = 0;
     Mode = 1;
+    // The first frame starts a period of its own: counted as if a whole
+    // second had already run, it does not wait out a second from the
+    // library's start before the title comes.
+    pacer_.FrameIndex = 0;
+    pacer_.PeriodStart = plat::GetNowCount() - 1000;
     CpuRandom().Seed(static_cast<std::uint32_t>(std::time(nullptr)));
     plat::EffectRandom().Seed(static_cast<std::uint32_t>(std::time(nullptr)) ^ 0x9E3779B9u);
     return 0;

@@ -126,5 +126,12 @@ private:
 };
 GameApp& App();
 
+// The game folder of an installed game: "$XDG_DATA_HOME/vellmora", or
+// "~/.local/share/vellmora" when XDG_DATA_HOME is unset, empty or relative.
+// "" for a game run from its build tree (the archives beside the executable,
+// or no installed data folder "<exeDir>/../share/vellmora" holding them):
+// that one keeps the current directory. Null environment values count as unset.
+std::string InstalledGameFolder(const std::string& exeDir, const char* xdgDataHome, const char* home);
+
 // Creates a scene by number: 1 title, 2 game, 4 campaign; anything else none.
 std::unique_ptr<IView> CreateScene(int number);

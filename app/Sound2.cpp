@@ -9,6 +9,7 @@
 #include "app/Config.h"
 #include "app/ErrorReport.h"
 #include "platform/Sound.h"
+#include "platform/System.h"
 
 namespace {
 
@@ -55,8 +56,8 @@ std::string Lower(std::string s) {
 }  // namespace
 
 SoundBackend PlatformSoundBackend() {
-    return SoundBackend{&plat::LoadSound, &plat::DeleteSound,      &plat::PlaySound,       &plat::StopSound,
-                        &plat::CheckSoundPlaying, &plat::SetSoundVolume, &plat::SetLoopPosSamples};
+    return SoundBackend{&plat::LoadSound,         &plat::DeleteSound,    &plat::PlaySound,         &plat::StopSound,
+                        &plat::CheckSoundPlaying, &plat::SetSoundVolume, &plat::SetLoopPosSamples, &plat::LoadMusicStream};
 }
 
 CSound& Sounds() {
@@ -164,14 +165,31 @@ int CSound::Play(int index, double volumeFactor, bool forced) {
     return Backend.Play(e.Handle, plat::kPlayBack, true) < 0 ? -1 : 0;
 }
 
+int CSound::TrackFor(int index) const {
+    const bool replaceable = index == BGM::MENU || index == BGM::TROOPS;
+    return replaceable && !UserMusic.empty() ? static_cast<int>(BGM::USER) : index;
+}
+
 int CSound::PlayBGM(int index) {
     if (index < 0 || index >= kTrackCount)
         return ReportFatal("CSound::PlayBGM", __LINE__, "モプシーが歌声を披露しました。");
-    if (Playing[index]) return 0;
+    const int track = TrackFor(index);
+    if (Playing[track]) {
+        if (track != index) userStandsFor_ = index;
+        return 0;
+    }
     Fading = false;
     FadeFactor = 1.0;
     ApplyVolumes();
-    if (index == BGM::USER) return StartUserMusic(static_cast<int>(UserMusic.size()));
+    if (track == BGM::USER) {
+        const int started = StartUserMusic();
+        if (index == BGM::USER) return started;
+        if (started == 0 && Playing[BGM::USER]) {
+            userStandsFor_ = index;
+            return 0;
+        }
+        plat::LogPrintf("sound: none of the user's music can be played; the built-in music plays\n");
+    }
     Entry& m = Music[index];
     bool loop = m.Flags == kModeAlwaysLoop || Cfg().BGM_LOOPPLAY;
     if (m.Handle) Backend.Play(m.Handle, loop ? plat::kPlayLoop : plat::kPlayBack, true);
@@ -186,6 +204,8 @@ int CSound::StopBGM(int index) {
     }
     if (index < 0 || index >= kTrackCount)
         return ReportFatal("CSound::StopBGM", __LINE__, "モプシーが歌声を披露しました。");
+    if (index != BGM::USER && userStandsFor_ == index && Playing[BGM::USER]) StopBGM(BGM::USER);
+    if (index == BGM::USER) userStandsFor_ = BGM::NONE;
     if (Music[index].Handle) Backend.Stop(Music[index].Handle);
     Playing[index] = 0;
     if (Fading && FadeTrack == index) Fading = false;
@@ -200,27 +220,31 @@ int CSound::FadeOutBGM() {
     return 0;
 }
 
-// Loads the current file of the user's music (or the next ones, when files
-// fail) into the user track and starts it. tries bounds the files tried.
-int CSound::StartUserMusic(int tries) {
+// Opens the current file of the user's music (streamed, not decoded whole)
+// on the user track and starts it. A file that cannot be played is logged and
+// dropped from the list, and the next one is tried.
+int CSound::StartUserMusic() {
     Entry& m = Music[BGM::USER];
-    for (int t = 0; t < tries && !UserMusic.empty(); ++t) {
+    const bool hadFiles = !UserMusic.empty();
+    while (!UserMusic.empty()) {
         if (UserMusicIndex < 0 || UserMusicIndex >= static_cast<int>(UserMusic.size())) UserMusicIndex = 0;
         if (m.Handle) Backend.Delete(m.Handle);
-        const std::string& name = UserMusic[UserMusicIndex];
-        m.Handle = Backend.Load(userFolder_.empty() ? name : userFolder_ + "/" + name, kBuffers);
+        const std::string name = UserMusic[UserMusicIndex];
+        const std::string path = userFolder_.empty() ? name : userFolder_ + "/" + name;
+        m.Handle = Backend.LoadStream ? Backend.LoadStream(path) : Backend.Load(path, kBuffers);
         if (m.Handle && Backend.Play(m.Handle, Cfg().BGM_LOOPPLAY ? plat::kPlayLoop : plat::kPlayBack, true) >= 0) {
             Backend.SetVolume(m.Handle, MusicVolume(1.0));
             Playing[BGM::USER] = 1;
             userSeenPlaying_ = false;
             return 0;
         }
-        UserMusicIndex = (UserMusicIndex + 1) % static_cast<int>(UserMusic.size());
+        plat::LogPrintf("sound: cannot play the user's music %s; it is skipped\n", name.c_str());
+        UserMusic.erase(UserMusic.begin() + UserMusicIndex);
     }
     if (m.Handle) Backend.Delete(m.Handle);
     m.Handle = 0;
     Playing[BGM::USER] = 0;
-    return UserMusic.empty() ? 0 : -1;
+    return hadFiles ? -1 : 0;
 }
 
 int CSound::UpdateSound() {
@@ -253,7 +277,12 @@ int CSound::UpdateSound() {
             userSeenPlaying_ = true;
         } else if (userSeenPlaying_) {
             UserMusicIndex = (UserMusicIndex + 1) % static_cast<int>(std::max<std::size_t>(UserMusic.size(), 1));
-            StartUserMusic(static_cast<int>(UserMusic.size()));
+            if (StartUserMusic() != 0 && userStandsFor_ != BGM::NONE) {
+                // Every file failed: the built-in music of the screen takes over.
+                const int builtIn = userStandsFor_;
+                userStandsFor_ = BGM::NONE;
+                PlayBGM(builtIn);
+            }
         }
     }
     return 0;

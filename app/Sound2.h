@@ -17,6 +17,9 @@ struct SoundBackend {
     bool (*IsPlaying)(int handle);
     int (*SetVolume)(int handle, int volume);
     int (*SetLoopPos)(int handle, int samples);
+    // Music streamed from a plain file as it plays (the user's own music);
+    // null: Load is used.
+    int (*LoadStream)(const std::string& path) = nullptr;
 };
 SoundBackend PlatformSoundBackend();
 
@@ -66,6 +69,10 @@ public:
     std::vector<Delayed> Queue;
 
     // The player's own music: "UserBGM/" plus the file name, in play order.
+    // While it holds files, the title and game music requests play them on
+    // the user track instead (one after another, or the current one looped
+    // with BGM_LOOPPLAY); a file that cannot be played is logged and dropped,
+    // and with none left the built-in music plays.
     std::vector<std::string> UserMusic;
     int UserMusicIndex = 0;
 
@@ -80,6 +87,9 @@ public:
     int Play(int index, double volumeFactor = -1, bool forced = false);
     int PlayBGM(int index);
     int StopBGM(int index);              // -1: every track
+    // The track a music request plays: the user track for the title and game
+    // music while there are files of the user's own, else the track asked for.
+    int TrackFor(int index) const;
     int FadeOutBGM();
     // Once per frame: the fade, the delayed effects, the next file of the user's music.
     int UpdateSound();
@@ -95,8 +105,9 @@ public:
 private:
     int EffectVolume(double factor) const;
     int MusicVolume(double factor) const;
-    int StartUserMusic(int tries);
+    int StartUserMusic();
     std::string userFolder_;
+    int userStandsFor_ = BGM::NONE;   // the built-in track the user track plays for
     bool userSeenPlaying_ = false;
     int frame_ = 0;
 };

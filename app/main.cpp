@@ -18,7 +18,8 @@ namespace {
 void PrintHelp() {
     std::printf(
         "Usage: vellmora [options]\n"
-        "  --dir DIR          game folder: settings, save file, Log/, ScreenShot/ (default: current directory)\n"
+        "  --dir DIR          game folder: settings, save file, Log/, ScreenShot/, UserBGM/ (default: the current\n"
+        "                     directory; an installed game: $XDG_DATA_HOME/vellmora or ~/.local/share/vellmora)\n"
         "  --headless         no window, no audio; frames are not paced\n"
         "  --frames N         exit with code 0 after N frames\n"
         "  --screenshot-at N  take a screenshot at frame N (may be given several times, one file each)\n"

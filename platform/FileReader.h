@@ -21,6 +21,9 @@ struct ArchiveSettings {
 void SetArchiveSettings(const ArchiveSettings& s);
 const ArchiveSettings& GetArchiveSettings();
 void CloseArchives();                       // drops cached archive handles
+// How many archive keys were derived so far (each archive's shared salt
+// needs one; an entry with a salt of its own needs its own).
+int ArchiveKeyDerivations();
 
 // Whole-file read. true on success.
 bool ReadFileBytes(const std::string& path, std::vector<unsigned char>* out);

@@ -22,6 +22,10 @@ constexpr Color GetColor(int r, int g, int b) {
 
 // Loading and creation.
 int LoadGraph(const std::string& archivePath);                  // PNG or JPEG; 0 on failure
+// On: LoadGraph only checks that the file exists and reads and decodes it
+// when the picture is first drawn or measured (a file that turns out not to
+// decode then draws nothing). Off (the default): LoadGraph decodes at once.
+void SetDeferredImageLoading(bool on);
 int LoadGraphFromMemory(const void* data, std::size_t size);    // 0 on failure
 // Cuts an image file into count pieces of w x h, xCount per row, into out[0..count).
 // Returns 0 on success, -1 on failure (out filled with 0).

@@ -10,6 +10,7 @@ PACKAGES=(
   libssl-dev libcpp-httplib-dev libminiupnpc-dev libzip-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox libsox-fmt-base
+  desktop-file-utils appstream
   fonts-horai-umefont fonts-motoya-l-maruberi
 )
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/System.h"
+#include "platform/core/ZipAes.h"
 
 namespace plat {
 
@@ -27,6 +28,7 @@ struct ReaderState {
     std::unordered_map<std::string, zip_t*> archives;  // archive file path -> open archive
     std::map<int, LineReader> readers;
     int nextReader = 1;
+    zipaes::KeyCache keys;  // derived archive keys, reused across entries
 };
 
 ReaderState& State() {
@@ -102,14 +104,43 @@ zip_int64_t LocateEntry(zip_t* za, const std::string& entry) {
     return idx;
 }
 
-bool ReadEntry(zip_t* za, zip_int64_t idx, const std::string& key, const std::string& what,
-               std::vector<unsigned char>* out) {
+// Reads an AES entry's stored bytes and decodes them with a cached key.
+bool ReadAesEntry(ReaderState& s, zip_t* za, zip_int64_t idx, const zip_stat_t& st, const std::string& what,
+                  std::vector<unsigned char>* out) {
+    zip_file_t* zf = zip_fopen_index(za, static_cast<zip_uint64_t>(idx), ZIP_FL_ENCRYPTED);
+    if (!zf) {
+        LogPrintf("archive: cannot open %s: %s\n", what.c_str(), zip_strerror(za));
+        return false;
+    }
+    std::vector<unsigned char> raw(static_cast<std::size_t>(st.comp_size));
+    zip_int64_t got = raw.empty() ? 0 : zip_fread(zf, raw.data(), raw.size());
+    zip_fclose(zf);
+    if (got != static_cast<zip_int64_t>(raw.size())) {
+        LogPrintf("archive: cannot read %s\n", what.c_str());
+        return false;
+    }
+    std::vector<unsigned char> plain;
+    std::string error;
+    if (!zipaes::DecodeEntry(raw, zipaes::KeyLengthFor(st.encryption_method), st.comp_method, st.size,
+                             s.settings.key, &s.keys, &plain, &error)) {
+        LogPrintf("archive: cannot read %s: %s\n", what.c_str(), error.c_str());
+        return false;
+    }
+    if (out) out->swap(plain);
+    return true;
+}
+
+bool ReadEntry(ReaderState& s, zip_t* za, zip_int64_t idx, const std::string& what, std::vector<unsigned char>* out) {
+    const std::string& key = s.settings.key;
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(za, static_cast<zip_uint64_t>(idx), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
         LogPrintf("archive: cannot stat %s\n", what.c_str());
         return false;
     }
+    constexpr zip_uint64_t kAesFields = ZIP_STAT_ENCRYPTION_METHOD | ZIP_STAT_COMP_METHOD | ZIP_STAT_COMP_SIZE;
+    if ((st.valid & kAesFields) == kAesFields && zipaes::KeyLengthFor(st.encryption_method) > 0 && !key.empty())
+        return ReadAesEntry(s, za, idx, st, what, out);
     zip_file_t* zf = zip_fopen_index_encrypted(za, static_cast<zip_uint64_t>(idx), 0,
                                                key.empty() ? nullptr : key.c_str());
     if (!zf) {
@@ -166,7 +197,7 @@ bool Lookup(const std::string& requested, std::vector<unsigned char>* out, bool 
         zip_int64_t idx = LocateEntry(za, entry);
         if (idx < 0) continue;
         if (probeOnly) return true;
-        if (ReadEntry(za, idx, s.settings.key, file + ":" + entry, out)) return true;
+        if (ReadEntry(s, za, idx, file + ":" + entry, out)) return true;
     }
     return false;
 }
@@ -178,6 +209,7 @@ void SetArchiveSettings(const ArchiveSettings& settings) {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     CloseArchives();
     s.settings = settings;
+    s.keys.Clear();
 }
 
 const ArchiveSettings& GetArchiveSettings() { return State().settings; }
@@ -187,6 +219,12 @@ void CloseArchives() {
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     for (auto& [name, za] : s.archives) zip_discard(za);
     s.archives.clear();
+}
+
+int ArchiveKeyDerivations() {
+    ReaderState& s = State();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    return s.keys.Derivations();
 }
 
 bool ReadFileBytes(const std::string& path, std::vector<unsigned char>* out) {

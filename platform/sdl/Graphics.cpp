@@ -52,6 +52,7 @@ struct Image {
     SDL_Rect src{0, 0, 0, 0};         // this image's part of the texture
     bool screen = false;              // drawable off-screen
     bool alpha = true;                // off-screen keeps an alpha channel
+    std::string pending;              // deferred: the file to read at first use
 };
 
 struct GraphicsState {
@@ -63,6 +64,7 @@ struct GraphicsState {
     Uint8 br = 255, bg = 255, bb = 255;
     bool clip = false;
     SDL_Rect clipRect{0, 0, 0, 0};
+    bool deferLoading = false;        // LoadGraph reads and decodes at first use
 };
 
 GraphicsState& G() {
@@ -70,11 +72,21 @@ GraphicsState& G() {
     return g;
 }
 
-const Image* Find(int handle) {
+// The handle's record as it is, a deferred picture not yet read.
+Image* FindStored(int handle) {
     if (handle == 0) return nullptr;
     auto& g = G();
     auto it = g.images.find(handle);
     return it == g.images.end() ? nullptr : &it->second;
+}
+
+void LoadPending(Image& img);
+
+// The handle's record, a deferred picture read and decoded first.
+const Image* Find(int handle) {
+    Image* img = FindStored(handle);
+    if (img && !img->pending.empty()) LoadPending(*img);
+    return img;
 }
 
 int AddImage(Image img) {
@@ -259,6 +271,15 @@ bool LoadImage(const void* data, std::size_t size, Image* out) {
     return out->tex != nullptr;
 }
 
+// A deferred picture that fails now keeps its handle and draws nothing.
+void LoadPending(Image& img) {
+    std::string path;
+    path.swap(img.pending);
+    std::vector<unsigned char> bytes;
+    if (!ReadFileBytes(path, &bytes) || !LoadImage(bytes.data(), bytes.size(), &img))
+        LogPrintf("graphics: cannot load image: %s\n", path.c_str());
+}
+
 SDL_Texture* BackBufferTexture() { return B().mode == Mode::kCanvas ? B().canvasBack : nullptr; }
 
 void TargetSize(int* w, int* h) {
@@ -383,7 +404,7 @@ bool DrawInParts(const Image& img, const SDL_FRect& dst, bool trans) {
 // (radians) about center (relative to dst; null = the middle).
 int DrawImage(int handle, const SDL_FRect& dstIn, double angle, const SDL_FPoint* center, bool trans, bool turn,
               bool vturn = false) {
-    if (!CanDraw()) return Find(handle) ? 0 : -1;
+    if (!CanDraw()) return FindStored(handle) ? 0 : -1;
     const Image* img = Find(handle);
     if (!img || !img->tex) return -1;
     if (!Visible()) return 0;
@@ -548,8 +569,19 @@ int FillRect(const SDL_FRect& r, Uint8 red, Uint8 green, Uint8 blue) {
 
 // ---- Loading and creation ----
 
+void SetDeferredImageLoading(bool on) { G().deferLoading = on; }
+
 int LoadGraph(const std::string& archivePath) {
     if (!detail::Started()) return 0;
+    if (G().deferLoading) {
+        if (!FileExistsAnywhere(archivePath)) {
+            LogPrintf("graphics: image not found: %s\n", archivePath.c_str());
+            return 0;
+        }
+        Image img;
+        img.pending = archivePath;
+        return AddImage(std::move(img));
+    }
     std::vector<unsigned char> bytes;
     if (!ReadFileBytes(archivePath, &bytes)) {
         LogPrintf("graphics: image not found: %s\n", archivePath.c_str());

@@ -7,6 +7,7 @@
 #include "platform/Sound.h"
 
 #include <SDL_mixer.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,12 +37,18 @@ struct SoundData {
     int volume = 255;
     std::vector<int> channels;       // per buffer: the mixer channel it last used, -1 none
     int nextBuffer = 0;
+    std::vector<unsigned char> encoded;  // deferred: the file, decoded at the first play
+    std::string path;                // for the log
+    bool stream = false;             // streamed music (LoadMusicStream)
+    Mix_Music* music = nullptr;      // the stream (null when silent)
 };
 
 struct SoundState {
     std::unordered_map<int, SoundData> sounds;
     int nextHandle = 1;
     int channelCount = 0;
+    Mix_Music* currentMusic = nullptr;  // the stream the mixer's music player last started
+    bool deferDecoding = false;
 };
 
 SoundState& S() {
@@ -124,7 +131,18 @@ void FreeLoopChunk(SoundData& sd) {
     sd.loopChunk = nullptr;
 }
 
+bool StreamIsCurrent(const SoundData& sd) { return sd.music && S().currentMusic == sd.music; }
+
 void FreeSound(SoundData& sd) {
+    if (sd.stream) {
+        if (StreamIsCurrent(sd)) {
+            Mix_HaltMusic();
+            S().currentMusic = nullptr;
+        }
+        if (sd.music) Mix_FreeMusic(sd.music);
+        sd.music = nullptr;
+        return;
+    }
     StopAll(sd);
     FreeLoopChunk(sd);
     if (sd.chunk) {
@@ -161,6 +179,37 @@ int FreeChannel() {
     return FreeChannel();
 }
 
+Mix_Chunk* DecodeChunk(const std::vector<unsigned char>& bytes, const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!chunk) LogPrintf("sound: cannot decode %s: %s\n", path.c_str(), Mix_GetError());
+    return chunk;
+}
+
+// Decodes a deferred sound (once; a failure leaves it silent).
+void EnsureDecoded(SoundData& sd) {
+    if (sd.encoded.empty()) return;
+    sd.chunk = DecodeChunk(sd.encoded, sd.path);
+    std::vector<unsigned char>().swap(sd.encoded);
+    BuildLoopChunk(sd);
+}
+
+// Starts a stream on the mixer's music player (once, or looped whole).
+int PlayStream(SoundData& sd, int playType, bool topPosition) {
+    if (!sd.music) return 0;  // silent
+    if (!topPosition && StreamIsCurrent(sd) && Mix_PlayingMusic()) {
+        if (Mix_PausedMusic()) Mix_ResumeMusic();
+        return 0;
+    }
+    Mix_VolumeMusic(MixVolume(sd.volume));
+    if (Mix_PlayMusic(sd.music, playType == kPlayLoop ? -1 : 1) != 0) {
+        LogPrintf("sound: cannot play: %s\n", Mix_GetError());
+        return -1;
+    }
+    S().currentMusic = sd.music;
+    return 0;
+}
+
 }  // namespace
 
 namespace detail {
@@ -173,7 +222,7 @@ int SoundStart() {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return -1;
     }
-    Mix_Init(MIX_INIT_OGG);
+    Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3);
     for (auto& p : g_pendingLoop) p.store(nullptr);
     S().channelCount = Mix_AllocateChannels(32);
     Mix_ChannelFinished(OnChannelFinished);
@@ -185,6 +234,7 @@ void SoundEnd() {
     auto& s = S();
     for (auto& [h, sd] : s.sounds) FreeSound(sd);
     s.sounds.clear();
+    s.currentMusic = nullptr;
     if (B().audioOpen) {
         Mix_ChannelFinished(nullptr);
         Mix_HaltChannel(-1);
@@ -199,6 +249,8 @@ void SoundEnd() {
 
 }  // namespace detail
 
+void SetDeferredSoundDecoding(bool on) { S().deferDecoding = on; }
+
 int LoadSound(const std::string& archivePath, int buffers) {
     if (!detail::Started()) return 0;
     std::vector<unsigned char> bytes;
@@ -211,10 +263,34 @@ int LoadSound(const std::string& archivePath, int buffers) {
     if (sd.fileRate <= 0) sd.fileRate = 44100;
     sd.channels.assign(static_cast<std::size_t>(std::clamp(buffers, 1, 16)), -1);
     if (B().audioOpen) {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-        sd.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-        if (!sd.chunk) {
-            LogPrintf("sound: cannot decode %s: %s\n", archivePath.c_str(), Mix_GetError());
+        if (S().deferDecoding) {
+            sd.encoded.swap(bytes);
+            sd.path = archivePath;
+        } else {
+            sd.chunk = DecodeChunk(bytes, archivePath);
+            if (!sd.chunk) return 0;
+        }
+    }
+    auto& s = S();
+    int h = s.nextHandle++;
+    if (s.nextHandle <= 0) s.nextHandle = 1;
+    s.sounds.emplace(h, std::move(sd));
+    return h;
+}
+
+int LoadMusicStream(const std::string& path) {
+    if (!detail::Started()) return 0;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        LogPrintf("sound: not found: %s\n", path.c_str());
+        return 0;
+    }
+    SoundData sd;
+    sd.stream = true;
+    if (B().audioOpen) {
+        sd.music = Mix_LoadMUS(path.c_str());
+        if (!sd.music) {
+            LogPrintf("sound: cannot play %s: %s\n", path.c_str(), Mix_GetError());
             return 0;
         }
     }
@@ -237,6 +313,8 @@ int DeleteSound(int handle) {
 int PlaySound(int handle, int playType, bool topPosition) {
     SoundData* sd = Find(handle);
     if (!sd) return -1;
+    if (sd->stream) return PlayStream(*sd, playType, topPosition);
+    EnsureDecoded(*sd);
     if (!sd->chunk) return 0;  // silent
     if (!topPosition) {
         // Resume a stopped buffer, or leave a playing one alone.
@@ -297,6 +375,10 @@ int PlaySound(int handle, int playType, bool topPosition) {
 int StopSound(int handle) {
     SoundData* sd = Find(handle);
     if (!sd) return -1;
+    if (sd->stream) {
+        if (StreamIsCurrent(*sd)) Mix_PauseMusic();
+        return 0;
+    }
     // Stopped buffers are paused so that a play without topPosition resumes.
     for (int ch : sd->channels) {
         if (Owns(*sd, ch)) Mix_Pause(ch);
@@ -307,6 +389,7 @@ int StopSound(int handle) {
 bool CheckSoundPlaying(int handle) {
     SoundData* sd = Find(handle);
     if (!sd) return false;
+    if (sd->stream) return StreamIsCurrent(*sd) && Mix_PlayingMusic() && !Mix_PausedMusic();
     for (int ch : sd->channels) {
         if (Owns(*sd, ch) && !Mix_Paused(ch)) return true;
     }
@@ -317,6 +400,10 @@ int SetSoundVolume(int handle, int volume) {
     SoundData* sd = Find(handle);
     if (!sd) return -1;
     sd->volume = std::clamp(volume, 0, 255);
+    if (sd->stream) {
+        if (StreamIsCurrent(*sd)) Mix_VolumeMusic(MixVolume(sd->volume));
+        return 0;
+    }
     for (int ch : sd->channels) {
         if (Owns(*sd, ch)) Mix_Volume(ch, MixVolume(sd->volume));
     }
@@ -327,7 +414,7 @@ int SetLoopPosSamples(int handle, int samples) {
     SoundData* sd = Find(handle);
     if (!sd) return -1;
     sd->loopSamples = std::max(0, samples);
-    BuildLoopChunk(*sd);
+    if (!sd->stream && sd->encoded.empty()) BuildLoopChunk(*sd);
     return 0;
 }
 

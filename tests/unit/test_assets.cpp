@@ -4,6 +4,8 @@
 // when the archives were not built (VM_BUILD_ASSETS=OFF).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,7 +117,11 @@ TEST_F(AssetArchives, EveryCatalogPictureDecodesToItsSize) {
     std::vector<std::string> faults;
     for (const Picture& p : pictures) {
         std::vector<unsigned char> bytes;
-        if (!plat::ReadFileBytes(p.path, &bytes)) {
+        // Pictures outside the four archives (the desktop icons) stay loose in the asset tree.
+        const std::string top = p.path.substr(0, p.path.find('/'));
+        const bool packed = std::find(std::begin(kArchives), std::end(kArchives), top) != std::end(kArchives);
+        const std::string where = packed ? p.path : std::string(VM_BINARY_DIR) + "/assets/" + p.path;
+        if (!plat::ReadFileBytes(where, &bytes)) {
             faults.push_back(p.path + ": not in the archives");
             continue;
         }

@@ -152,3 +152,36 @@ TEST_F(GameAppTest, SceneSwitchesFollowTheModeAndTheFrontKind) {
 }
 
 }  // namespace
+
+// Where the game folder goes: the build tree keeps the current directory; an
+// installed game (archives only in <prefix>/share/vellmora) uses the user's
+// data folder.
+TEST(GameFolder, InstalledGamesUseTheUsersDataFolder) {
+    const fs::path root = fs::temp_directory_path() / ("vm_gamefolder_" + std::to_string(getpid()));
+    fs::remove_all(root);
+    const fs::path build = root / "build", prefix = root / "prefix";
+    fs::create_directories(build);
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(prefix / "share" / "vellmora");
+    std::ofstream(build / "Book.dat") << "x";
+    std::ofstream(prefix / "share" / "vellmora" / "Book.dat") << "x";
+    const std::string bin = (prefix / "bin").string();
+    struct Case {
+        std::string exeDir;
+        const char* xdg;
+        const char* home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {build.string(), "/x/data", "/home/p", ""},                       // archives beside the executable
+        {(root / "elsewhere").string(), "/x/data", "/home/p", ""},        // no installed data folder
+        {"", "/x/data", "/home/p", ""},
+        {bin, "/x/data", "/home/p", "/x/data/vellmora"},
+        {bin, nullptr, "/home/p", "/home/p/.local/share/vellmora"},
+        {bin, "", "/home/p", "/home/p/.local/share/vellmora"},
+        {bin, "relative/data", "/home/p", "/home/p/.local/share/vellmora"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(InstalledGameFolder(c.exeDir, c.xdg, c.home), c.expected) << c.exeDir << " " << (c.xdg ? c.xdg : "(unset)");
+    fs::remove_all(root);
+}

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "tools/assetpack/Archive.h"
 
 namespace fs = std::filesystem;
 
@@ -248,6 +249,54 @@ TEST_F(PlatformArchive, PlainFilesAndEarlierFoldersWin) {
     Use({first.path(), dir_.path()}, kKey);
     EXPECT_EQ(Read("Book/ui/u00.png"), "first folder");
     EXPECT_EQ(Read("Book/Note/a.csv"), csv_);  // missing in the first folder: found in the second
+}
+
+// The packer gives every entry of an archive one salt: the reader derives the
+// key once for the archive and decodes every entry (stored and deflated, sizes
+// across the cipher's block and chunk edges) to the bytes libzip's own
+// decryption gives and the packed files hold.
+TEST_F(PlatformArchive, SharedSaltDerivesOnceAndDecodesLikeLibzip) {
+    std::vector<std::pair<std::string, std::string>> files = {
+        {"ui/u01.png", std::string("\x89PNG", 4) + std::string(17, '\x07')},
+        {"Note/long.csv", std::string()},
+        {"Note/empty.csv", ""},
+        {"bgm/odd.ogg", std::string(16 * 1024 + 5, '\x33')},
+    };
+    for (int i = 0; i < 9000; ++i) files[1].second += "row " + std::to_string(i * 7919 % 1000) + ",x\r\n";
+    std::vector<assetpack::ArchiveEntry> entries;
+    for (const auto& [name, data] : files) {
+        std::string file = dir_ / ("src_" + std::to_string(entries.size()));
+        WriteFile(file, data);
+        entries.push_back({name, file});
+    }
+    std::string error;
+    ASSERT_EQ(assetpack::WriteArchive(dir_ / "Baggage.dat", entries, kKey, &error), 0) << error;
+
+    const int before = plat::ArchiveKeyDerivations();
+    for (const auto& [name, data] : files) EXPECT_EQ(Read("Baggage/" + name), data) << name;
+    EXPECT_EQ(Read("Baggage/ui/u01.png"), files[0].second);  // again, from the kept key
+    EXPECT_EQ(plat::ArchiveKeyDerivations() - before, 1);
+
+    int err = 0;
+    zip_t* za = zip_open((dir_ / "Baggage.dat").c_str(), ZIP_RDONLY, &err);
+    ASSERT_NE(za, nullptr);
+    for (const auto& [name, data] : files) {
+        zip_file_t* zf = zip_fopen_encrypted(za, name.c_str(), 0, kKey);
+        ASSERT_NE(zf, nullptr) << name;
+        std::string viaLibzip(data.size() + 1, '\0');
+        zip_int64_t n = zip_fread(zf, viaLibzip.data(), viaLibzip.size());
+        zip_fclose(zf);
+        viaLibzip.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+        EXPECT_EQ(viaLibzip, Read("Baggage/" + name)) << name;
+    }
+    zip_discard(za);
+
+    // Packing the same files again gives the same archive.
+    std::ifstream a(dir_ / "Baggage.dat", std::ios::binary);
+    std::string first((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(assetpack::WriteArchive(dir_ / "Baggage.dat", entries, kKey, &error), 0) << error;
+    std::ifstream b(dir_ / "Baggage.dat", std::ios::binary);
+    EXPECT_EQ(first, std::string((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>()));
 }
 
 // ---------------------------------------------------------------- TCP

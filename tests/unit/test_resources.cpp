@@ -318,6 +318,14 @@ SoundBackend FakeBackend() {
         return 0;
     };
     b.SetLoopPos = [](int, int) { return 0; };
+    b.LoadStream = [](const std::string& path) {
+        g_audio->log.push_back("stream " + fs::path(path).stem().string());
+        for (const std::string& m : g_audio->missing)
+            if (path.find(m) != std::string::npos) return 0;
+        int h = g_audio->next++;
+        g_audio->paths[h] = path;
+        return h;
+    };
     return b;
 }
 
@@ -475,6 +483,69 @@ TEST_F(SoundTest, UserMusicInOrderAndOneAfterAnother) {
     // No folder: no music, and the user track plays nothing.
     ASSERT_EQ(snd_.ScanUserMusic(game.Dir() + "/nowhere"), 0);
     EXPECT_TRUE(snd_.UserMusic.empty());
+}
+
+// With files of the player's own, the title and game music requests play them
+// (streamed) on the user track; the end-of-game and campaign music stay. A
+// file that cannot be played is dropped, and with none left the built-in
+// track plays.
+TEST_F(SoundTest, UserMusicTakesTheTitleAndGameMusic) {
+    AssetFolder game;
+    for (const char* f : {"UserBGM/a.ogg", "UserBGM/b.ogg"}) game.Write(f, "", 0);
+    ASSERT_EQ(snd_.ScanUserMusic(game.Dir()), 0);
+    const int menu = snd_.Music[BGM::MENU].Handle;
+
+    struct Case {
+        int request;
+        int track;
+    };
+    for (const Case c : {Case{BGM::MENU, BGM::USER}, Case{BGM::TROOPS, BGM::USER}, Case{BGM::USER, BGM::USER},
+                         Case{BGM::TOWNSFLOWER, BGM::TOWNSFLOWER}, Case{BGM::CORONATION, BGM::CORONATION}})
+        EXPECT_EQ(snd_.TrackFor(c.request), c.track) << c.request;
+
+    snd_.PlayBGM(BGM::MENU);
+    EXPECT_TRUE(snd_.Playing[BGM::USER]);
+    EXPECT_FALSE(snd_.Playing[BGM::MENU]);
+    EXPECT_FALSE(audio_.playing[menu]);
+    EXPECT_NE(std::find(audio_.log.begin(), audio_.log.end(), "stream a"), audio_.log.end());
+    const int user = snd_.Music[BGM::USER].Handle;
+    snd_.PlayBGM(BGM::TROOPS);                    // the game goes on with the same file
+    EXPECT_EQ(snd_.Music[BGM::USER].Handle, user);
+    snd_.StopBGM(BGM::TROOPS);                    // stopping the game music stops the user's
+    EXPECT_FALSE(snd_.Playing[BGM::USER]);
+    EXPECT_FALSE(audio_.playing[user]);
+
+    // The first file cannot be played: skipped (and logged), the next one plays.
+    audio_.missing = {"a.ogg"};
+    snd_.PlayBGM(BGM::MENU);
+    EXPECT_EQ(audio_.Name(snd_.Music[BGM::USER].Handle), "b");
+    EXPECT_EQ(snd_.UserMusic, std::vector<std::string>{"UserBGM/b.ogg"});
+
+    // When the last file fails too, the built-in music of the screen plays.
+    snd_.StopBGM(-1);
+    audio_.missing = {"a.ogg", "b.ogg"};
+    snd_.PlayBGM(BGM::MENU);
+    EXPECT_TRUE(snd_.UserMusic.empty());
+    EXPECT_TRUE(snd_.Playing[BGM::MENU]);
+    EXPECT_TRUE(audio_.playing[menu]);
+    EXPECT_FALSE(snd_.Playing[BGM::USER]);
+}
+
+// A file that fails when the one before it ends: the screen's built-in music
+// takes over.
+TEST_F(SoundTest, UserMusicFallsBackWhenTheNextFileFails) {
+    AssetFolder game;
+    for (const char* f : {"UserBGM/a.ogg", "UserBGM/b.ogg"}) game.Write(f, "", 0);
+    ASSERT_EQ(snd_.ScanUserMusic(game.Dir()), 0);
+    snd_.PlayBGM(BGM::TROOPS);
+    const int a = snd_.Music[BGM::USER].Handle;
+    snd_.UpdateSound();                           // seen playing
+    audio_.missing = {"b.ogg", "a.ogg"};
+    audio_.playing[a] = false;                    // the file ended
+    snd_.UpdateSound();
+    EXPECT_TRUE(snd_.Playing[BGM::TROOPS]);
+    EXPECT_TRUE(audio_.playing[snd_.Music[BGM::TROOPS].Handle]);
+    EXPECT_FALSE(snd_.Playing[BGM::USER]);
 }
 
 TEST(SoundFiles, MissingFilesGiveZeroHandlesAndPlayNothing) {

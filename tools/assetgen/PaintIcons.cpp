@@ -59,8 +59,11 @@ void PaintIcon(const CatalogItem& it, const PaintContext&) {
         Fill(st, Radial(cx, cy, s * 0.5, pal::kGoldLight, Hex(0xD08A10)), 2);
         Stroke(st, std::max(1.0, s * 0.05), Solid(kOutline));
     } else if (kind == "appicon") {
-        Fill(RoundRect(2, 2, w - 4, h - 4, 14), Vertical(0, Hex(0x3A5AB8), h, Hex(0x101A44)), 3);
-        Stroke(RoundRect(3, 3, w - 6, h - 6, 13), 3, Vertical(0, pal::kGoldLight, h, pal::kGoldDark));
+        // Drawn in proportion, so that the desktop icon sizes (16 to 256) match the window's 64.
+        const double k = w / 64.0;
+        Fill(RoundRect(2 * k, 2 * k, w - 4 * k, h - 4 * k, 14 * k), Vertical(0, Hex(0x3A5AB8), h, Hex(0x101A44)), 3);
+        Stroke(RoundRect(3 * k, 3 * k, w - 6 * k, h - 6 * k, 13 * k), std::max(1.0, 3 * k),
+               Vertical(0, pal::kGoldLight, h, pal::kGoldDark));
         Crown(cx, h * 0.36, w * 0.56, h * 0.3, pal::kGoldLight, Hex(0xC08020));
         TextStyle st;
         st.size = int(h * 0.36);
@@ -69,7 +72,7 @@ void PaintIcon(const CatalogItem& it, const PaintContext&) {
         st.color = pal::kWhite;
         st.bottom = pal::kGoldLight;
         st.edge = Hex(0x0A1028);
-        st.edgeSize = 2;
+        st.edgeSize = std::max(1, int(std::lround(2 * k)));
         TextAt(cx, h * 0.72, "V", st);
     } else if (kind == "gem") {
         Jewel(cx, cy, s * 0.3, pal::kSky);

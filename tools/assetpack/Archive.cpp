@@ -1,5 +1,7 @@
 #include "tools/assetpack/Archive.h"
 
+#include <openssl/rand.h>
+#include <openssl/sha.h>
 #include <zip.h>
 
 #include <algorithm>
@@ -7,6 +9,48 @@
 #include <cstdio>
 
 namespace assetpack {
+
+namespace {
+
+// The salt every entry of the archive being written gets. libzip draws its
+// salts from OpenSSL's generator; while an archive is written that generator
+// hands out this salt, so the reader derives the archive's key once instead
+// of once per entry, and the same inputs pack to the same bytes.
+unsigned char g_salt[SHA256_DIGEST_LENGTH];
+
+int SaltBytes(unsigned char* buf, int num) {
+    for (int i = 0; i < num; ++i) buf[i] = g_salt[static_cast<std::size_t>(i) % sizeof g_salt];
+    return 1;
+}
+int SaltStatus() { return 1; }
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+const RAND_METHOD kSaltMethod = {nullptr, &SaltBytes, nullptr, nullptr, &SaltBytes, &SaltStatus};
+
+// Installs the archive's salt for the writer's lifetime.
+class SharedSalt {
+public:
+    SharedSalt(const std::string& archiveName, const std::string& key) : old_(RAND_get_rand_method()) {
+        const std::string seed = "vellmora archive salt\n" + archiveName + "\n" + key;
+        SHA256(reinterpret_cast<const unsigned char*>(seed.data()), seed.size(), g_salt);
+        RAND_set_rand_method(&kSaltMethod);
+    }
+    ~SharedSalt() { RAND_set_rand_method(old_); }
+    SharedSalt(const SharedSalt&) = delete;
+    SharedSalt& operator=(const SharedSalt&) = delete;
+
+private:
+    const RAND_METHOD* old_;
+};
+#pragma GCC diagnostic pop
+
+std::string BaseName(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
 
 bool StoredUncompressed(const std::string& name) {
     auto ends = [&](const char* ext) {
@@ -27,6 +71,7 @@ int WriteArchive(const std::string& path, const std::vector<ArchiveEntry>& entri
     };
     if (key.empty()) return fail("empty archive key");
     if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1)) return fail("this libzip cannot write AES-256 entries");
+    SharedSalt salt(BaseName(path), key);
     const std::string tmp = path + ".tmp";
     std::remove(tmp.c_str());
     int err = 0;
