@@ -2,8 +2,9 @@
 # The configuration screen in a real window under Xvfb, driven by an input
 # script: from the title menu into the screen, a new player name typed into
 # its input, the sound-effect slider dragged, two check boxes clicked, and
-# Escape. The settings file then holds the new values, and a second start
-# shows them on the screen (checked by sampling screenshot regions).
+# Escape. The settings file then holds the new values; a second start takes
+# the window-size hotkey (written at once) and shows the values on the screen
+# (checked by sampling screenshot regions).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 bin="$1" build="$2"
@@ -43,13 +44,18 @@ for kv in PROFILE_NAME=Tester PLAY_SE=3 UseDoubleToSelect=1 ShowPlayerName=0 PLA
   ini | grep -qx "$kv" || { ini; fail "the settings file does not hold $kv"; }
 done
 
+# The second start also takes a hotkey that changes a setting (the window
+# one size larger), which is written at once.
 cat >"$work/second.txt" <<'EOF'
+20  key ctrl+pgup
 40  click 512 300
 80  click 780 397
 180 key sysrq          # 003: the screen on the second start
 EOF
 xrun "$bin" --dir "$work/game" --frames 200 --input "$work/second.txt" >"$work/second.out" 2>"$work/second.err" || {
   echo "vellmora failed"; cat "$work/second.out" "$work/second.err"; exit 1; }
+
+ini | grep -qx WindowSize=1 || { ini; fail "the window-size hotkey was not written"; }
 
 shots=("$work"/game/ScreenShot/ScreenShot*.png)
 [ "${#shots[@]}" -eq 4 ] || fail "expected 4 screenshots, found ${#shots[@]}"
