@@ -340,7 +340,6 @@ void OConfig::MoveKeys() {
         if (index < 0) index = up ? n - 1 : 0;
         else index = (index + (up ? n - 1 : 1)) % n;
         focus_ = order[index];
-        in.MouseUsedLast = false;
         Sounds().Play(SE::SELECTA);
         in.Consumed = true;
         return;
