@@ -264,12 +264,16 @@ bool GameApp::HandleHotkeys() {
     if (ctrl && down(plat::key::Home)) {
         plat::SetWindowSizeExtendRate(1.0);
     }
+    // A setting a hotkey changes is written at once, as the configuration
+    // screen's are when it is left.
     if (ctrl && down(plat::key::PgUp)) {
         Cfg().WindowSize = (Cfg().WindowSize + 1) % 9;
         SetWindowScale(Cfg().WindowSize);
+        Cfg().SaveConfig();
     } else if (ctrl && down(plat::key::PgDn)) {
         Cfg().WindowSize = Cfg().WindowSize - 1 < 0 ? 8 : Cfg().WindowSize - 1;
         SetWindowScale(Cfg().WindowSize);
+        Cfg().SaveConfig();
     }
     if (alt && down(plat::key::Return)) {
         plat::SetWindowed(!plat::IsWindowed());

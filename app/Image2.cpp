@@ -158,7 +158,7 @@ int CImage::LoadImageSet(int n) {
         result = sub_LoadCardGraph();
         break;
     case 3:
-        LoadGroup(3, "Book/Title/cfg/c%02d.png", ConfigControl, 0, 7);
+        LoadGroup(3, "Book/Title/cfg/c%02d.png", ConfigControl, 0, 16);
         LoadGroup(3, "Book/Title/cfg/cfg%02d.png", Config, 0, 21);
         LoadGroup(3, "Baggage/Misc/cfg%02d.png", Config, 22, 22);
         break;

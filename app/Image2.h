@@ -78,7 +78,7 @@ public:
     int League[5] = {};               // Book/Battle/league%02d.png, when the league card is in the market
 
     // Set 3, configuration screen.
-    int ConfigControl[8] = {};        // Book/Title/cfg/c%02d.png
+    int ConfigControl[17] = {};       // Book/Title/cfg/c%02d.png
     int Config[23] = {};              // Book/Title/cfg/cfg%02d.png 0..21, Baggage/Misc/cfg22.png
 
     // Set 4, campaign (Campaign[4] is also part of the game set).

@@ -10,10 +10,11 @@
 #include <sstream>
 
 #include "platform/InputDevice.h"
+#include "platform/TextInput.h"
 
 namespace {
 
-constexpr const char* kCommands = "(key, down, up, move, click, rclick, press, release, rpress, rrelease, wheel)";
+constexpr const char* kCommands = "(key, down, up, move, click, rclick, press, release, rpress, rrelease, wheel, text)";
 
 int KeyByName(std::string name) {
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -191,6 +192,23 @@ bool ParseInputScript(const std::string& text, const std::string& name, InputScr
                        : command == "rpress"  ? InputScriptLine::RightPress
                        : command == "rrelease" ? InputScriptLine::RightRelease
                                               : InputScriptLine::Release;
+        } else if (command == "text") {
+            // The rest of the line, as typed into the open text input; "\n"
+            // is Enter and "\\" a backslash.
+            const auto at = line.find(w[1]) + w[1].size();
+            const std::string raw = line.substr(std::min(at + 1, line.size()));
+            if (w.size() < 3) return fail("text needs the text to type");
+            for (std::size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '\\' && i + 1 < raw.size() && (raw[i + 1] == 'n' || raw[i + 1] == '\\')) {
+                    entry.text += raw[i + 1] == 'n' ? '\n' : '\\';
+                    ++i;
+                } else {
+                    entry.text += raw[i];
+                }
+            }
+            while (!entry.text.empty() && (entry.text.back() == ' ' || entry.text.back() == '\r' || entry.text.back() == '\t'))
+                entry.text.pop_back();
+            entry.kind = InputScriptLine::Text;
         } else if (command == "wheel") {
             long long n = 0;
             if (w.size() != 3) return fail("wheel needs a number of notches");
@@ -284,6 +302,9 @@ void CInputScriptPlayer::Feed(long long frame, double scale) {
         }
         case InputScriptLine::Wheel:
             plat::InjectMouseWheel(l.notches * 120);
+            break;
+        case InputScriptLine::Text:
+            plat::InjectTextInput(l.text);
             break;
         }
     }

@@ -25,12 +25,13 @@ void FeedScriptedPresses(const std::vector<ScriptedPress>& presses, long long fr
 
 // One line of an input script. Coordinates are logical (1024 x 600).
 struct InputScriptLine {
-    enum Kind { Key, Down, Up, Move, Click, RightClick, Press, Release, RightPress, RightRelease, Wheel };
+    enum Kind { Key, Down, Up, Move, Click, RightClick, Press, Release, RightPress, RightRelease, Wheel, Text };
     long long frame = 0;
     Kind kind = Key;
     std::vector<int> scanCodes;   // Key, Down, Up (Key: "ctrl+pgup" gives two)
     int x = 0, y = 0;             // Move, Click, RightClick, Press, Release
     int notches = 0;              // Wheel: positive = away from the user
+    std::string text;             // Text: typed into the open text input
     int line = 0;                 // line number in the file
 };
 
@@ -49,6 +50,8 @@ struct InputScript {
 //                              frame and up the next (the click counts then)
 //   FRAME rclick X Y           the same with the secondary button
 //   FRAME wheel N              N wheel notches (negative: towards the user)
+//   FRAME text TEXT            TEXT typed into the open text input (the rest
+//                              of the line; "\n" is Enter)
 // FRAME >= 1; X 0..1023, Y 0..599. false with "NAME:LINE: what is wrong" in
 // *error for the first bad line.
 bool ParseInputScript(const std::string& text, const std::string& name, InputScript* out, std::string* error);

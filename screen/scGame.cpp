@@ -267,8 +267,15 @@ int scGame::Move() {
 int scGame::KeyInput() {
     CInputState& in = Input();
     CConfig& cfg = Cfg();
-    if (in.Pressed(plat::key::S)) cfg.CoinShowMode = cfg.CoinShowMode ? 0 : 1;
-    if (in.Pressed(plat::key::M)) cfg.Show_MiniCardHint = cfg.Show_MiniCardHint ? 0 : 1;
+    // The two display toggles are settings: written at once.
+    if (in.Pressed(plat::key::S)) {
+        cfg.CoinShowMode = cfg.CoinShowMode ? 0 : 1;
+        cfg.SaveConfig();
+    }
+    if (in.Pressed(plat::key::M)) {
+        cfg.Show_MiniCardHint = cfg.Show_MiniCardHint ? 0 : 1;
+        cfg.SaveConfig();
+    }
     CMessageQueues& q = Queues();
     CDisplayObject* overlay = Scenes().Overlay.get();
     if (in.Pressed(plat::key::B) || q.Take(kMainQueue, kOpenBattleLog, nullptr)) {

@@ -18,6 +18,7 @@
 #include "platform/Graphics.h"
 #include "platform/InputDevice.h"
 #include "rules/World.h"
+#include "title/ConfigScreen.h"
 #include "title/VersusLobby.h"
 
 namespace {
@@ -133,6 +134,7 @@ scTitle::scTitle() { Images().LoadImageSet(1); }
 
 scTitle::~scTitle() {
     if (noticeFrames_ > 0) US::HideSimpleDialog(true);
+    if (Images().Loaded[3]) Images().ReleaseImageSet(3);
     Images().ReleaseImageSet(1);
 }
 
@@ -144,6 +146,7 @@ int scTitle::Initialize() {
     Root->AddChild(std::make_shared<OTitlePopup>(this, false), TITLE::DEPTH_BATTLESELECT);
     Root->AddChild(std::make_shared<OTitlePopup>(this, true), TITLE::DEPTH_GUESTSELECT);
     Root->AddChild(std::make_shared<OVersusLobby>(this), TITLE::DEPTH_LOBBY);
+    Root->AddChild(std::make_shared<OConfig>(this), TITLE::DEPTH_CONFIG);
     Root->ShowTag(TITLE::TAG_GRAPH);
     Sounds().StopBGM(-1);
     Sounds().PlayBGM(BGM::MENU);
@@ -197,6 +200,7 @@ int scTitle::KeyInput() {
     case TITLE::STATE_PICTURE: PictureInput(); break;
     case TITLE::STATE_MENU: MenuInput(); break;
     case TITLE::STATE_LOBBY: LobbyInput(); break;
+    case TITLE::STATE_CONFIG: ConfigInput(); break;
     default: SubScreenInput(); break;
     }
     return 0;
@@ -311,7 +315,7 @@ void scTitle::Act(int item) {
         break;
     case TITLE::ITEM_CONFIG:
         Sounds().Play(SE::DECIDE);
-        Notice("コンフィグ画面は準備中です。\n設定は Vellmorapc.ini で変更できます。");
+        OpenConfig();
         break;
     case TITLE::ITEM_QUIT:
         Sounds().Play(SE::CANCEL);
@@ -479,11 +483,33 @@ void scTitle::LeaveLobby() {
     FadeIn();
 }
 
-void scTitle::SubScreenInput() {
-    // The configuration, records and room-list screens are not part of this
-    // build: whatever brought the scene here goes back to the menu.
-    Queues().Take(kMainQueue, TITLE::MSG_LEAVE_SCREEN, nullptr);
+void scTitle::OpenConfig() {
+    if (!Images().Loaded[3]) Images().LoadImageSet(3);
+    Root->ShowTag(TITLE::TAG_CONFIG);
+    TitleState = TITLE::STATE_CONFIG;
+    Input().Consumed = true;
+    SuppressHeldClick();
+}
+
+void scTitle::ConfigInput() {
+    // The screen's own text input or confirmation takes the keys meanwhile.
+    if (auto* config = dynamic_cast<OConfig*>(Root->FindChild(TITLE::DEPTH_CONFIG)); config && config->Busy()) return;
+    CInputState& in = Input();
+    const bool escape = !in.Consumed && in.KeyHold[plat::key::Escape] == 1;
+    const bool leave = Queues().Take(kMainQueue, TITLE::MSG_LEAVE_SCREEN, nullptr);
+    if (!escape && !leave) return;
+    Sounds().Play(SE::CANCEL);
+    Cfg().SaveConfig();
     Root->HideTag(TITLE::TAG_CONFIG);
+    TitleState = TITLE::STATE_MENU;
+    in.Consumed = true;
+    SuppressHeldClick();
+}
+
+void scTitle::SubScreenInput() {
+    // The records and room-list screens are not part of this build: whatever
+    // brought the scene here goes back to the menu.
+    Queues().Take(kMainQueue, TITLE::MSG_LEAVE_SCREEN, nullptr);
     Root->HideTag(TITLE::TAG_RECORD);
     Root->HideTag(TITLE::TAG_BOARD);
     TitleState = TITLE::STATE_MENU;

@@ -2,7 +2,8 @@
 // The title scene: the title picture, the main menu with its two pages and
 // hint line, the host/join pop-up, and the sub-screens that live in the scene
 // root all the time and are switched on and off by tag groups (the versus
-// lobby now; the configuration, records and Internet screens later).
+// lobby and the configuration screen now; the records and Internet screens
+// later).
 #include <memory>
 #include <string>
 
@@ -144,6 +145,10 @@ private:
     void MenuInput();
     void HostJoinInput();
     void LobbyInput();
+    // The configuration screen: opened from the menu; leaving it (Escape,
+    // its back button) writes the settings file.
+    void OpenConfig();
+    void ConfigInput();
     void SubScreenInput();
     // Acts on the highlighted item.
     void Act(int item);

@@ -177,7 +177,7 @@ TEST_F(AssetArchives, EveryPictureTheScreensLoadIsThere) {
         {"tm", img.TitleMenu, 0, 9}, {"lb", img.Lobby, 0, 39}, {"b", img.Battle, 0, 119},
         {"h", img.Help, 0, 19}, {"p", img.Princess, 0, 7}, {"pm", img.PrincessMini, 0, 7},
         {"pn", img.PrincessName, 0, 7}, {"cb", img.CounterIcon, 0, 7}, {"cm", img.Token, 0, 7},
-        {"c (cut-in)", img.EffectCut, 0, 9}, {"league", img.League, 0, 4}, {"cfg c", img.ConfigControl, 0, 7},
+        {"c (cut-in)", img.EffectCut, 0, 9}, {"league", img.League, 0, 4}, {"cfg c", img.ConfigControl, 0, 16},
         {"cfg", img.Config, 0, 22}, {"campaign cm", img.Campaign, 0, 19}, {"ev", img.CampaignEvent, 0, 4},
         {"character", img.Character, 0, 12}, {"face", img.CharacterFace, 0, 38}, {"l", img.Letter, 0, 29},
         {"r", img.Record, 0, 27}, {"bg", img.Background, 0, 19}, {"Card", img.Card, 0, IMGMAX::CARD - 1},

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <fstream>
 #include <functional>
@@ -16,8 +17,11 @@
 #include "app/AppHooks.h"
 #include "app/Config.h"
 #include "app/GameApp.h"
+#include "app/Image2.h"
+#include "app/IniFile.h"
 #include "app/InputState.h"
 #include "app/MessageQueue.h"
+#include "app/SaveData.h"
 #include "app/ScriptedInput.h"
 #include "display/Indicators.h"
 #include "display/StdBox.h"
@@ -30,6 +34,8 @@
 #include "platform/System.h"
 #include "rules/World.h"
 #include "rules/FixedNetwork.h"
+#include "util/Sjis.h"
+#include "title/ConfigScreen.h"
 #include "title/VersusLobby.h"
 #include "title/scTitle.h"
 
@@ -57,8 +63,10 @@ protected:
         savedScene_ = std::move(sm.Scene);
         savedHasScene_ = sm.HasScene;
         savedHooks_ = Hooks();
-        savedPort_ = Cfg().UsingPortNumber;
-        savedUpnp_ = Cfg().USE_UPNP;
+        // Random input reaches the configuration screen: every setting comes
+        // back after the test, and no settings file is written meanwhile.
+        savedConfig_ = Cfg();
+        Cfg().IniFilePath.clear();
         Cfg().USE_UPNP = 0;
         Cfg().UsingPortNumber = 21000 + static_cast<int>(plat::EffectRandom().Uniform(20000));
 
@@ -110,8 +118,10 @@ protected:
         sm.Scene = std::move(savedScene_);
         sm.HasScene = savedHasScene_;
         Hooks() = savedHooks_;
-        Cfg().UsingPortNumber = savedPort_;
-        Cfg().USE_UPNP = savedUpnp_;
+        Cfg() = savedConfig_;
+        Cfg().ApplyVolumes();
+        Input().SetInvertLeftRight(Cfg().InvertLeftRight != 0);
+        if (App().WindowScale != 1.0f) App().SetWindowScale(0);
         for (int q = 0; q < 4; ++q) Queues().Clear(q);
         plat::SetMessageBoxHook(nullptr);
         plat::SetLogEnabled(true);
@@ -184,7 +194,7 @@ protected:
     bool savedHasScene_ = false;
     AppHooks savedHooks_;
     CardTable savedCards_;
-    int savedPort_ = 0, savedUpnp_ = 0;
+    CConfig savedConfig_;
 };
 
 TEST_F(TitleTest, DecideLeavesThePictureOnlyAfterThirtyFrames) {
@@ -261,7 +271,7 @@ TEST_F(TitleTest, ItemsWithoutTheirScreensShowANoticeAndChangeNothing) {
         int row;
         int page;
     };
-    for (Case c : {Case{0, 1}, Case{2, 1}, Case{3, 1}, Case{2, 2}}) {
+    for (Case c : {Case{0, 1}, Case{2, 1}, Case{2, 2}}) {
         SCOPED_TRACE(c.row + (c.page - 1) * 5);
         if (Title().Page != c.page) Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
         ASSERT_EQ(Title().Page, c.page);
@@ -611,10 +621,11 @@ TEST(InputScript, ParsesEveryCommandInFrameOrder) {
                                  "41 up shift\n"
                                  "50 move 0 599\n"
                                  "60 rclick 1023 0\n"
-                                 "70 wheel -3\n",
+                                 "70 wheel -3\n"
+                                 "80 text  姫 の\\n  \n",
                                  "s.txt", &s, &error))
         << error;
-    ASSERT_EQ(s.lines.size(), 7u);
+    ASSERT_EQ(s.lines.size(), 8u);
     EXPECT_EQ(s.lines[0].frame, 30);
     EXPECT_EQ(s.lines[0].kind, InputScriptLine::Key);
     EXPECT_EQ(s.lines[0].scanCodes, (std::vector<int>{plat::key::LControl, plat::key::PgUp}));
@@ -623,8 +634,10 @@ TEST(InputScript, ParsesEveryCommandInFrameOrder) {
     EXPECT_EQ(s.lines[3].y, 599);
     EXPECT_EQ(s.lines[4].kind, InputScriptLine::RightClick);
     EXPECT_EQ(s.lines[5].notches, -3);
-    EXPECT_EQ(s.lines[6].kind, InputScriptLine::Click);
-    EXPECT_EQ(s.lines[6].frame, 90);
+    EXPECT_EQ(s.lines[7].kind, InputScriptLine::Click);
+    EXPECT_EQ(s.lines[6].kind, InputScriptLine::Text);
+    EXPECT_EQ(s.lines[6].text, " 姫 の\n");
+    EXPECT_EQ(s.lines[7].frame, 90);
 }
 
 TEST(InputScript, BadLinesNameTheFileAndTheLine) {
@@ -646,6 +659,7 @@ TEST(InputScript, BadLinesNameTheFileAndTheLine) {
         {"10 click 10\n", "s.txt:1: click needs X and Y"},
         {"10 wheel 0\n", "s.txt:1: the wheel needs a non-zero number"},
         {"10 wheel x\n", "s.txt:1: the wheel needs"},
+        {"10 text   \n", "s.txt:1: text needs the text"},
         {"# ok\n\n\n10 move 1 2 3\n", "s.txt:4: move needs X and Y"},
     };
     for (const Case& c : cases) {
@@ -722,3 +736,221 @@ TEST(InputScript, PressMovesAndReleaseMakeADrag) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// The configuration screen
+
+TEST(ConfigRules, NameAndPortInputs) {
+    struct NameCase {
+        const char* typed;
+        const char* stored;
+    };
+    for (const NameCase& c : {NameCase{"", "名無しさん"}, NameCase{"Mopsy", "Mopsy"},
+                              NameCase{"ヴェルモラの姫君たち", "ヴェルモラの姫"}, NameCase{"abcdefghij", "abcdefg"}})
+        EXPECT_EQ(ConfigNameFromInput(c.typed), c.stored) << c.typed;
+    struct PortCase {
+        const char* typed;
+        int stored;
+    };
+    for (const PortCase& c : {PortCase{"", 12900}, PortCase{"0", 12900}, PortCase{"70000", 65535},
+                              PortCase{"65535", 65535}, PortCase{"1", 1}, PortCase{"00080", 80},
+                              PortCase{"99999999999999999999999", 65535}, PortCase{"x", 12900}})
+        EXPECT_EQ(ConfigPortFromInput(c.typed), c.stored) << c.typed;
+}
+
+TEST(ConfigRules, SlidersReachBothEndsAndSnapToTheNearestChoice) {
+    using namespace ConfigSlider;
+    struct Case {
+        int mouseX, choices, value;
+    };
+    // Label at x 55: the track runs from 279 to 445. Nine choices step 20
+    // pixels (the last one rests at 160), three step 83.
+    const Case cases[] = {
+        {200, 9, 0}, {279, 9, 0}, {288, 9, 0}, {289, 9, 1}, {428, 9, 7}, {429, 9, 8}, {445, 9, 8}, {900, 9, 8},
+        {279, 3, 0}, {320, 3, 0}, {321, 3, 1}, {403, 3, 1}, {404, 3, 2}, {445, 3, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mouseX) + " of " + std::to_string(c.choices));
+        EXPECT_EQ(ValueAt(OffsetAt(c.mouseX, 55), c.choices), c.value);
+    }
+    EXPECT_EQ(OffsetOf(8, 9), 160);
+    EXPECT_EQ(OffsetOf(12, 9), 160);    // a value beyond the choices rests at the end
+    EXPECT_EQ(OffsetOf(2, 3), 166);
+    // The knob is grabbed within 11 pixels, from the label's top - 2 to top + 24.
+    EXPECT_TRUE(Grabs(279 + 40 + 11, 247 - 2, 55, 247, 40));
+    EXPECT_TRUE(Grabs(279 + 40 - 11, 247 + 24, 55, 247, 40));
+    EXPECT_FALSE(Grabs(279 + 40 + 12, 255, 55, 247, 40));
+    EXPECT_FALSE(Grabs(279 + 40, 247 + 25, 55, 247, 40));
+}
+
+class ConfigScreenTest : public TitleTest {
+protected:
+    void SetUp() override {
+        std::memcpy(savedName_, Save().Account.PlayerName, sizeof savedName_);
+        TitleTest::SetUp();
+        ini_ = ::testing::TempDir() + "config_screen_" + std::to_string(plat::EffectRandom().Uniform(1000000)) + ".ini";
+        Cfg().IniFilePath = ini_;
+        Cfg().PLAY_BGM = 6;
+        Cfg().WindowSize = 0;
+        ToMenu();
+        Click(780, TITLE::kRowCentre + TITLE::kRowPitch * TITLE::ITEM_CONFIG);
+    }
+    void TearDown() override {
+        US::SetAutoAnswer(nullptr);
+        TitleTest::TearDown();
+        std::memcpy(Save().Account.PlayerName, savedName_, sizeof savedName_);
+        std::remove(ini_.c_str());
+    }
+    OConfig& Screen() { return static_cast<OConfig&>(Title().Root->Child(TITLE::DEPTH_CONFIG)); }
+    // A press at one point, the mouse held to another, the release there.
+    void Drag(int x1, int y1, int x2, int y2) {
+        plat::InjectMouse(x1, y1, plat::kMouseLeft);
+        Frames(1);
+        plat::InjectMouse(x2, y2, plat::kMouseLeft);
+        Frames(1);
+        plat::InjectMouse(x2, y2, 0);
+        Frames(1);
+    }
+    // The answer the next text inputs get (Value -1: cancelled).
+    void Answer(int value, const std::string& text) {
+        US::SetAutoAnswer([value, text](US::Ask kind, const std::string&, US::Answer* a) {
+            if (kind != US::Ask::Text) return false;
+            a->Value = value;
+            a->Text = text;
+            return true;
+        });
+    }
+
+    char savedName_[32] = {};
+    std::string ini_;
+};
+
+TEST_F(ConfigScreenTest, ChecksAndVolumesChangeAtOnceAndLeavingWritesTheFile) {
+    ASSERT_EQ(Title().TitleState, TITLE::STATE_CONFIG);
+    ASSERT_TRUE(Screen().Active);
+    ASSERT_TRUE(Images().Loaded[3]);
+    Frames(60);
+    // A check box pressed and released far away still flips.
+    const int hint = Cfg().Show_MiniCardHint;
+    Drag(560, 290, 100, 100);
+    EXPECT_EQ(Cfg().Show_MiniCardHint, 1 - hint);
+    // The music slider's knob (level 6 at 279 + 120) dragged past the end:
+    // MAX while the button is still held.
+    plat::InjectMouse(399, 258, plat::kMouseLeft);
+    Frames(1);
+    plat::InjectMouse(480, 258, plat::kMouseLeft);
+    Frames(1);
+    EXPECT_EQ(Cfg().PLAY_BGM, 8);
+    EXPECT_EQ(Cfg().BgmVolume, 256);
+    plat::InjectMouse(480, 258, 0);
+    Frames(1);
+    // A press beside the knob grabs nothing; from the end to the start is MUTE.
+    Drag(420, 258, 279, 258);
+    EXPECT_EQ(Cfg().PLAY_BGM, 8);
+    Drag(439, 258, 250, 258);
+    EXPECT_EQ(Cfg().PLAY_BGM, 0);
+    EXPECT_EQ(Cfg().BgmVolume, 0);
+
+    Tap(plat::key::Escape);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+    CIniFile ini;
+    ASSERT_EQ(ini.Load(ini_), 0);
+    EXPECT_EQ(ini.GetInt("OPTION", "PLAY_BGM", -1), 0);
+    EXPECT_EQ(ini.GetInt("MISC", "Show_MiniCardHint", -1), 1 - hint);
+    // The screen fades out, then lets its pictures go.
+    EXPECT_TRUE(Screen().Active);
+    Frames(40);
+    EXPECT_FALSE(Screen().Active);
+    EXPECT_FALSE(Images().Loaded[3]);
+    // It opens again from the menu.
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * TITLE::ITEM_CONFIG);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_CONFIG);
+    EXPECT_TRUE(Images().Loaded[3]);
+}
+
+TEST_F(ConfigScreenTest, NameAndPortFieldsStoreWhatTheirRulesGive) {
+    Frames(40);
+    Answer(0, "");
+    Click(150, 177);
+    EXPECT_STREQ(Cfg().ProfileName, "名無しさん");
+    EXPECT_EQ(sjis::FromField(Save().Account.PlayerName, sizeof Save().Account.PlayerName), "名無しさん");
+    Answer(0, "ヴェルモラの姫君たち");
+    Click(150, 177);
+    EXPECT_STREQ(Cfg().ProfileName, "ヴェルモラの姫");
+    Answer(-1, "ignored");
+    Click(150, 177);
+    EXPECT_STREQ(Cfg().ProfileName, "ヴェルモラの姫");
+
+    Answer(0, "70000");
+    Click(200, 217);
+    EXPECT_EQ(Cfg().UsingPortNumber, 65535);
+    Answer(0, "");
+    Click(200, 217);
+    EXPECT_EQ(Cfg().UsingPortNumber, 12900);
+    // A click beside the fields opens nothing.
+    Answer(0, "1");
+    Click(300, 217);
+    EXPECT_EQ(Cfg().UsingPortNumber, 12900);
+    // Leaving with the back button (its message) writes both.
+    Click(115, 546);
+    Frames(2);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+    CIniFile ini;
+    ASSERT_EQ(ini.Load(ini_), 0);
+    EXPECT_EQ(ini.GetString("USER", "PROFILE_NAME", ""), "ヴェルモラの姫");
+    EXPECT_EQ(ini.GetInt("USER", "UsingPortNumber", -1), 12900);
+}
+
+TEST_F(ConfigScreenTest, WindowSizeComesBackUnlessTheWindowIsClickedInTime) {
+    Frames(40);
+    // Dragged to 1280 (index 2) and left alone: five seconds later 1024 again.
+    Drag(279, 355, 320, 355);
+    EXPECT_EQ(Cfg().WindowSize, 0);
+    EXPECT_FLOAT_EQ(App().WindowScale, 1.0f);
+    EXPECT_FALSE(Screen().Busy());
+
+    // Clicked inside the confirmation after a second: kept.
+    int frames = 0;
+    Hooks().frameInputRead = [&frames] {
+        ++frames;
+        const float s = App().WindowScale;
+        const int x = static_cast<int>(512 * s) + 1, y = static_cast<int>(300 * s) + 1;
+        if (frames == 60) plat::InjectMouse(x, y, plat::kMouseLeft);
+        if (frames == 61) plat::InjectMouse(x, y, 0);
+    };
+    Drag(279, 355, 320, 355);
+    Hooks().frameInputRead = nullptr;
+    EXPECT_LT(frames, 100);
+    EXPECT_EQ(Cfg().WindowSize, 2);
+    EXPECT_FLOAT_EQ(App().WindowScale, 1.25f);
+}
+
+TEST_F(ConfigScreenTest, KeysWalkTheRowsAndChangeThem) {
+    Frames(40);
+    const int se = Cfg().PLAY_SE = 5;
+    const int loop = Cfg().BGM_LOOPPLAY;
+    // Down from nowhere takes the name row, then the port, music and sounds.
+    for (int i = 0; i < 4; ++i) Tap(plat::key::Down);
+    EXPECT_EQ(Screen().Focus(), 3);
+    Tap(plat::key::Right);
+    EXPECT_EQ(Cfg().PLAY_SE, se + 1);
+    Tap(plat::key::Left);
+    Tap(plat::key::Left);
+    EXPECT_EQ(Cfg().PLAY_SE, se - 1);
+    EXPECT_EQ(Cfg().SeVolume, 1 << (se - 1));
+    // The next row down is the window size, then the choices of the left panel.
+    Tap(plat::key::Down);
+    EXPECT_EQ(Screen().Focus(), CONFIG::kWindowRow);
+    Tap(plat::key::Down);
+    EXPECT_EQ(Screen().Focus(), 4);
+    // Up from the name row wraps to the last check box; Z flips it.
+    for (int i = 0; i < 6; ++i) Tap(plat::key::Up);
+    EXPECT_EQ(Screen().Focus(), 22);
+    Tap(plat::key::Z);
+    EXPECT_EQ(Cfg().BGM_LOOPPLAY, 1 - loop);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_CONFIG);
+    // X leaves.
+    Tap(plat::key::X);
+    Frames(1);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+}
