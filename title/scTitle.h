@@ -145,6 +145,7 @@ private:
     void HostJoinInput();
     void LobbyInput();
     void SubScreenInput();
+    void RecordInput();
     // Acts on the highlighted item.
     void Act(int item);
     void MoveCursor(int cursor);
