@@ -71,4 +71,12 @@ for pair in "000 001" "001 002" "002 003"; do
   cmp -s "$game/ScreenShot/ScreenShot$1.png" "$game/ScreenShot/ScreenShot$2.png" && { echo "FAIL: screenshots $1 and $2 are the same"; exit 1; }
 done
 ! grep -q '^\[ERROR\]' "$work/err.txt" || { echo "FAIL: an error was reported"; grep -A3 '^\[ERROR\]' "$work/err.txt" | head; exit 1; }
+
+# A damaged store is kept aside, said so, and a fresh one starts.
+head -c 2048 /dev/urandom >"$db"
+"$bin" --headless --dir "$game" --frames 40 >"$work/damaged.txt" 2>"$work/damaged.err" || { echo "FAIL: the run on a damaged store ended with $?"; exit 1; }
+grep -q '戦績データが壊れていた' "$work/damaged.err" || { echo "FAIL: no notice of the damaged store"; cat "$work/damaged.err"; exit 1; }
+kept=("$game"/MopsyProgress.db.damaged-*)
+[ -f "${kept[0]}" ] || { echo "FAIL: the damaged store was not kept"; ls "$game"; exit 1; }
+[ "$(sqlite3 "$db" 'SELECT COUNT(*) FROM games')" -eq 0 ] || { echo "FAIL: the fresh store is not empty"; exit 1; }
 echo "ok"
