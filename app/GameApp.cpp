@@ -17,6 +17,7 @@
 #include "app/Sound2.h"
 #include "app/InputState.h"
 #include "app/MessageQueue.h"
+#include "app/ProgressRecorder.h"
 #include "app/SaveData.h"
 #include "display/DisplayObject.h"
 #include "display/Fade.h"
@@ -203,6 +204,8 @@ int GameApp::Startup() {
     Sounds().LoadSounds();
     Sounds().ScanUserMusic(cwd);
     Save().ClearProgress();
+    // The progress of earlier runs, from the store beside the save file.
+    ProgressRecorder().Start("");
 
     // The saved window size.
     if (Cfg().WindowSize >= 0 && Cfg().WindowSize < 9) SetWindowScale(Cfg().WindowSize);

@@ -9,6 +9,7 @@
 #include "app/Image2.h"
 #include "app/InputState.h"
 #include "app/MessageQueue.h"
+#include "app/ProgressRecorder.h"
 #include "app/ScriptedSeat.h"
 #include "display/Effects.h"
 #include "net/Lobby.h"
@@ -350,6 +351,9 @@ void InstallGameSubsystems(const AppOptions& options) {
             Queues().Clear(kViewDelayed);
         };
     }
+
+    // The player's progress: every game that ends is written to the store.
+    InstallProgressRecorder(hooks);
 
     // The scripted local seat (--actions); the file was checked at start-up.
     std::shared_ptr<CScriptedSeat> seat;

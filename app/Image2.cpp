@@ -176,7 +176,7 @@ int CImage::LoadImageSet(int n) {
         MakeFont(4, &CampaignFont11, kFontDefault, 11, kFontThick, aa);
         break;
     case 6:
-        LoadGroup(6, "Book/Title/rcd/r%02d.png", Record, 0, 27);
+        LoadGroup(6, "Book/Title/rcd/r%02d.png", Record, 0, 30);
         MakeFont(6, &RecordFont24, kFontSoft, 24, kFontThick, aa);
         break;
     default:

@@ -89,7 +89,7 @@ public:
     int Letter[30] = {};              // Zozerero/l%02d.png
 
     // Set 6, records screen.
-    int Record[28] = {};              // Book/Title/rcd/r%02d.png
+    int Record[31] = {};              // Book/Title/rcd/r%02d.png
 
     // On demand.
     int Background[IMGMAX::BACKGROUND] = {};

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <unistd.h>
+
 #include "app/ErrorReport.h"
 
 namespace {
@@ -65,11 +67,18 @@ int CSaveData::WriteSaveFile(const std::string& dir) {
     const std::string path = dir.empty() ? std::string(kSaveFileName) : dir + "/" + kSaveFileName;
     unsigned char bytes[kSaveFileSize];
     SerializeAccount(bytes);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    // Written whole beside the file, then put in its place: an interrupted
+    // write never leaves a short or mixed account record behind.
+    const std::string temp = path + ".tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
     bool ok = f != nullptr;
     if (ok) {
         ok = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
+        ok = std::fflush(f) == 0 && ok;
+        ok = ::fsync(::fileno(f)) == 0 && ok;
         ok = (std::fclose(f) == 0) && ok;
+        ok = ok && std::rename(temp.c_str(), path.c_str()) == 0;
+        if (!ok) std::remove(temp.c_str());
     }
     if (!ok) {
         WarnBox("データの保存に失敗しました。\nゲームをProgram Files以下に保存していないかご確認下さい。\n(%s)",

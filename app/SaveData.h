@@ -42,14 +42,20 @@ static_assert(offsetof(AccountRecord, demotion_count) == 232);
 static_assert(offsetof(AccountRecord, title) == 236);
 static_assert(offsetof(AccountRecord, AskGuestRole) == 300);
 
-// Statistics block read by the records screen. Nothing fills it yet, so it
-// reads as zero and empty.
+// Statistics block read by the records screen, filled from the progress
+// store (record/ProgressStore.h); zero and empty without one.
 struct RecordStatistics {
+    // Categories: offline against computers, local network, Internet free
+    // room, Internet ranked (GAMEMODE in record/ProgressStore.h).
     struct Category {
         int Games;
         int Places[4];             // first .. fourth places
-        int Sums[5];               // per-category sums shown as averages over Games
+        // Sums shown as averages over Games: SUM_POINTS .. SUM_HUMANS.
+        enum : int { SUM_POINTS = 0, SUM_ROUNDS = 1, SUM_COIN_X100 = 2, SUM_DECK = 3, SUM_OPPONENTS = 4 };
+        int Sums[5];
     };
+    // Points gained in rounds 1..8, 9..16 and 17 on (Total) over the games
+    // that reached that stretch (Count).
     struct StylePair {
         int Total;
         int Count;
@@ -59,7 +65,7 @@ struct RecordStatistics {
     std::vector<std::pair<int, int>> CardUsage;  // (card id, use count)
 };
 
-// Progress values of the run (in memory only).
+// Progress values: kept in the progress store between runs.
 struct ProgressValues {
     int ExperienceTotal = 0;
     int Support[7] = {};           // princesses P01..P07

@@ -9,6 +9,7 @@
 
 #include "app/BalanceReport.h"
 #include "app/GameApp.h"
+#include "app/ProgressRecorder.h"
 #include "app/Replay.h"
 #include "app/Simulate.h"
 #include "app/ScriptedSeat.h"
@@ -73,6 +74,7 @@ bool ParseCount(const char* text, long long* out) {
 static int RunHeadless(AppOptions opt, const std::function<int(const AppOptions&)>& run) {
     opt.headless = true;
     App().Options = opt;
+    ProgressRecorder().Enabled = false;   // these games are not the player's
     if (!opt.simulateData.empty()) return run(opt) == 0 ? 0 : 1;
     if (App().Startup() != 0) {
         std::fprintf(stderr, "vellmora: the game library could not start\n");

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "app/ErrorReport.h"
 #include "platform/Clock.h"
@@ -199,10 +200,137 @@ int WriteBattleLogTo(const GameRecord& record, const std::string& dir, int year,
     return 0;
 }
 
+namespace {
+thread_local std::string g_lastLog;   // the battle log written last on this thread
+}  // namespace
+
 int WriteBattleLog(std::string* writtenPath) {
     plat::DateData d{};
     plat::GetDateTime(&d);
-    return WriteBattleLogTo(CurrentRecord(), kLogFolder, d.Year, d.Mon, d.Day, writtenPath);
+    std::string path;
+    const int rc = WriteBattleLogTo(CurrentRecord(), kLogFolder, d.Year, d.Mon, d.Day, &path);
+    if (rc == 0) g_lastLog = path;
+    if (writtenPath) *writtenPath = path;
+    return rc;
 }
 
+const std::string& LastBattleLogPath() { return g_lastLog; }
+
 void InstallBattleLogWriter() { SetBattleLogWriter(&WriteCurrentLog); }
+
+namespace {
+
+// Card names as the battle log prints them, by id (from the card name lookup).
+using NameTable = std::vector<std::string>;
+NameTable CardNames() {
+    NameTable names(1000);
+    if (g_cardName)
+        for (int id = 1; id < 1000; ++id) names[id] = g_cardName(id);
+    return names;
+}
+
+// The card id of a name, 0 when none.
+int CardIdOfName(const NameTable& names, const std::string& name) {
+    for (int id = 1; id < static_cast<int>(names.size()); ++id)
+        if (!names[id].empty() && names[id] == name) return id;
+    return 0;
+}
+
+bool StartsWith(const std::string& s, const char* head) { return s.rfind(head, 0) == 0; }
+
+// "[name] rest": the card id and the rest; 0 and the line as it is otherwise.
+int SplitCard(const NameTable& names, const std::string& line, std::string* rest) {
+    *rest = line;
+    if (line.empty() || line[0] != '[') return 0;
+    const std::size_t close = line.find("] ");
+    if (close == std::string::npos) return 0;
+    const int id = CardIdOfName(names, line.substr(1, close - 1));
+    if (id == 0) return 0;
+    *rest = line.substr(close + 2);
+    return id;
+}
+
+}  // namespace
+
+int ParseBattleLog(const std::string& text, GameRecord* out, std::string* error) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string raw = text.substr(pos, end - pos);
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        lines.push_back(sjis::ToUtf8(raw));
+        pos = end + 1;
+    }
+    if (lines.empty() || !StartsWith(lines[0], "棋譜")) {
+        if (error) *error = "not a battle log";
+        return -1;
+    }
+    const NameTable names = CardNames();
+    GameRecord rec;
+    std::size_t i = 1;
+    auto skipBlank = [&] {
+        while (i < lines.size() && lines[i].empty()) ++i;
+    };
+    skipBlank();
+    if (i < lines.size() && StartsWith(lines[i], "プレイヤー：")) {
+        int seat = 0;
+        for (++i; i < lines.size() && StartsWith(lines[i], "　"); ++i)
+            if (seat < 4) sjis::ToField(lines[i].substr(std::string("　").size()), rec.Header.PlayerNames[seat++], gamerecord::kNameBytes);
+    }
+    skipBlank();
+    if (i < lines.size() && StartsWith(lines[i], "使用サプライ：")) {
+        sjis::ToField(lines[i].substr(std::string("使用サプライ：").size()), rec.Header.SupplyName, gamerecord::kSupplyNameBytes);
+        int market = 0;
+        for (++i; i < lines.size() && !lines[i].empty(); ++i) {
+            for (std::size_t at = lines[i].find('['); at != std::string::npos && market < 10; at = lines[i].find('[', at + 1)) {
+                const std::size_t close = lines[i].find(']', at);
+                if (close == std::string::npos) break;
+                rec.Header.Market[market++] = CardIdOfName(names, lines[i].substr(at + 1, close - at - 1));
+            }
+        }
+    }
+    int turnStart = 0;   // 1: the next line starts a turn, 2: a turn that opens a round
+    for (; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty()) continue;
+        if (StartsWith(line, "= Turn ")) {
+            turnStart = 2;
+            continue;
+        }
+        if (StartsWith(line, "--------")) {
+            turnStart = 1;
+            continue;
+        }
+        GameRecordEntry e;
+        std::string rest;
+        if (turnStart) {
+            e.Code = gamerecord::kCodeTurnStart;
+            e.CardId = turnStart == 2 ? gamerecord::kNewRoundMark : 0;
+            rest = line;
+        } else {
+            e.CardId = SplitCard(names, line, &rest);
+        }
+        turnStart = 0;
+        e.Player = 0;
+        sjis::ToField(rest, e.Text, sizeof e.Text);
+        rec.Entries.push_back(e);
+    }
+    *out = std::move(rec);
+    return 0;
+}
+
+int ReadBattleLog(const std::string& path, GameRecord* out, std::string* error) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        if (error) *error = "cannot open " + path;
+        return -1;
+    }
+    std::string text;
+    char buf[4096];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return ParseBattleLog(text, out, error);
+}

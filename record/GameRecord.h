@@ -75,9 +75,20 @@ int NextBattleLogName(const std::string& dir, int year, int month, int day, std:
 // "棋譜を保存できませんでした。\nLogフォルダが存在するかご確認下さい。" and
 // returns -1; the game goes on. *writtenPath receives the file name.
 int WriteBattleLog(std::string* writtenPath = nullptr);
+// The file WriteBattleLog wrote last on this thread ("" before the first).
+const std::string& LastBattleLogPath();
 // The same into any folder with a given date (tests, tools).
 int WriteBattleLogTo(const GameRecord& record, const std::string& dir, int year, int month, int day,
                      std::string* writtenPath = nullptr);
+
+// Reads a battle log file back into a record: the player names, the supply
+// set name, the market and every entry with its card (by name, through the
+// card name lookup) and its turn starts. The player numbers of the entries
+// are not in the file (0). 0, or -1 with *error when the file cannot be read
+// or is not a battle log.
+int ReadBattleLog(const std::string& path, GameRecord* out, std::string* error);
+// The same from the text of a file (CP932, CR LF or LF).
+int ParseBattleLog(const std::string& text, GameRecord* out, std::string* error);
 
 // Registers WriteBattleLog as the battle log writer of ReportFatal. Called
 // once at start-up.

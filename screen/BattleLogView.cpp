@@ -144,7 +144,7 @@ int UBattleLog::Move() {
     CInputState& in = Input();
     // The view outlives the game scene on the overlay root: once the world has
     // left the game it must not stay open over the title and hold its input.
-    if (Open && World().State != 2) Open = false;
+    if (Open && !Standalone && World().State != 2) Open = false;
     ViewAlpha = std::clamp(ViewAlpha + (Open ? kFadeStep : -kFadeStep), 0, 255);
     if (!Open) {
         prevMouseY_ = in.MouseY;

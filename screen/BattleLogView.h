@@ -35,6 +35,9 @@ public:
     double LatestTurnScroll() const;
 
     bool Open = false;
+    // Shown outside a game (the records screen reads an old game's log): it
+    // stays open without a running game.
+    bool Standalone = false;
     int ViewAlpha = 0;                   // 0..255, 13 per frame
     double ScrollY = kTop;
     double Speed = 0;

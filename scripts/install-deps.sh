@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config git
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libboost-dev libboost-thread-dev libboost-regex-dev
-  libssl-dev libcpp-httplib-dev libminiupnpc-dev libzip-dev
+  libssl-dev libcpp-httplib-dev libminiupnpc-dev libzip-dev libsqlite3-dev sqlite3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox libsox-fmt-base
   desktop-file-utils appstream

@@ -8,6 +8,7 @@
 #include "app/Image2.h"
 #include "app/InputState.h"
 #include "app/MessageQueue.h"
+#include "app/ProgressRecorder.h"
 #include "app/Sound2.h"
 #include "display/Dialog.h"
 #include "display/Fade.h"
@@ -19,6 +20,7 @@
 #include "platform/InputDevice.h"
 #include "rules/World.h"
 #include "title/ConfigScreen.h"
+#include "title/RecordsScreen.h"
 #include "title/VersusLobby.h"
 
 namespace {
@@ -47,6 +49,19 @@ net::INetSession* Session() { return dynamic_cast<net::INetSession*>(World().Net
 // so setting it with the button up would swallow the player's next click.
 void SuppressHeldClick() {
     if (Input().PrimaryHold > 0) Input().SuppressPrimary = true;
+}
+
+// Escape pressed this frame that leaves the sub-screen: unless the input
+// was taken, or the screen had an overlay of its own open, which it closes.
+template <class Screen>
+bool EscapeLeaves(CDisplayObject* found) {
+    CInputState& in = Input();
+    if (in.Consumed || in.KeyHold[plat::key::Escape] != 1) return false;
+    if (auto* screen = dynamic_cast<Screen*>(found); screen && screen->CloseOverlays()) {
+        in.Consumed = true;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -136,6 +151,7 @@ scTitle::~scTitle() {
     if (noticeFrames_ > 0) US::HideSimpleDialog(true);
     if (Images().Loaded[3]) Images().ReleaseImageSet(3);
     Images().ReleaseImageSet(1);
+    if (Images().Loaded[6]) Images().ReleaseImageSet(6);
 }
 
 int scTitle::Initialize() {
@@ -147,9 +163,12 @@ int scTitle::Initialize() {
     Root->AddChild(std::make_shared<OTitlePopup>(this, true), TITLE::DEPTH_GUESTSELECT);
     Root->AddChild(std::make_shared<OVersusLobby>(this), TITLE::DEPTH_LOBBY);
     Root->AddChild(std::make_shared<OConfig>(this), TITLE::DEPTH_CONFIG);
+    Root->AddChild(std::make_shared<ORecord>(this), TITLE::DEPTH_RECORD);
     Root->ShowTag(TITLE::TAG_GRAPH);
     Sounds().StopBGM(-1);
     Sounds().PlayBGM(BGM::MENU);
+    // The progress store had to start afresh or cannot be used: say so once.
+    if (const std::string notice = ProgressRecorder().TakeNotice(); !notice.empty()) Notice(notice.c_str());
     return 0;
 }
 
@@ -302,7 +321,10 @@ void scTitle::Act(int item) {
     switch (item) {
     case TITLE::ITEM_RECORD:
         Sounds().Play(SE::DECIDE);
-        Notice("戦績画面は準備中です。\n今しばらくお待ち下さい。");
+        if (!Images().Loaded[6]) Images().LoadImageSet(6);
+        Root->ShowTag(TITLE::TAG_RECORD);
+        TitleState = TITLE::STATE_RECORD;
+        SuppressHeldClick();
         break;
     case TITLE::ITEM_VERSUS:
         Sounds().Play(SE::DECIDE);
@@ -439,15 +461,8 @@ void scTitle::EnterLobby() {
 }
 
 void scTitle::LobbyInput() {
-    CInputState& in = Input();
-    bool escape = !in.Consumed && in.KeyHold[plat::key::Escape] == 1;
     // Escape first closes the lobby screen's supply list or card picker.
-    if (escape)
-        if (auto* lobby = dynamic_cast<OVersusLobby*>(Root->FindChild(TITLE::DEPTH_LOBBY)))
-            if (lobby->CloseOverlays()) {
-                in.Consumed = true;
-                escape = false;
-            }
+    const bool escape = EscapeLeaves<OVersusLobby>(Root->FindChild(TITLE::DEPTH_LOBBY));
     const bool leave = Queues().Take(kMainQueue, TITLE::MSG_LEAVE_SCREEN, nullptr);
     // The lobby went away under the screen (the host closed, a refusal).
     const bool gone = World().State == 0;
@@ -507,12 +522,28 @@ void scTitle::ConfigInput() {
 }
 
 void scTitle::SubScreenInput() {
-    // The records and room-list screens are not part of this build: whatever
-    // brought the scene here goes back to the menu.
+    if (TitleState == TITLE::STATE_RECORD) {
+        RecordInput();
+        return;
+    }
+    // The room-list screen is not part of this build: whatever brought the
+    // scene here goes back to the menu.
     Queues().Take(kMainQueue, TITLE::MSG_LEAVE_SCREEN, nullptr);
-    Root->HideTag(TITLE::TAG_RECORD);
     Root->HideTag(TITLE::TAG_BOARD);
     TitleState = TITLE::STATE_MENU;
+}
+
+void scTitle::RecordInput() {
+    CInputState& in = Input();
+    // Escape first closes the battle log, the game list or the title chooser.
+    const bool escape = EscapeLeaves<ORecord>(Root->FindChild(TITLE::DEPTH_RECORD));
+    const bool leave = Queues().Take(kMainQueue, TITLE::MSG_LEAVE_SCREEN, nullptr);
+    if (!escape && !leave) return;
+    Sounds().Play(SE::CANCEL);
+    Root->HideTag(TITLE::TAG_RECORD);
+    TitleState = TITLE::STATE_MENU;
+    in.Consumed = true;
+    SuppressHeldClick();
 }
 
 void scTitle::Notice(const char* text) {

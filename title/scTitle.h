@@ -150,6 +150,7 @@ private:
     void OpenConfig();
     void ConfigInput();
     void SubScreenInput();
+    void RecordInput();
     // Acts on the highlighted item.
     void Act(int item);
     void MoveCursor(int cursor);

@@ -127,6 +127,39 @@ TEST_F(BattleLogFile, BattleLogTextIsShiftJisWithCrLfExactly) {
     EXPECT_EQ(ReadFile(path), text);
 }
 
+// A written battle log reads back into the record it came from, as far as
+// the file holds it: entries, cards by name, turn and round starts, header.
+TEST_F(BattleLogFile, BattleLogFileReadsBackIntoItsRecord) {
+    const GameRecord rec = FixtureRecord();
+    std::string path;
+    ASSERT_EQ(WriteBattleLogTo(rec, dir_.string(), 2024, 3, 5, &path), 0);
+    GameRecord back;
+    std::string error;
+    ASSERT_EQ(ReadBattleLog(path, &back, &error), 0) << error;
+    ASSERT_EQ(back.Entries.size(), rec.Entries.size());
+    for (std::size_t i = 0; i < rec.Entries.size(); ++i) {
+        SCOPED_TRACE(i);
+        const GameRecordEntry& a = rec.Entries[i];
+        const GameRecordEntry& b = back.Entries[i];
+        EXPECT_EQ(b.Code == gamerecord::kCodeTurnStart, a.Code == gamerecord::kCodeTurnStart);
+        EXPECT_EQ(b.CardId, a.CardId >= 1 && a.CardId <= 999 || a.CardId == gamerecord::kNewRoundMark ? a.CardId : 0);
+        EXPECT_STREQ(b.Text, a.Text);
+    }
+    // Names of the seats taken, in order; the supply; the market by name (an unknown id reads as none).
+    EXPECT_EQ(sjis::FromField(back.Header.PlayerNames[0], 16), "アリス");
+    EXPECT_EQ(sjis::FromField(back.Header.PlayerNames[2], 16), "モプシー");
+    EXPECT_EQ(sjis::FromField(back.Header.SupplyName, 64), "はじめての継承");
+    const int market[10] = {11, 12, 37, 11, 12, 37, 11, 12, 37, 0};
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(back.Header.Market[i], market[i]) << i;
+
+    // Anything else is refused with a reason.
+    const fs::path other = dir_ / "other.txt";
+    std::ofstream(other) << "hello\n";
+    EXPECT_EQ(ReadBattleLog(other.string(), &back, &error), -1);
+    EXPECT_EQ(ReadBattleLog((dir_ / "missing.txt").string(), &back, &error), -1);
+    EXPECT_FALSE(error.empty());
+}
+
 TEST_F(BattleLogFile, BattleLogNamesFollowTheDaySeries) {
     const std::string d = dir_.string();
     EXPECT_EQ(fs::path(BattleLogFileName(d, 2024, 3, 5, 7)).filename(), "BattleLog_20240305_07.txt");

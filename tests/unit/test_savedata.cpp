@@ -82,6 +82,35 @@ TEST_F(SaveDataTest, AccountRecordIsWrittenAs304BytesWithoutThePassword) {
     EXPECT_EQ(IntAt(b, 300), 1);
 }
 
+// A second write replaces the whole file and leaves no temporary file; when
+// the new file cannot be put in place the old one stays whole.
+TEST_F(SaveDataTest, SaveFileIsReplacedWholeOrNotAtAll) {
+    CSaveData s;
+    s.Account.UserId = 1;
+    ASSERT_EQ(s.WriteSaveFile(dir_.string()), 0);
+    s.Account.UserId = 2;
+    ASSERT_EQ(s.WriteSaveFile(dir_.string()), 0);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"MopsyMemory.dat"});
+    auto read = [&] {
+        std::ifstream in(dir_ / "MopsyMemory.dat", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(IntAt(read(), 196), 2);
+
+    // A folder in the way of the temporary file: the write fails, the file stays.
+    fs::create_directory(dir_ / "MopsyMemory.dat.tmp");
+    fs::create_directory(dir_ / "MopsyMemory.dat.tmp" / "x");
+    plat::SetMessageBoxHook(&CatchBox);
+    s.Account.UserId = 3;
+    EXPECT_EQ(s.WriteSaveFile(dir_.string()), -1);
+    plat::SetMessageBoxHook(nullptr);
+    const std::string kept = read();
+    EXPECT_EQ(kept.size(), 304u);
+    EXPECT_EQ(IntAt(kept, 196), 2);
+}
+
 TEST_F(SaveDataTest, UnwritableFolderWarnsWithTheFileName) {
     g_boxes.clear();
     plat::SetMessageBoxHook(&CatchBox);

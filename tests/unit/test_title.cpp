@@ -2,12 +2,16 @@
 // local-only lobby, and the input scripts of end-to-end runs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "TestSupport.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -34,8 +38,11 @@
 #include "platform/System.h"
 #include "rules/World.h"
 #include "rules/FixedNetwork.h"
-#include "util/Sjis.h"
+#include "app/ProgressRecorder.h"
+#include "app/SaveData.h"
 #include "title/ConfigScreen.h"
+#include "title/RecordsScreen.h"
+#include "util/Sjis.h"
 #include "title/VersusLobby.h"
 #include "title/scTitle.h"
 
@@ -271,7 +278,7 @@ TEST_F(TitleTest, ItemsWithoutTheirScreensShowANoticeAndChangeNothing) {
         int row;
         int page;
     };
-    for (Case c : {Case{0, 1}, Case{2, 1}, Case{2, 2}}) {
+    for (Case c : {Case{2, 1}, Case{2, 2}}) {
         SCOPED_TRACE(c.row + (c.page - 1) * 5);
         if (Title().Page != c.page) Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
         ASSERT_EQ(Title().Page, c.page);
@@ -733,6 +740,77 @@ TEST(InputScript, PressMovesAndReleaseMakeADrag) {
     EXPECT_EQ(xs[5], 512);
     plat::InjectMouse(0, 0, 0);
     in.Reset();
+}
+
+// The records screen: opened from the menu, its figures from the progress
+// store, Escape closes the game list first and then the screen.
+TEST_F(TitleTest, RecordsScreenShowsTheStoredGamesAndEscapeGoesBack) {
+    char tmpl[] = "/tmp/vm_records_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    CProgressStore& store = ProgressRecorder().Store();
+    ASSERT_EQ(store.Open(std::string(tmpl) + "/" + CProgressStore::kFileName, nullptr), 0);
+    ProgressValues p;
+    GameRow a;
+    a.Mode = GAMEMODE::OFFLINE;
+    a.Seats = 3;
+    a.Place = 1;
+    a.Points = 24;
+    a.Princess = 3;
+    a.Rounds = 12;
+    a.PhasePoints[0] = 15;
+    a.PhasePoints[1] = 9;
+    a.CardUses = {{20, 5}, {21, 2}, {22, 7}, {23, 1}};
+    GameRow b = a;
+    b.Place = 2;
+    b.Mode = GAMEMODE::LAN;
+    ASSERT_EQ(store.AddGame(&a, p), 0);
+    ASSERT_EQ(store.AddGame(&b, p), 0);
+
+    ToMenu();
+    Click(780, TITLE::kRowCentre);   // row 0: records
+    ASSERT_EQ(Title().TitleState, TITLE::STATE_RECORD);
+    Frames(2);
+    auto& record = static_cast<ORecord&>(Title().Root->Child(TITLE::DEPTH_RECORD));
+    EXPECT_DOUBLE_EQ(record.Averages[GAMEMODE::OFFLINE], 1.0);
+    EXPECT_DOUBLE_EQ(record.Averages[GAMEMODE::LAN], 2.0);
+    EXPECT_EQ(record.Averages[GAMEMODE::INTERNET_RANKED], 0.0);
+    EXPECT_EQ(record.Style, 0);
+    ASSERT_EQ(record.TopCount, 3);
+    EXPECT_EQ(record.TopCards[0], 22);
+    EXPECT_EQ(record.TopCards[1], 20);
+    EXPECT_EQ(record.TopCards[2], 21);
+    EXPECT_EQ(record.FavouritePrincess, 3);
+    ASSERT_EQ(record.Recent.size(), 2u);
+    EXPECT_EQ(record.Recent[0].Mode, GAMEMODE::LAN);
+
+    Click(840, 91);                  // the list of the last games
+    EXPECT_TRUE(record.ListOpen);
+    Tap(plat::key::Escape);
+    EXPECT_FALSE(record.ListOpen);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_RECORD);
+    Tap(plat::key::Escape);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+
+    store.Close();
+    std::error_code ec;
+    std::filesystem::remove_all(tmpl, ec);
+}
+
+TEST(RecordsScreen, TitleWordsComeFromTheFinishedScenarios) {
+    const std::vector<CampaignTitle> master = {{"勇敢な", "騎士"}, {"賢い", "魔導士"}, {"陽気な", "商人"}};
+    std::bitset<256> won;
+    std::vector<TitleWord> prefixes, suffixes;
+    BuildTitleLists(master, won, &prefixes, &suffixes);
+    EXPECT_TRUE(prefixes.empty() && suffixes.empty());
+    EXPECT_EQ(TitleText(master, won, 0, 0), "無名の従者");
+    won.set(0);
+    won.set(2);
+    BuildTitleLists(master, won, &prefixes, &suffixes);
+    ASSERT_EQ(prefixes.size(), 2u);
+    EXPECT_EQ(prefixes[1].Id, 3);
+    EXPECT_EQ(suffixes[1].Text, "商人");
+    EXPECT_EQ(TitleText(master, won, 3, 1), "陽気な騎士");
+    EXPECT_EQ(TitleText(master, won, 2, 1), "無名の騎士") << "a word not won falls back to the default";
 }
 
 }  // namespace
