@@ -546,6 +546,7 @@ int BuyFromPlayer(const EvPack& ev) {
         card->Status &= ~CARDSTATUS::KEPT;
     }
     const int image = card->Image();
+    if (PlayerResultRecord* r = owner->Result()) r->looted.push_back(card->Id);
     char text[128];
     std::snprintf(text, sizeof text, "%sのカードを購入しました。", owner->Name.c_str());
     RecordLine(kind, card->Id, buyer->PlayerNumber, "%sのカードを購入しました。", owner->Name.c_str());

@@ -205,19 +205,7 @@ void CBattle::sub_SendBattleRecord() {
         for (const Pile* pile : {&p->Dependency, &p->Domain})
             for (const auto& c : *pile) r.territory.push_back(c->Id);
         PileStatistics total{};
-        for (int code : {PILE::HAND, PILE::USED, PILE::DECK, PILE::DISCARD, PILE::KEPT}) {
-            PileStatistics s{};
-            p->Statistics(code, &s);
-            total.deck_count += s.deck_count;
-            total.action_count += s.action_count;
-            total.attack_count += s.attack_count;
-            total.defense_count += s.defense_count;
-            total.field_count += s.field_count;
-            total.inheritance_count += s.inheritance_count;
-            total.curse_count += s.curse_count;
-            total.coin_average += s.coin_average;
-            total.inner_inheritance_point += s.inner_inheritance_point;
-        }
+        p->TotalStatistics(&total);
         r.end_deck_count = total.deck_count;
         r.end_action_count = total.action_count;
         r.end_attack_count = total.attack_count;
@@ -225,7 +213,7 @@ void CBattle::sub_SendBattleRecord() {
         r.end_field_count = total.field_count;
         r.end_inheritance_count = total.inheritance_count;
         r.end_curse_count = total.curse_count;
-        r.end_coin_average = total.deck_count > 0 ? total.coin_average * 100 / total.deck_count : 0;
+        r.end_coin_average = total.coin_average;
         r.end_inner_inheritance_point = total.inner_inheritance_point;
         r.end_inheritance_point = p->Points;
         r.end_turn = RoundCounter;

@@ -257,8 +257,21 @@ void CGamePlayer::BackPrincess(const CardPtr& princessCard) {
     CountPoints();
     RecordLine(gamerecord::kCodePrincessBacked, id, PlayerNumber, "%sを擁立しました！", Princess->Name());
     if (PlayerResultRecord* r = Result()) {
+        // The piles as they stand at the backing; the princess counts as a gained card.
+        PileStatistics t{};
+        TotalStatistics(&t);
+        r->sup_deck_count = t.deck_count;
+        r->sup_action_count = t.action_count;
+        r->sup_attack_count = t.attack_count;
+        r->sup_defense_count = t.defense_count;
+        r->sup_field_count = t.field_count;
+        r->sup_inheritance_count = t.inheritance_count;
+        r->sup_curse_count = t.curse_count;
+        r->sup_coin_average = t.coin_average;
+        r->sup_inner_inheritance_point = t.inner_inheritance_point;
         r->supporting_turn = b->RoundCounter;
         r->sup_points = Points;
+        ++r->buy_count;
     }
     // The on-backing requests of Tamsiel and Odestine, in a turn of the local human.
     if (b->LocalTurn && b->CurrentPlayer == this && !PlayedByAi()) {
@@ -427,6 +440,26 @@ void CGamePlayer::CountPoints() {
     for (int k = 0; k < TOKEN::MAX; ++k)
         if (Counter[k] != 0) ++kinds;
     CounterKinds = kinds;
+}
+
+void CGamePlayer::TotalStatistics(PileStatistics* out) {
+    if (!out) return;
+    PileStatistics total{};
+    for (int code : {PILE::HAND, PILE::USED, PILE::DECK, PILE::DISCARD, PILE::KEPT}) {
+        PileStatistics s{};
+        Statistics(code, &s);
+        total.deck_count += s.deck_count;
+        total.action_count += s.action_count;
+        total.attack_count += s.attack_count;
+        total.defense_count += s.defense_count;
+        total.field_count += s.field_count;
+        total.inheritance_count += s.inheritance_count;
+        total.curse_count += s.curse_count;
+        total.coin_average += s.coin_average;  // the value-11 sums, averaged below
+        total.inner_inheritance_point += s.inner_inheritance_point;
+    }
+    total.coin_average = total.deck_count > 0 ? total.coin_average * 100 / total.deck_count : 0;
+    *out = total;
 }
 
 void CGamePlayer::Statistics(int pileCode, PileStatistics* out) {

@@ -141,6 +141,9 @@ public:
     // Pile statistics for the result screens (pile code 7: kept cards only);
     // coin_average holds the plain sum of positive value-11 numbers.
     void Statistics(int pileCode, PileStatistics* out);
+    // The statistics over Hand, Used, Deck, Discard and the kept cards
+    // together, the coin average taken over all of them.
+    void TotalStatistics(PileStatistics* out);
     // This player's result record (Save().Results[number - 1]), or null.
     PlayerResultRecord* Result();
 };

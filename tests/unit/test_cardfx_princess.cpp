@@ -1,5 +1,7 @@
 // Pile picking (one card, several cards, a supply slot) and the princesses'
 // abilities.
+#include "app/SaveData.h"
+#include "rules/EffectAppliers.h"
 #include "rules/TurnActions.h"
 #include "test_cardfx_fixture.h"
 
@@ -212,4 +214,40 @@ TEST_F(PickAndPrincess, AFrameInsideAChoiceAppliesNothing) {
     EXPECT_FALSE(Queues().Contains(EVKIND::YARROWEN));
     b.Step();
     EXPECT_FALSE(Queues().Contains(EVKIND::COIN));
+}
+
+// The result record follows the game: backing a princess notes the piles as
+// they stand and counts her as a gained card; a card bought out of a player's
+// piles is noted as looted from its owner.
+TEST_F(PickAndPrincess, ResultRecordsOfBackingAndBuyouts) {
+    Game(3);
+    CGamePlayer* p = P(1);
+    for (int i = 0; i < 3; ++i) Add(p->Hand, CARDID::B01_VILLAGE);
+    Add(p->Discard, 36);  // an attack
+    Add(p->Deck, CARDID::B08_CURSE);
+    PlayerResultRecord& r = Save().Results[0];
+    const int gainedBefore = r.buy_count;
+    p->GainCard(Make(CARDID::P05_ODESTINE), PILE::DISCARD, false);
+    ASSERT_NE(p->Princess, nullptr);
+    PileStatistics t{};
+    p->TotalStatistics(&t);
+    EXPECT_EQ(r.sup_deck_count, t.deck_count);
+    EXPECT_GE(r.sup_deck_count, 5);
+    EXPECT_EQ(r.sup_attack_count, t.attack_count);
+    EXPECT_GE(r.sup_attack_count, 1);
+    EXPECT_EQ(r.sup_curse_count, t.curse_count);
+    EXPECT_EQ(r.sup_coin_average, t.coin_average);
+    EXPECT_EQ(r.buy_count, gainedBefore + 1);
+
+    CGamePlayer* owner = P(2);
+    const CardPtr taken = Add(owner->Discard, 23);
+    EvPack ev{};
+    ev.Kind = EVKIND::BUY_FROM_PLAYER;
+    ev.Value[0] = 1;
+    ev.Value[1] = 2;
+    ev.Value[2] = taken->Serial;
+    ev.Value[3] = PILE::DISCARD;
+    ASSERT_EQ(apply::BuyFromPlayer(ev), 0);
+    EXPECT_EQ(Save().Results[1].looted, std::vector<int>{23});
+    EXPECT_TRUE(Save().Results[0].looted.empty());
 }
