@@ -20,6 +20,7 @@
 #include "app/ProgressRecorder.h"
 #include "app/SaveData.h"
 #include "display/DisplayObject.h"
+#include "platform/FileReader.h"
 #include "display/Fade.h"
 #include "platform/Platform.h"
 #include "rules/Game.h"
@@ -181,6 +182,25 @@ int GameApp::Startup() {
     plat::SetDeferredSoundDecoding(true);
 
     if (!keyWarning.empty()) WarnBox("%s", keyWarning.c_str());
+    // An archive that is missing or damaged is named: without it the screen
+    // would stay black, or the game silent, with nothing said.
+    {
+        struct Probe {
+            const char* archive;
+            const char* entry;
+        };
+        const Probe probes[] = {{"Book.dat", "Book/ui/loading.png"},
+                                {"Baggage.dat", "Baggage/Misc/DefaultSetting.ini"},
+                                {"Zozerero.dat", "Zozerero/Note/CardDataMaster.csv"},
+                                {"JukeBox.dat", "JukeBox/se/decide.wav"}};
+        std::string broken;
+        for (const Probe& p : probes)
+            if (!plat::FileExistsAnywhere(p.entry)) broken += std::string(broken.empty() ? "" : "、") + p.archive;
+        if (!broken.empty()) {
+            plat::LogPrintf("start: missing or damaged archives: %s\n", broken.c_str());
+            WarnBox("データファイル %s が見つからないか壊れています。\n再インストールして下さい。", broken.c_str());
+        }
+    }
 
     // 4. Settings.
     Cfg().LoadConfig(cwd);
