@@ -168,6 +168,8 @@ public:
                 break;
             }
             if (startWait_ % 1800 == 0) PrintLobbyWait(world);
+            // An offline game starts at once; one that has not after a minute never will.
+            if (opt_.offlinePlayers > 0 && startWait_ > 3600) return Fail("the game did not start");
             if (opt_.join.empty() && --wait_ <= 0) {
                 wait_ = 30;
                 const int wanted = opt_.offlinePlayers > 0 ? opt_.offlinePlayers : std::max(opt_.players, 1);

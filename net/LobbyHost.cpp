@@ -18,6 +18,7 @@
 #include "rules/EventCheck.h"
 #include "rules/EventKinds.h"
 #include "rules/MatchService.h"
+#include "rules/RulesUi.h"
 #include "rules/World.h"
 #include "util/Sjis.h"
 
@@ -237,6 +238,17 @@ void CLobby::HostStart(const QueuedPacket& q) {
     const int records = static_cast<int>(world_.Players.size());
     if (records == 0 || seatedReady != records) return;
     world_.PlayerCount = std::clamp(std::max(world_.PlayerCount, records), 1, 4);
+    // A market card the card master lacks (damaged data) cannot be dealt:
+    // the game is not started, and the lobby says why.
+    for (int id : world_.MarketIds)
+        if (!world_.CardData.empty() && !FindCardData(world_.CardData, id)) {
+            ++rejected_;
+            plat::LogPrintf("net: the market card %d is not in the card master; the game is not started\n", id);
+            char text[160];
+            std::snprintf(text, sizeof text, "サプライのカード %d がカードデータにありません。\nゲームを始められません。", id);
+            RulesUi().ShowNotice(text, 300);
+            return;
+        }
     StartRecord sr;
     // Any seat may start, computer seats included: they are filled when
     // the game starts, after this draw.
