@@ -436,14 +436,6 @@ int ORecord::Draw() {
     listButton_.DrawButton(840, 91, e, false);
     back_.DrawButton(985, 91, e, false);
 
-    // The three most used cards.
-    e = PartIn(2);
-    Blend(e);
-    plat::DrawRotaGraph(342 - slide(e), 258, 1.0, 0.0, Img(R_CARDS), true);
-    const int cellX[3] = {292, 342, 392};
-    for (int i = 0; i < TopCount; ++i)
-        plat::DrawExtendGraph(cellX[i] - 21 - slide(e), 232, cellX[i] + 21 - slide(e), 290, MiniOf(TopCards[i]), true);
-
     // The favourite princess.
     e = PartIn(3);
     Blend(e);
@@ -475,6 +467,14 @@ int ORecord::Draw() {
         else if (line == 6) DrawTextAligned(452, y, kWhite, kOutline, img.TitleFont16, 1, "%.1f", Avg(rounds, games));
         else DrawTextAligned(452, y, kWhite, kOutline, img.TitleFont16, 1, "%s", PlayStyleText(Style));
     }
+
+    // The three most used cards, their panel over the top edge of the column below.
+    e = PartIn(2);
+    Blend(e);
+    plat::DrawRotaGraph(342 - slide(e), 258, 1.0, 0.0, Img(R_CARDS), true);
+    const int cellX[3] = {292, 342, 392};
+    for (int i = 0; i < TopCount; ++i)
+        plat::DrawExtendGraph(cellX[i] - 21 - slide(e), 232, cellX[i] + 21 - slide(e), 290, MiniOf(TopCards[i]), true);
 
     // The emblem on top of the panels, from four times its size down to its own.
     e = PartIn(1);
