@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "app/SaveData.h"
-#include "platform/FileReader.h"
+#include "campaign/DataRows.h"
 #include "platform/Random.h"
 #include "util/Csv.h"
 #include "util/Sjis.h"
@@ -23,67 +23,42 @@ bool Blank(const std::string& line) { return line.find_first_not_of(", \t\r") ==
 
 int ReadScenarioMaster(const std::string& path, ScenarioTable& out, std::string* error) {
     out.clear();
-    const int handle = plat::FileRead_open(path);
-    if (handle == 0) {
-        if (error) *error = "File Open ERROR:\n" + path;
-        return -1;
-    }
-    std::string line;
     std::vector<std::string> f;
-    int lineNo = 0, utf8 = 0, rc = 0;
-    while (plat::FileRead_gets(&line, handle) >= 0) {
-        ++lineNo;
-        if (lineNo == 1) {
-            utf8 = sjis::DataFileEncoding(path, line);
-            if (utf8 < 0) {
-                if (error) *error = sjis::Utf8DataError(path);
-                rc = -1;
-                break;
+    return ReadDataRows(
+        path,
+        [&](const std::string& line, int lineNo) {
+            if (Blank(line)) return 1;
+            csv::SplitFields(line, &f);
+            const std::string where = "bad cast: " + path + " line " + std::to_string(lineNo);
+            if (f.size() < static_cast<std::size_t>(kFields)) {
+                if (error) *error = where + " has " + std::to_string(f.size()) + " columns, fewer than 7";
+                return -1;
             }
-            continue;
-        }
-        if (utf8 == 1) line = sjis::FromUtf8(line);
-        if (Blank(line)) break;
-        csv::SplitFields(line, &f);
-        if (f.size() < static_cast<std::size_t>(kFields)) {
-            if (error)
-                *error = "bad cast: " + path + " line " + std::to_string(lineNo) + " has " + std::to_string(f.size()) +
-                         " columns, fewer than 7";
-            rc = -1;
-            break;
-        }
-        if (f[0].empty() || f[1].empty()) continue;
-        ScenarioRecord s;
-        int* const numbers[] = {&s.Number, &s.ScenarioId, &s.CardId, nullptr, &s.Value4};
-        bool ok = true;
-        for (int c = 0; c < 5 && ok; ++c) {
-            if (!numbers[c] || csv::StrictInt(f[static_cast<std::size_t>(c)], numbers[c])) continue;
-            ok = false;
-            if (error)
-                *error = "bad cast: " + path + " line " + std::to_string(lineNo) + " column " + std::to_string(c + 1) +
-                         ": \"" + csv::Shown(f[static_cast<std::size_t>(c)]) + "\" is not an integer";
-        }
-        if (ok && s.ScenarioId < 100) {
-            ok = false;
-            if (error)
-                *error = "bad cast: " + path + " line " + std::to_string(lineNo) + " column 2: scenario id " +
-                         std::to_string(s.ScenarioId) + " is below 100";
-        }
-        if (ok && static_cast<int>(out.size()) >= kMaxScenarios) {
-            ok = false;
-            if (error) *error = "bad cast: " + path + " line " + std::to_string(lineNo) + ": more than 256 scenarios";
-        }
-        if (!ok) {
-            rc = -1;
-            break;
-        }
-        s.Text3 = sjis::ToUtf8(f[3]);
-        s.TitleFirst = sjis::ToUtf8(f[5]);
-        s.TitleSecond = sjis::ToUtf8(f[6]);
-        out.push_back(std::move(s));
-    }
-    plat::FileRead_close(handle);
-    return rc;
+            if (f[0].empty() || f[1].empty()) return 0;
+            ScenarioRecord s;
+            int* const numbers[] = {&s.Number, &s.ScenarioId, &s.CardId, nullptr, &s.Value4};
+            for (int c = 0; c < 5; ++c) {
+                if (!numbers[c] || csv::StrictInt(f[static_cast<std::size_t>(c)], numbers[c])) continue;
+                if (error)
+                    *error = where + " column " + std::to_string(c + 1) + ": \"" + csv::Shown(f[static_cast<std::size_t>(c)]) +
+                             "\" is not an integer";
+                return -1;
+            }
+            if (s.ScenarioId < 100) {
+                if (error) *error = where + " column 2: scenario id " + std::to_string(s.ScenarioId) + " is below 100";
+                return -1;
+            }
+            if (static_cast<int>(out.size()) >= kMaxScenarios) {
+                if (error) *error = where + ": more than 256 scenarios";
+                return -1;
+            }
+            s.Text3 = sjis::ToUtf8(f[3]);
+            s.TitleFirst = sjis::ToUtf8(f[5]);
+            s.TitleSecond = sjis::ToUtf8(f[6]);
+            out.push_back(std::move(s));
+            return 0;
+        },
+        error);
 }
 
 int ScenarioSeed(int userId, int day) {
