@@ -211,10 +211,8 @@ int CIntelligence::ReadProfileFile(const std::string& path, Table* out, std::str
     int utf8 = 0;
     for (int k = 0; k < kHeaderLines && plat::FileRead_gets(&line, handle) >= 0; ++k) {
         ++lineNo;
-        if (k == 0) utf8 = sjis::DataFileEncoding(path, line);
-        if (utf8 < 0) {
+        if (k == 0 && (utf8 = sjis::DataFileEncoding(path, line, error)) < 0) {
             plat::FileRead_close(handle);
-            if (error) *error = sjis::Utf8DataError(path);
             return -1;
         }
     }

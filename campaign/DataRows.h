@@ -19,9 +19,8 @@ int ReadDataRows(const std::string& path, Row row, std::string* error) {
     int lineNo = 0, utf8 = 0, rc = 0;
     while (plat::FileRead_gets(&line, handle) >= 0) {
         if (++lineNo == 1) {
-            utf8 = sjis::DataFileEncoding(path, line);
+            utf8 = sjis::DataFileEncoding(path, line, error);
             if (utf8 >= 0) continue;
-            if (error) *error = sjis::Utf8DataError(path);
             rc = -1;
             break;
         }

@@ -70,10 +70,8 @@ int ReadRows(int handle, const std::string& path, Row row, std::string* error) {
             return 0;
         }
         ++lineNo;
-        if (k == 0) utf8 = sjis::DataFileEncoding(path, line);
-        if (utf8 < 0) {
+        if (k == 0 && (utf8 = sjis::DataFileEncoding(path, line, error)) < 0) {
             plat::FileRead_close(handle);
-            if (error) *error = sjis::Utf8DataError(path);
             return -1;
         }
     }

@@ -63,9 +63,7 @@ int ReadTutorial(const std::string& path, std::vector<TutorialPage>& pages, std:
     int utf8 = 0;
     while (plat::FileRead_gets(&line, handle) >= 0) {
         ++lineNo;
-        if (lineNo == 1) utf8 = sjis::DataFileEncoding(path, line);
-        if (utf8 < 0) {
-            if (error) *error = sjis::Utf8DataError(path);
+        if (lineNo == 1 && (utf8 = sjis::DataFileEncoding(path, line, error)) < 0) {
             rc = -1;
             break;
         }

@@ -265,13 +265,11 @@ bool LooksLikeUtf8(const std::string& text) {
     return wide;
 }
 
-int DataFileEncoding(const std::string& path, const std::string& firstLine) {
+int DataFileEncoding(const std::string& path, const std::string& firstLine, std::string* error) {
     if (!LooksLikeUtf8(firstLine)) return 0;
-    return !path.empty() && path[0] == '/' ? 1 : -1;
-}
-
-std::string Utf8DataError(const std::string& path) {
-    return "bad cast: " + path + " line 1: the file is UTF-8 text; data files are Shift-JIS (CP932)";
+    if (!path.empty() && path[0] == '/') return 1;
+    if (error) *error = "bad cast: " + path + " line 1: the file is UTF-8 text; data files are Shift-JIS (CP932)";
+    return -1;
 }
 
 }  // namespace sjis

@@ -34,9 +34,8 @@ bool LooksLikeUtf8(const std::string& text);
 // is), 1 UTF-8 in a plain folder named by an absolute path (the sources a
 // developer points at; convert each line with FromUtf8), -1 UTF-8 anywhere
 // else (installed data must be CP932: refuse the file).
-int DataFileEncoding(const std::string& path, const std::string& firstLine);
-// The message for a refused file.
-std::string Utf8DataError(const std::string& path);
+// A refused file's message goes into *error when given.
+int DataFileEncoding(const std::string& path, const std::string& firstLine, std::string* error = nullptr);
 // Whether byte b starts a CP932 double-byte character.
 inline bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 

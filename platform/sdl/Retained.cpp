@@ -117,14 +117,18 @@ SDL_Rect Box(float x0, float y0, float x1, float y1, int margin) {
     return SDL_Rect{l, t, rr - l, bb - t};
 }
 
-SDL_Rect PointsBox(const SDL_FPoint* p, int n, int margin) {
+// The box around n points; `at` gives point i (the points of a line, or the
+// positions of a draw's vertices, read where they lie).
+template <class At>
+SDL_Rect PointsBox(int n, int margin, At at) {
     if (n <= 0) return SDL_Rect{0, 0, 0, 0};
-    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    float x0 = at(0).x, x1 = x0, y0 = at(0).y, y1 = y0;
     for (int i = 1; i < n; ++i) {
-        x0 = std::min(x0, p[i].x);
-        x1 = std::max(x1, p[i].x);
-        y0 = std::min(y0, p[i].y);
-        y1 = std::max(y1, p[i].y);
+        const SDL_FPoint p = at(i);
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
     }
     return Box(x0, y0, x1, y1, margin);
 }
@@ -146,15 +150,10 @@ SDL_Rect Bounds(const Cmd& c, const SDL_Vertex* v, const SDL_FPoint* pts) {
             const float dx = xs[i & 1] - cx, dy = ys[i >> 1] - cy;
             corner[i] = SDL_FPoint{c.dst.x + cx + dx * cs - dy * sn, c.dst.y + cy + dx * sn + dy * cs};
         }
-        b = PointsBox(corner, 4, 2);
+        b = PointsBox(4, 2, [&](int i) { return corner[i]; });
         break;
     }
-    case Op::Geometry: {
-        std::vector<SDL_FPoint> p(static_cast<std::size_t>(c.count));
-        for (int i = 0; i < c.count; ++i) p[static_cast<std::size_t>(i)] = v[i].position;
-        b = PointsBox(p.data(), c.count, 2);
-        break;
-    }
+    case Op::Geometry: b = PointsBox(c.count, 2, [&](int i) { return v[i].position; }); break;
     case Op::FillRectF: b = Box(c.dst.x, c.dst.y, c.dst.x + c.dst.w, c.dst.y + c.dst.h, 1); break;
     case Op::FillRect:
     case Op::DrawRect: b = SDL_Rect{c.rect.x - 1, c.rect.y - 1, c.rect.w + 2, c.rect.h + 2}; break;
@@ -162,7 +161,7 @@ SDL_Rect Bounds(const Cmd& c, const SDL_Vertex* v, const SDL_FPoint* pts) {
         b = Box(static_cast<float>(c.rect.x), static_cast<float>(c.rect.y), static_cast<float>(c.rect.w),
                 static_cast<float>(c.rect.h), 2);
         break;
-    case Op::LinesF: b = PointsBox(pts, c.count, 2); break;
+    case Op::LinesF: b = PointsBox(c.count, 2, [&](int i) { return pts[i]; }); break;
     case Op::Point: b = SDL_Rect{c.rect.x - 1, c.rect.y - 1, 3, 3}; break;
     }
     const SDL_Rect screen{0, 0, s.w, s.h};

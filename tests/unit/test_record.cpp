@@ -142,7 +142,7 @@ TEST_F(BattleLogFile, BattleLogFileReadsBackIntoItsRecord) {
         const GameRecordEntry& a = rec.Entries[i];
         const GameRecordEntry& b = back.Entries[i];
         EXPECT_EQ(b.Code == gamerecord::kCodeTurnStart, a.Code == gamerecord::kCodeTurnStart);
-        EXPECT_EQ(b.CardId, a.CardId >= 1 && a.CardId <= 999 || a.CardId == gamerecord::kNewRoundMark ? a.CardId : 0);
+        EXPECT_EQ(b.CardId, (a.CardId >= 1 && a.CardId <= 999) || a.CardId == gamerecord::kNewRoundMark ? a.CardId : 0);
         EXPECT_STREQ(b.Text, a.Text);
     }
     // Names of the seats taken, in order; the supply; the market by name (an unknown id reads as none).

@@ -89,7 +89,9 @@ TEST(ScenarioScript, EveryShippedScenarioPlaysToItsFinish) {
                 EXPECT_FALSE(l.Text.empty());
                 EXPECT_LE(sjis::ByteLength(l.Text), 127u);
             }
-            if (l.Code == SCRIPT::CHANGE_BG) EXPECT_LT(l.X, SCRIPT::kBackgrounds);
+            if (l.Code == SCRIPT::CHANGE_BG) {
+                EXPECT_LT(l.X, SCRIPT::kBackgrounds);
+            }
             if (l.Code == SCRIPT::FINISH) finished = true;
         }
         EXPECT_TRUE(finished);
