@@ -333,7 +333,7 @@ void scTitle::Act(int item) {
         break;
     case TITLE::ITEM_CAMPAIGN:
         Sounds().Play(SE::DECIDE);
-        Notice("キャンペーンは準備中です。\n今しばらくお待ち下さい。");
+        Queues().Post(TITLE::MSG_CAMPAIGN);
         break;
     case TITLE::ITEM_CONFIG:
         Sounds().Play(SE::DECIDE);

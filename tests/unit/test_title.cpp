@@ -272,27 +272,24 @@ TEST_F(TitleTest, HintShowsWelcomeWhileTheMouseRestsOnTheLeftHalf) {
     EXPECT_STREQ(TitleHint(TITLE::ITEM_QUIT), "ゲームを終了するよ。%また遊んでね！");
 }
 
-TEST_F(TitleTest, ItemsWithoutTheirScreensShowANoticeAndChangeNothing) {
+TEST_F(TitleTest, TheInternetItemShowsANoticeAndTheCampaignItemAsksForTheCampaign) {
     ToMenu();
-    struct Case {
-        int row;
-        int page;
-    };
-    for (Case c : {Case{2, 1}, Case{2, 2}}) {
-        SCOPED_TRACE(c.row + (c.page - 1) * 5);
-        if (Title().Page != c.page) Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
-        ASSERT_EQ(Title().Page, c.page);
-        Click(780, TITLE::kRowCentre + TITLE::kRowPitch * c.row);
-        EXPECT_NE(US::SimpleDialogDepth(), 0);
-        EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
-        EXPECT_EQ(World().State, 0);
-        EXPECT_FALSE(Queues().Contains(4));   // no campaign scene is asked for
-        // A click only dismisses the notice; the item under it is not chosen again.
-        const int page = Title().Page;
-        Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
-        EXPECT_EQ(US::SimpleDialogDepth(), 0);
-        EXPECT_EQ(Title().Page, page);
-    }
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+    ASSERT_EQ(Title().Page, 2);
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 2);   // the Internet item is not built yet
+    EXPECT_NE(US::SimpleDialogDepth(), 0);
+    EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+    EXPECT_EQ(World().State, 0);
+    // A click only dismisses the notice; the item under it is not chosen again.
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+    EXPECT_EQ(US::SimpleDialogDepth(), 0);
+    EXPECT_EQ(Title().Page, 2);
+
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 4);   // back to page 1
+    ASSERT_EQ(Title().Page, 1);
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 2);   // the campaign
+    EXPECT_TRUE(Queues().Contains(TITLE::MSG_CAMPAIGN));
+    EXPECT_EQ(US::SimpleDialogDepth(), 0);
 }
 
 TEST_F(TitleTest, QuitItemPostsTheQuitRequest) {

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The campaign on screen under Xvfb, as a player meets it: title menu ->
+# campaign -> the top screen -> the scenario of the day opens with its card
+# -> the story is clicked through to its finish -> the title award -> the top
+# screen marks the scenario finished. A second run finds it still finished
+# (the progress store keeps it) and is offered the same scenario.
+set -euo pipefail
+bin="$1"
+build="$2"
+check="$build/tests/vm_imagecheck"
+source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
+e2e_init
+e2e_screen
+game="$work/game"
+mkdir -p "$game"
+
+{
+  echo "40  click 512 300      # leave the title picture"
+  echo "75  click 780 305      # row 2: campaign"
+  echo "170 key sysrq          # 000: the top screen"
+  echo "180 click 514 321      # the start area: the scenario of the day"
+  echo "235 key sysrq          # 001: its card opens"
+  echo "420 key sysrq          # 002: the story"
+  # a click every fourth frame: every line that waits for the player gets one
+  # (x 610 lies outside the start area, so the top screen ignores them)
+  for f in $(seq 430 4 5400); do echo "$f click 610 250"; done
+  echo "5500 key sysrq         # 003: back on the top screen"
+  echo "5510 key escape        # back to the title"
+} >"$work/input.txt"
+xrun timeout 250 "$bin" --dir "$game" --speed 4 --frames 5600 --input "$work/input.txt" \
+  >"$work/out.txt" 2>"$work/err.txt" || {
+  echo "FAIL: vellmora ended with $?"; tail -5 "$work/out.txt"; head -20 "$work/err.txt"; exit 1; }
+cat "$work/out.txt" "$work/err.txt" >"$work/log.txt"
+started=$(sed -n 's/^campaign: scenario \([0-9]*\) started$/\1/p' "$work/log.txt" | head -1)
+[ -n "$started" ] || { echo "FAIL: no scenario started"; grep campaign "$work/log.txt"; exit 1; }
+grep -q "^campaign: scenario $started finished$" "$work/log.txt" || {
+  echo "FAIL: scenario $started did not reach its finish"; grep campaign "$work/log.txt"; exit 1; }
+grep -q "script error" "$work/log.txt" && { echo "FAIL: a script error"; exit 1; }
+shots=("$game"/ScreenShot/ScreenShot*.png)
+[ "${#shots[@]}" -eq 4 ] || { echo "FAIL: expected 4 screenshots, found ${#shots[@]}"; exit 1; }
+[ -n "${VM_CAMPAIGN_SHOTS:-}" ] && cp "${shots[@]}" "$VM_CAMPAIGN_SHOTS"/
+"$check" --diff "${shots[0]}" "${shots[2]}" | grep -q '^same' && { echo "FAIL: the story looks like the top screen"; exit 1; }
+
+# the finished mark of the scenario's row: green once finished, red before
+row=$(( started - 101 ))
+mark() {  # screenshot -> "green" or "red"
+  "$check" "$1" 930 $(( 156 + 34 * row )) 40 12 | awk '{ print ($2 > $1) ? "green" : "red" }'
+}
+[ "$(mark "${shots[0]}")" = red ] || { echo "FAIL: scenario $started was marked finished before it was played"; exit 1; }
+[ "$(mark "${shots[3]}")" = green ] || { echo "FAIL: the top screen does not mark scenario $started finished"; exit 1; }
+
+# a restart keeps it, and offers the same scenario today when it is the only
+# one finished (it is not offered again while others are unfinished)
+rm -rf "$game/ScreenShot"
+cat >"$work/input2.txt" <<'IN'
+40  click 512 300
+75  click 780 305
+170 key sysrq
+IN
+xrun timeout 120 "$bin" --dir "$game" --speed 4 --frames 200 --input "$work/input2.txt" \
+  >"$work/out2.txt" 2>"$work/err2.txt" || { echo "FAIL: the second run ended with $?"; exit 1; }
+shots=("$game"/ScreenShot/ScreenShot*.png)
+[ "$(mark "${shots[0]}")" = green ] || { echo "FAIL: after a restart scenario $started is not marked finished"; exit 1; }
+if command -v sqlite3 >/dev/null; then
+  [ "$(sqlite3 "$game/MopsyProgress.db" 'SELECT group_concat(scenario) FROM finished_scenarios')" = "$row" ] || {
+    echo "FAIL: the progress store does not hold scenario $started"; exit 1; }
+fi
+echo "campaign: scenario $started played to its finish and kept"
