@@ -108,7 +108,7 @@ void scCampaign::LeaveToTitle() {
     if (leaving_) return;
     leaving_ = true;
     player_.Stop();
-    Queues().Post(EVKIND::CAMPAIGN_TO_TITLE);
+    if (!Queues().Contains(EVKIND::CAMPAIGN_TO_TITLE)) Queues().Post(EVKIND::CAMPAIGN_TO_TITLE);
 }
 
 void scCampaign::TopInput() {
