@@ -12,9 +12,9 @@
 #include "app/ProgressRecorder.h"
 #include "app/SaveData.h"
 #include "app/Sound2.h"
+#include "campaign/CampaignMaster.h"
 #include "display/GradText.h"
 #include "display/StdBox.h"
-#include "platform/FileReader.h"
 #include "platform/Font.h"
 #include "platform/Graphics.h"
 #include "platform/InputDevice.h"
@@ -89,23 +89,12 @@ bool Inside(int x, int y, int l, int t, int r, int b) { return x > l && x < r &&
 // Title words
 
 std::vector<CampaignTitle> LoadCampaignTitles() {
+    // the campaign master's own reader: the same rows the campaign plays
+    ScenarioTable master;
+    std::string error;
+    if (ReadScenarioMaster(kCampaignMasterPath, master, &error) != 0) plat::LogPrintf("records: %s\n", error.c_str());
     std::vector<CampaignTitle> out;
-    const int handle = plat::FileRead_open("Zozerero/campaign_master.csv");
-    if (handle <= 0) return out;
-    std::string line;
-    bool first = true;
-    std::vector<std::string> f;
-    while (plat::FileRead_gets(&line, handle) >= 0) {
-        if (first) {
-            first = false;
-            continue;
-        }
-        csv::SplitFields(line, &f);
-        if (f.size() < 7) break;
-        if (f[0].empty() || f[1].empty()) continue;
-        out.push_back({sjis::ToUtf8(f[5]), sjis::ToUtf8(f[6])});
-    }
-    plat::FileRead_close(handle);
+    for (const ScenarioRecord& r : master) out.push_back({r.TitleFirst, r.TitleSecond});
     return out;
 }
 
