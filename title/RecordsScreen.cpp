@@ -26,7 +26,6 @@
 #include "screen/BattleLogView.h"
 #include "screen/scGameCard.h"
 #include "title/scTitle.h"
-#include "util/Csv.h"
 #include "util/Sjis.h"
 
 namespace {
