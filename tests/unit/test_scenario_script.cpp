@@ -2,9 +2,11 @@
 // shipped script against the campaign master.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "campaign/CampaignMaster.h"
@@ -60,40 +62,110 @@ TEST(ScenarioScript, RowsBecomeCommandsAndAShortRowEndsTheScript) {
 }
 
 // No player meets a script error: every scenario of the shipped master has
-// its file, ids without gaps, its BEGIN row, and runs to a FINISH through
-// commands that make sense, without meeting another BEGIN.
+// its file, ids without gaps and its BEGIN row, and a walk from BEGIN that
+// follows its JUMPs reaches a FINISH of the same scenario through commands the
+// scene can show: characters in real slots, a speaker who stands on the
+// screen, texts that fit the message board, nobody talking on a black screen.
+// Across the scenarios every command is used at least once.
 TEST(ScenarioScript, EveryShippedScenarioPlaysToItsFinish) {
     ScenarioTable master;
     std::string error;
     ASSERT_EQ(ReadScenarioMaster(VM_SOURCE_DIR "/data/campaign_master.csv", master, &error), 0) << error;
+    ASSERT_FALSE(master.empty());
+    const auto inRange = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    // Texts go to the screen in CP932: a character it lacks would show as "?".
+    const auto expectShownWhole = [](const std::string& text) {
+        EXPECT_EQ(text.find('?'), std::string::npos) << "a character CP932 lacks: " << text;
+    };
+    std::set<int> commandsUsed;
     for (const ScenarioRecord& m : master) {
-        SCOPED_TRACE(m.ScenarioId);
+        SCOPED_TRACE("scenario " + std::to_string(m.ScenarioId));
         const std::string file = std::string(VM_SOURCE_DIR "/data/") + ScriptPath(m.ScenarioId).substr(9);
         ScriptList s;
-        std::vector<int> backgrounds;
-        ASSERT_EQ(ReadScript(file, s, &backgrounds, &error), 0) << error;
-        EXPECT_EQ(FirstMissingId(s), 0);
+        ASSERT_EQ(ReadScript(file, s, nullptr, &error), 0) << error;
+        ASSERT_EQ(FirstMissingId(s), 0);
         const int begin = FindBegin(s, m.ScenarioId);
-        ASSERT_GE(begin, 0);
-        bool finished = false;
-        for (std::size_t i = static_cast<std::size_t>(begin) + 1; i < s.size() && !finished; ++i) {
-            const ScriptLine& l = s[i];
-            SCOPED_TRACE(l.Id);
-            EXPECT_NE(l.Code, SCRIPT::BEGIN);
-            EXPECT_NE(l.Code, SCRIPT::JUMP);  // the shipped scenarios run straight
-            if (l.Code == SCRIPT::SET_CHARACTER || l.Code == SCRIPT::INIT_CHARACTER || l.Code == SCRIPT::DEL_CHARACTER) {
-                EXPECT_GE(l.X, 1);
-                EXPECT_LE(l.X, 6);
-            }
-            if (l.Code == SCRIPT::TALK) {
+        ASSERT_GE(begin, 0) << "no BEGIN row";
+        commandsUsed.insert(SCRIPT::BEGIN);
+        const int rows = static_cast<int>(s.size());
+        const auto row = [&s](int index) -> const ScriptLine& { return s[static_cast<std::size_t>(index)]; };
+        int finish = begin + 1;
+        while (finish < rows && row(finish).Code != SCRIPT::FINISH) ++finish;
+        ASSERT_LT(finish, rows) << "no FINISH after the BEGIN row";
+        EXPECT_TRUE(inRange(finish - begin + 1, 40, 120)) << "rows from BEGIN to FINISH: " << finish - begin + 1;
+
+        int onScreen[7] = {-1, -1, -1, -1, -1, -1, -1};  // character id by slot, -1 none
+        bool black = false, finished = false;
+        std::set<int> speakers;
+        int i = begin + 1;
+        for (int steps = 0; steps < 1000 && !finished; ++steps) {  // a JUMP loop fails instead of hanging
+            ASSERT_TRUE(inRange(i, begin + 1, finish)) << "the walk left the scenario at index " << i;
+            const ScriptLine& l = row(i);
+            SCOPED_TRACE("line " + std::to_string(l.Id));
+            commandsUsed.insert(l.Code);
+            const bool slotOk = inRange(l.X, 1, 6);
+            int next = i + 1;
+            switch (l.Code) {
+            case SCRIPT::BEGIN:
+                FAIL() << "the walk meets another BEGIN";
+            case SCRIPT::SET_CHARACTER:
+            case SCRIPT::INIT_CHARACTER:
+                EXPECT_TRUE(slotOk) << "slot " << l.X;
+                EXPECT_TRUE(inRange(l.Y, 0, 12) && l.Y != 7) << "character " << l.Y;
+                EXPECT_TRUE(inRange(l.Z, 1, 3)) << "expression " << l.Z;
+                if (slotOk) onScreen[l.X] = l.Y;
+                break;
+            case SCRIPT::DEL_CHARACTER:
+                EXPECT_TRUE(slotOk) << "slot " << l.X;
+                if (slotOk) onScreen[l.X] = -1;
+                break;
+            case SCRIPT::TALK: {
+                EXPECT_FALSE(black) << "a line spoken on a black screen";
+                EXPECT_TRUE(l.X == 0 || (slotOk && onScreen[l.X] >= 0)) << "speaker slot " << l.X << " is empty";
+                if (slotOk && onScreen[l.X] >= 0) speakers.insert(onScreen[l.X]);
                 EXPECT_FALSE(l.Text.empty());
-                EXPECT_LE(sjis::ByteLength(l.Text), 127u);
+                expectShownWhole(l.Text);
+                int lines = 0;
+                for (std::size_t from = 0, to = 0; from <= l.Text.size(); from = to + 1, ++lines) {
+                    to = std::min(l.Text.find('%', from), l.Text.size());
+                    const std::string line = l.Text.substr(from, to - from);
+                    EXPECT_LE(sjis::ByteLength(line), 48u) << "too wide for the board: " << line;
+                }
+                EXPECT_LE(lines, 3) << "more lines than the board holds: " << l.Text;
+                break;
             }
-            if (l.Code == SCRIPT::CHANGE_BG) {
-                EXPECT_LT(l.X, SCRIPT::kBackgrounds);
+            case SCRIPT::JUMP:
+                EXPECT_TRUE(inRange(l.X, row(begin).Id + 1, row(finish).Id))
+                    << "JUMP to " << l.X << " outside the scenario";
+                next = l.X - 1;  // ids are 1, 2, 3, ... so id X is at index X - 1
+                break;
+            case SCRIPT::CHANGE_BG:
+                EXPECT_TRUE(inRange(l.X, 0, SCRIPT::kBackgrounds - 1) && l.X != 4) << "background " << l.X;
+                break;
+            case SCRIPT::CHANGE_LOC:
+                EXPECT_TRUE(inRange(l.X, 0, 29)) << "location " << l.X;
+                break;
+            case SCRIPT::CHANGE_CARD:
+                EXPECT_LE(sjis::ByteLength(l.Text), 127u) << l.Text;
+                expectShownWhole(l.Text);
+                break;
+            case SCRIPT::BLACKOUT:
+                EXPECT_TRUE(inRange(l.X, 1, 3)) << "blackout mode " << l.X;
+                if (l.X == 2) black = true;
+                if (l.X == 3) black = false;
+                break;
+            case SCRIPT::FINISH:
+                EXPECT_FALSE(black) << "the scenario ends on a black screen";
+                finished = true;
+                break;
+            default:
+                break;
             }
-            if (l.Code == SCRIPT::FINISH) finished = true;
+            i = next;
         }
-        EXPECT_TRUE(finished);
+        EXPECT_TRUE(finished) << "no FINISH within 1000 steps";
+        EXPECT_GE(speakers.size(), 3u) << "fewer than three characters speak";
     }
+    for (int code = SCRIPT::SET_CHARACTER; code <= SCRIPT::SHAKE; ++code)
+        EXPECT_EQ(commandsUsed.count(code), 1u) << "no scenario uses command " << code;
 }
