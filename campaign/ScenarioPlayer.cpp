@@ -1,6 +1,7 @@
 #include "campaign/ScenarioPlayer.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -32,11 +33,13 @@ int CScenarioPlayer::Start(const ScenarioTable& master, int masterIndex, std::ve
     std::string path = ScriptPath(ScenarioId);
     if (!ScriptFolder.empty()) path = ScriptFolder + path.substr(path.find('/'));
     std::string why;
-    if (backgrounds) backgrounds->clear();
-    if (ReadScript(path, Commands, backgrounds, &why) != 0) return fail(why);
+    std::vector<int> used;
+    if (ReadScript(path, Commands, &used, &why) != 0) return fail(why);
     if (const int missing = FirstMissingId(Commands); missing != 0) return fail(MissingIdMessage(missing));
     const int begin = FindBegin(Commands, ScenarioId);
     if (begin < 0) return fail(UnknownScenarioMessage(ScenarioId));
+    stage_.PreloadBackgrounds(used);
+    if (backgrounds) *backgrounds = std::move(used);
     LineIndex = begin;
     Next();
     return 0;

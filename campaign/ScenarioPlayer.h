@@ -33,6 +33,8 @@ public:
     // that speaks, 0 for narration.
     virtual void TalkChanged(const std::string& text, int speaker) = 0;
     virtual void ClickSound() = 0;
+    // The backgrounds a script uses, before its first line runs.
+    virtual void PreloadBackgrounds(const std::vector<int>& numbers) { (void)numbers; }
     // The scenario reached its FINISH row; the player has stopped.
     virtual void Finished() = 0;
     // The script cannot go on (a damaged file); the player has stopped and
@@ -47,8 +49,8 @@ public:
     // Loads the script of the master record's scenario, checks it and runs
     // its BEGIN row's successor. 0, or -1 with the player stopped and *error
     // saying why (a missing file, a bad number, a gap in the ids, no BEGIN
-    // row). *backgrounds receives the background numbers the script uses,
-    // so that they can be loaded before it plays.
+    // row). The background numbers the script uses go to the stage's
+    // PreloadBackgrounds (and to *backgrounds when given) before it plays.
     int Start(const ScenarioTable& master, int masterIndex, std::vector<int>* backgrounds, std::string* error);
     // Runs the command after the current line.
     void Next();

@@ -145,14 +145,11 @@ void scCampaign::StartScenario() {
     Root->HideTag(CAMPAIGN::TAG_TOP);
     Root->ShowTag(CAMPAIGN::TAG_STORY);
     State = STATE_PLAYING;
-    std::vector<int> backgrounds;
     std::string error;
-    // the backgrounds the script names are loaded before it plays
-    if (player_.Start(ScenarioMaster, ChosenIndex, &backgrounds, &error) != 0) {
+    if (player_.Start(ScenarioMaster, ChosenIndex, nullptr, &error) != 0) {
         ScriptError(error);
         return;
     }
-    for (int n : backgrounds) Images().LoadBackground(n, 4);
     plat::LogPrintf("campaign: scenario %d started\n", player_.ScenarioId);
 }
 
@@ -250,6 +247,11 @@ void scCampaign::TalkChanged(const std::string& text, int speaker) {
     std::string name;
     if (OCCharacter* c = Slot(speaker)) name = CastName(c->Picture);
     board_->SetTalk(text, name);
+}
+
+void scCampaign::PreloadBackgrounds(const std::vector<int>& numbers) {
+    // loaded with the campaign set, so that changing the background loads nothing
+    for (int n : numbers) Images().LoadBackground(n, 4);
 }
 
 void scCampaign::ClickSound() { Sounds().Play(SE::SELECTA); }

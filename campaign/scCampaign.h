@@ -58,6 +58,7 @@ private:
     void Shake() override;
     void TalkChanged(const std::string& text, int speaker) override;
     void ClickSound() override;
+    void PreloadBackgrounds(const std::vector<int>& numbers) override;
     void Finished() override;
     void ScriptError(const std::string& message) override;
 

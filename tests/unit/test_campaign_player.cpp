@@ -40,7 +40,13 @@ struct FakeStage : IStoryStage {
     void Highlight(int slot, bool on) override { lit[slot] = on; }
     void ShowBoard(bool shown) override { board = shown; }
     void Flash() override { log.push_back("flash"); }
-    void ChangeBackground(int n, int, int) override { log.push_back("bg " + std::to_string(n)); }
+    void ChangeBackground(int n, int, int) override {
+        // a background is loaded before the script plays, never when it is shown
+        const bool ready = std::count(preloaded.begin(), preloaded.end(), n) == 1;
+        log.push_back((ready ? "bg " : "late bg ") + std::to_string(n));
+    }
+    void PreloadBackgrounds(const std::vector<int>& numbers) override { preloaded = numbers; }
+    std::vector<int> preloaded;
     void ChangeLocation(int n) override { log.push_back("loc " + std::to_string(n)); }
     void ChangeCaption(const std::string& t) override { caption = t; }
     void Blackout(int mode) override { log.push_back("black " + std::to_string(mode)); }
@@ -218,6 +224,7 @@ TEST(ScenarioPlayer, EveryShippedScenarioClicksThroughToItsFinish) {
         std::vector<int> backgrounds;
         ASSERT_EQ(p.Start(master, static_cast<int>(i), &backgrounds, &error), 0) << error;
         EXPECT_FALSE(backgrounds.empty());
+        EXPECT_EQ(stage.preloaded, backgrounds);
         int frames = 0, clicks = 0;
         while (p.Running() && frames < 60 * 60 * 30) {
             const bool click = p.WaitsForClick();
@@ -228,6 +235,7 @@ TEST(ScenarioPlayer, EveryShippedScenarioClicksThroughToItsFinish) {
         EXPECT_EQ(stage.finished, 1);
         EXPECT_EQ(stage.error, "");
         EXPECT_GE(clicks, 3);
+        for (const std::string& l : stage.log) EXPECT_NE(l.rfind("late bg", 0), 0u) << l;
     }
 }
 
