@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <utility>
 
 #include "app/Config.h"
@@ -74,16 +73,7 @@ int ParseNumber(const std::string& digits) {
 // Fills the address (and the port) from the clipboard when it holds one.
 void AddressFromClipboard(int octets[4], int* port) {
     const std::string clip = plat::GetClipboardText();
-    if (clip.empty()) return;
-    static const std::regex withPort("(\\d+).(\\d+).(\\d+).(\\d+):(\\d+)");
-    static const std::regex addressOnly("(\\d+).(\\d+).(\\d+).(\\d+)");
-    std::smatch m;
-    if (std::regex_search(clip, m, withPort)) {
-        for (int i = 0; i < 4; ++i) octets[i] = ParseNumber(m[i + 1].str());
-        *port = ParseNumber(m[5].str());
-    } else if (std::regex_search(clip, m, addressOnly)) {
-        for (int i = 0; i < 4; ++i) octets[i] = ParseNumber(m[i + 1].str());
-    }
+    if (!clip.empty()) US::AddressInText(clip, octets, port);
 }
 
 int Connect(const std::string& address, int port) {

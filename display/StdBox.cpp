@@ -368,6 +368,53 @@ int SplitAddress(const std::string& text, int out[4]) {
     return 0;
 }
 
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The digit run at pos as a number (capped at 99999999); pos moves past it.
+// false when no digit stands at pos.
+bool ReadRun(const std::string& t, std::size_t* pos, int* value) {
+    const std::size_t start = *pos;
+    long long v = 0;
+    while (*pos < t.size() && IsDigit(t[*pos])) {
+        v = std::min(v * 10 + (t[*pos] - '0'), 99999999LL);
+        ++*pos;
+    }
+    *value = static_cast<int>(v);
+    return *pos > start;
+}
+
+// "digits.digits.digits.digits" (and ":digits" when withPort) starting at
+// pos. A digit run is read whole: a match cannot begin inside a run that a
+// match from the run's start already failed, so each start is tried once.
+bool AddressAt(const std::string& t, std::size_t pos, bool withPort, int octets[4], int* port) {
+    int values[5] = {};
+    for (int i = 0; i < (withPort ? 5 : 4); ++i) {
+        if (i > 0) {
+            const char separator = i < 4 ? '.' : ':';
+            if (pos >= t.size() || t[pos] != separator) return false;
+            ++pos;
+        }
+        if (!ReadRun(t, &pos, &values[i])) return false;
+    }
+    for (int i = 0; i < 4; ++i) octets[i] = values[i];
+    if (withPort) *port = values[4];
+    return true;
+}
+
+}  // namespace
+
+bool AddressInText(const std::string& text, int octets[4], int* port) {
+    // the clipboard is read as far as its first 512 characters
+    const std::string t = text.substr(0, 512 * 4);
+    for (bool withPort : {true, false})
+        for (std::size_t i = 0; i < t.size(); ++i)
+            if (IsDigit(t[i]) && (i == 0 || !IsDigit(t[i - 1])) && AddressAt(t, i, withPort, octets, port))
+                return true;
+    return false;
+}
+
 }  // namespace US
 
 // ---------------------------------------------------------------------------

@@ -153,6 +153,11 @@ int InputLogin(std::string* mail, std::string* password);
 // Splits "a.b.c.d" into four decimal integers. 0, or -1 (out zeroed) when the
 // text is not four dot-separated numbers of 0..255.
 int SplitAddress(const std::string& text, int out[4]);
+// The first "a.b.c.d:port" in a text (the clipboard), else the first
+// "a.b.c.d": fills the octets (and the port) and returns true. Numbers are
+// taken as they stand (capped, not checked against 255); the text is read
+// in one pass whatever it holds.
+bool AddressInText(const std::string& text, int octets[4], int* port);
 
 }  // namespace US
 

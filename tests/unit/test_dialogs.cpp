@@ -428,6 +428,38 @@ TEST_F(DialogTest, SplitAddressTakesExactlyFourOctets) {
     }
 }
 
+TEST_F(DialogTest, AnAddressIsFoundInAnyClipboardTextInOnePass) {
+    const struct {
+        std::string text;
+        bool found;
+        int octets[4];
+        int port;
+    } cases[] = {
+        {"192.168.0.5:12900", true, {192, 168, 0, 5}, 12900},
+        {"招待: 10.0.0.2:2345 です", true, {10, 0, 0, 2}, 2345},
+        {"10.0.0.2 and later 1.2.3.4:80", true, {1, 2, 3, 4}, 80},   // an address with a port comes first
+        {"host 10.0.0.2", true, {10, 0, 0, 2}, 777},
+        {"1-2-3-4:80", false, {}, 777},                                // the dots are dots
+        {"1.2.3:80", false, {}, 777},
+        {std::string(600, '1') + ".2.3.4:5", true, {99999999, 2, 3, 4}, 5},
+        // long digit runs with almost-addresses: one pass, no match
+        {std::string(500, '1') + "." + std::string(500, '2') + "." + std::string(500, '3'), false, {}, 777},
+        {[] {
+             std::string t;
+             for (int i = 0; i < 400; ++i) t += "1.";
+             return t;
+         }(),
+         true, {1, 1, 1, 1}, 777},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        int octets[4] = {0, 0, 0, 0}, port = 777;
+        EXPECT_EQ(US::AddressInText(c.text, octets, &port), c.found);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(octets[i], c.octets[i]);
+        EXPECT_EQ(port, c.port);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Effects
 
