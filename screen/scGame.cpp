@@ -297,8 +297,16 @@ int scGame::DispatchViewMessage(const EvPack& ev) {
         case EVKIND::VIEW_NET_NOTICE:
             if (auto* g = dynamic_cast<OCardGraphs*>(Root->FindChild(GAMEDEPTH::CARD_GRAPHS))) return g->TakeViewMessage(ev);
             return -1;
-        case EVKIND::VIEW_COINS:
         case EVKIND::VIEW_ACTION_WINDOW:
+            // an opponent's revealed cards go to that opponent's panel
+            for (int i = 0; i < 3; ++i)
+                if (auto* panel = dynamic_cast<OPlayerS*>(Root->FindChild(GAMEDEPTH::PANEL1 + i));
+                    panel && panel->SeatNo == ev.Value[0] && ev.Value[0] != LocalNumber()) {
+                    panel->TakeRevealed(ev);
+                    return 0;
+                }
+            [[fallthrough]];
+        case EVKIND::VIEW_COINS:
             if (auto* l = dynamic_cast<OLeftHand*>(Root->FindChild(GAMEDEPTH::LEFT_HAND))) {
                 l->TakeViewMessage(ev);
                 return 0;

@@ -299,26 +299,33 @@ void OPlayerS::MoveDetails(CGamePlayer* p, CBattle*) {
         SetViewDetail(1, p->Princess->Image(), static_cast<int>(px), static_cast<int>(Y - 12));
 }
 
+void OPlayerS::TakeRevealed(const EvPack& ev) {
+    RevealedPanel& r = Revealed;
+    const std::string raw(ev.Text, strnlen(ev.Text, sizeof ev.Text));
+    const std::string text = sjis::ToUtf8(raw);
+    if (text != r.LastText || text == kHandShownText) r.Cards.clear();
+    for (int i = 1; i < 32 && ev.Value[i] != 0; ++i) {
+        if (static_cast<int>(r.Cards.size()) >= kRevealedMax) break;
+        if (ev.Value[i] < 0 || ev.Value[i] >= IMGMAX::CARD) continue;   // no such picture
+        r.Cards.push_back(ev.Value[i]);
+    }
+    r.LastText = text;
+    r.LongText = raw.size() > static_cast<std::size_t>(kRevealedLineBytes);
+    r.Text = std::make_shared<CGradText>(12, BreakRevealedText(raw), Images().FontMessage, 0, 847,
+                                         Y - (r.LongText ? 46 : 41));
+    r.Open = true;
+    r.Counter = 0;
+    Sounds().Play(SE::WINDOW);
+}
+
 void OPlayerS::MoveRevealed() {
     RevealedPanel& r = Revealed;
+    // (in the game scene the table's pump hands these over before the panels move)
     const EvPack* front = Queues().Front(kViewQueue);
     if (front && front->Kind == EVKIND::VIEW_ACTION_WINDOW && front->Value[0] == SeatNo) {
         EvPack ev;
         Queues().Take(kViewQueue, EVKIND::VIEW_ACTION_WINDOW, &ev);
-        const std::string raw(ev.Text, strnlen(ev.Text, sizeof ev.Text));
-        const std::string text = sjis::ToUtf8(raw);
-        if (text != r.LastText || text == kHandShownText) r.Cards.clear();
-        for (int i = 1; i < 32 && ev.Value[i] != 0; ++i) {
-            if (static_cast<int>(r.Cards.size()) >= kRevealedMax) break;
-            r.Cards.push_back(ev.Value[i]);
-        }
-        r.LastText = text;
-        r.LongText = raw.size() > static_cast<std::size_t>(kRevealedLineBytes);
-        r.Text = std::make_shared<CGradText>(12, BreakRevealedText(raw), Images().FontMessage, 0, 847,
-                                             Y - (r.LongText ? 46 : 41));
-        r.Open = true;
-        r.Counter = 0;
-        Sounds().Play(SE::WINDOW);
+        TakeRevealed(ev);
     }
     if (r.Open) {
         ++r.Counter;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/EvPack.h"
 #include "display/Dialog.h"
 #include "display/DisplayObject.h"
 
@@ -72,6 +73,8 @@ public:
     int TargetButtonX() const;
     // X - 30: the left reference of the plate's contents.
     double Edge() const { return X - 30; }
+    // Shows the cards an effect revealed for this panel's seat (view record 135).
+    void TakeRevealed(const EvPack& ev);
 
 private:
     void UpdateName(const CGamePlayer* p);

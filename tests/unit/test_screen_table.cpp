@@ -16,6 +16,7 @@
 #include "screen/scGame.h"
 #include "screen/scGameCard.h"
 #include "screen/scGameObj.h"
+#include "screen/scGamePlayer.h"
 #include "screen/TableInput.h"
 #include "util/Sjis.h"
 
@@ -586,6 +587,31 @@ TEST_F(TableTest, SceneRevealsTheTableInOrderAndReseatsThePanels) {
         Queues().PostView(EVKIND::VIEW_WINDOW_OPEN);
         scene.TableStep();
         EXPECT_FALSE(dynamic_cast<OActionWindow&>(root.Child(GAMEDEPTH::ACTION_WINDOW)).HiddenFlag);
+
+        // Cards an effect revealed: an opponent's reach that opponent's panel
+        // through the table's pump, the local player's the play area's panel.
+        auto reveal = [](int seat, std::vector<int> images) {
+            EvPack ev;
+            ev.Kind = EVKIND::VIEW_ACTION_WINDOW;
+            ev.Value[0] = seat;
+            for (std::size_t i = 0; i < images.size(); ++i) ev.Value[1 + i] = images[i];
+            sjis::ToField("山札の上を公開しました", ev.Text, sizeof ev.Text);
+            Queues().PostRecord(kViewQueue, ev);
+        };
+        reveal(2, {5, 6});
+        reveal(1, {7});
+        scene.TableStep();
+        root.MoveTree();
+        const OPlayerS* shown = nullptr;
+        for (int i = 0; i < 3; ++i) {
+            const auto& panel = dynamic_cast<const OPlayerS&>(root.Child(GAMEDEPTH::PANEL1 + i));
+            if (panel.SeatNo == 2) shown = &panel;
+            else EXPECT_FALSE(panel.Revealed.Open) << panel.SeatNo;
+        }
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->Revealed.Open);
+        EXPECT_EQ(shown->Revealed.Cards, (std::vector<int>{5, 6}));
+        EXPECT_EQ(dynamic_cast<const OLeftHand&>(root.Child(GAMEDEPTH::LEFT_HAND)).PanelCards, (std::vector<int>{7}));
 
         // S toggles the coin display, not while a dialog holds the input.
         const int mode = Cfg().CoinShowMode;
