@@ -693,15 +693,17 @@ void PaintCharacter(const CatalogItem& it, const PaintContext&) {
         Figure(w / 2, h * 0.3, w * 0.17, h - 4, l, true, 1);
         return;
     }
-    const double hy = h / 2 - kCastRise;
+    // the figures end a little above the picture's bottom: the scene's message
+    // board (down to y 568) covers their feet, so no hem peeks out below it
+    const double hy = h / 2 - kCastRise, feet = h - 26;
     if (n == 6) {
         // the twins: the sister stands half a step behind, her face drawn
         // here; the princess in front takes the overlay
         Look sister = TwinLook();
         sister.skirt = 1.55;  // her hem stays inside the picture
-        Figure(w / 2 + kCastHead * 1.45, hy - 6, kCastHead * 0.95, h - 14, sister, true, 0);
+        Figure(w / 2 + kCastHead * 1.45, hy - 6, kCastHead * 0.95, feet - 10, sister, true, 0);
     }
-    Figure(w / 2, hy, kCastHead, h - 4, l, false, 0);
+    Figure(w / 2, hy, kCastHead, feet, l, false, 0);
 }
 
 int FaceOwner(int overlay) {
