@@ -163,8 +163,11 @@ void HoodedFigure(double cx, double hy, double r, double bottom, const Look& l) 
             Line(cx + k * r * 0.35, shoulderY + r * 0.9, cx + k * r * 0.72, bottom - r * 0.15, std::max(1.0, r * 0.05), WithAlpha(dark, 110));
     Line(cx, hy + r * 1.6, cx, bottom, std::max(1.5, r * 0.05), dark);
     Stroke(Path{{cx - r * 2.5, bottom - 1}, {cx + r * 2.5, bottom - 1}}, std::max(2.0, r * 0.08), Solid(l.trim), false);
-    // a gloved hand holding the cloak closed and the clasp above it
-    Fill(Ellipse(cx + r * 0.18, shoulderY + r * 1.35, r * 0.24, r * 0.2), Vertical(shoulderY + r * 1.15, Hex(0x4A3A30), shoulderY + r * 1.55, Hex(0x2A2018)));
+    // a traveller's satchel strap across the chest
+    Line(cx - r * 1.2, shoulderY + r * 0.1, cx + r * 1.1, shoulderY + r * 2.6, std::max(2.0, r * 0.16), Hex(0x4A3424));
+    Line(cx - r * 1.2, shoulderY + r * 0.1, cx + r * 1.1, shoulderY + r * 2.6, std::max(1.0, r * 0.04), Hex(0x7A5A3C));
+    Fill(RoundRect(cx + r * 0.75, shoulderY + r * 2.3, r * 0.85, r * 0.7, r * 0.15), Vertical(shoulderY + r * 2.3, Hex(0x6A4A30), shoulderY + r * 3.0, Hex(0x3A2818)));
+    Fill(RoundRect(cx + r * 0.75, shoulderY + r * 2.3, r * 0.85, r * 0.3, r * 0.12), Solid(Hex(0x7A5A3C)));
     // the hood: its back, the peak, the shadowed opening and the rim
     const Paint hoodPaint = Vertical(hy - r * 1.5, Lighten(cloth, 0.15), hy + r * 1.3, Darken(cloth, 0.2));
     Fill(Ellipse(cx, hy + r * 0.05, r * 1.32, r * 1.38), hoodPaint, 3);
