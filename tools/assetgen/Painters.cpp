@@ -12,6 +12,7 @@ const PainterTable& Painters() {
         RegisterDigitPainters(t);
         RegisterScenePainters(t);
         RegisterCardPainters(t);
+        RegisterCampaignPainters(t);
         return t;
     }();
     return table;

@@ -26,6 +26,7 @@ void RegisterDigitPainters(PainterTable& t);
 void RegisterScenePainters(PainterTable& t);
 void RegisterCardPainters(PainterTable& t);
 void RegisterFigurePainters(PainterTable& t);
+void RegisterCampaignPainters(PainterTable& t);
 
 // The bust of princess n (1..7; 6 is the twin pair) in her own colours, hair
 // and headwear, fitted into the square of side s centred on (cx, cy) and
