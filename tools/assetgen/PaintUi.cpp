@@ -721,26 +721,6 @@ void PaintDial(const CatalogItem& it, const PaintContext&) {
     Fill(Ellipse(cx, cy, r * 0.09, r * 0.09), Solid(pal::kSky));
 }
 
-void PaintLocation(const CatalogItem& it, const PaintContext&) {
-    const double w = it.width, h = it.height;
-    Matte(it, pal::kGoldDark);
-    Fill(RoundRect(0, 6, w - 2, h - 12, 10), Horizontal(0, Hex(0x1E2C5C, 235), w, Hex(0x1E2C5C, 60)));
-    Line(0, 7, w * 0.9, 7, 2, pal::kGold);
-    Line(0, h - 7, w * 0.9, h - 7, 2, pal::kGoldDark);
-    // an emblem: a small tower
-    const double ex = 34, ey = h / 2;
-    Fill(Ellipse(ex, ey, 24, 24), Radial(ex, ey, 24, Hex(0x3A5298), Hex(0x1A2858)), 3);
-    Stroke(Ellipse(ex, ey, 23, 23), 2, Solid(pal::kGold));
-    Fill(RectPath(ex - 7, ey - 6, 14, 16), Solid(pal::kGoldLight), 1, true);
-    Fill(Path{{ex - 10, ey - 6}, {ex, ey - 16}, {ex + 10, ey - 6}}, Solid(pal::kGold));
-    Fill(RectPath(ex - 2, ey + 3, 4, 7), Solid(Hex(0x1A2858)), 1, false);
-    TextStyle st = LabelStyle(22, pal::kWhite, Hex(0x0A1028));
-    st.bottom = pal::kGoldLight;
-    st.edgeSize = 2;
-    st.size = FitSize(it.label, st, int(w - 76), 10);
-    Text(66, (h - LineHeight(st)) / 2, it.label, st, kLeft);
-}
-
 void PaintSpinner(const CatalogItem& it, const PaintContext&) {
     const double w = it.width, h = it.height, cx = w / 2, cy = h / 2, r = std::min(w, h) / 2 - 3;
     Matte(it, pal::kSky);
@@ -787,7 +767,6 @@ void RegisterUiPainters(PainterTable& t) {
     t["deckstack"] = PaintDeckStack;
     t["taxmark"] = PaintTaxMark;
     t["dial"] = PaintDial;
-    t["location"] = PaintLocation;
     t["spinner"] = PaintSpinner;
 }
 
