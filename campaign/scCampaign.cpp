@@ -262,6 +262,7 @@ void scCampaign::Finished() {
         return;
     }
     const ScenarioRecord& r = ScenarioMaster[static_cast<std::size_t>(ChosenIndex)];
+    plat::LogPrintf("campaign: award %s (frame %d)\n", AwardText(r).c_str(), g_FrameCounter);
     ++busy_;
     Sounds().Play(SE::CORONATION);
     US::ShowMessage("称号獲得", AwardText(r));

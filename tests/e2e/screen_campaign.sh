@@ -35,6 +35,8 @@ started=$(sed -n 's/^campaign: scenario \([0-9]*\) started$/\1/p' "$work/log.txt
 [ -n "$started" ] || { echo "FAIL: no scenario started"; grep campaign "$work/log.txt"; exit 1; }
 grep -q "^campaign: scenario $started finished$" "$work/log.txt" || {
   echo "FAIL: scenario $started did not reach its finish"; grep campaign "$work/log.txt"; exit 1; }
+grep -q "^campaign: award \[.*\]\[.*\]の称号を手に入れました。" "$work/log.txt" || {
+  echo "FAIL: no title award"; grep campaign "$work/log.txt"; exit 1; }
 grep -q "script error" "$work/log.txt" && { echo "FAIL: a script error"; exit 1; }
 shots=("$game"/ScreenShot/ScreenShot*.png)
 [ "${#shots[@]}" -eq 4 ] || { echo "FAIL: expected 4 screenshots, found ${#shots[@]}"; exit 1; }
