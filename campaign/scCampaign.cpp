@@ -166,6 +166,7 @@ void scCampaign::StoryInput() {
         const int yes = US::AskYesNo("ストーリーを中断して\nトップ画面に戻りますか？", 1.0, false);
         --busy_;
         if (yes == 1) {
+            plat::LogPrintf("campaign: scenario %d left for the top screen\n", player_.ScenarioId);
             player_.Stop();
             ReturnToTop();
         }

@@ -51,20 +51,38 @@ mark() {  # screenshot -> "green" or "red"
 [ "$(mark "${shots[0]}")" = red ] || { echo "FAIL: scenario $started was marked finished before it was played"; exit 1; }
 [ "$(mark "${shots[3]}")" = green ] || { echo "FAIL: the top screen does not mark scenario $started finished"; exit 1; }
 
-# a restart keeps it, and offers the same scenario today when it is the only
-# one finished (it is not offered again while others are unfinished)
+# A restart keeps it. This time by keys alone: Z leaves the title picture
+# and chooses the highlighted campaign item, Z starts the scenario of the day
+# (another one: the finished one is not offered while others are not) and
+# shows its lines, Escape with ← and Z leaves the story for the top screen,
+# Escape goes back to the title.
 rm -rf "$game/ScreenShot"
-cat >"$work/input2.txt" <<'IN'
-40  click 512 300
-75  click 780 305
-170 key sysrq
-IN
-xrun timeout 120 "$bin" --dir "$game" --speed 4 --frames 200 --input "$work/input2.txt" \
+{
+  echo "40  key z"
+  echo "75  key z"
+  echo "170 key sysrq          # 000: the top screen after the restart"
+  echo "200 key z"
+  for f in $(seq 430 10 700); do echo "$f key z"; done
+  echo "720 key escape"
+  echo "740 key left"
+  echo "750 key z"
+  echo "800 key sysrq          # 001: back on the top screen"
+  echo "820 key escape"
+} >"$work/input2.txt"
+xrun timeout 120 "$bin" --dir "$game" --speed 4 --frames 900 --input "$work/input2.txt" \
   >"$work/out2.txt" 2>"$work/err2.txt" || { echo "FAIL: the second run ended with $?"; exit 1; }
+cat "$work/out2.txt" "$work/err2.txt" >"$work/log2.txt"
 shots=("$game"/ScreenShot/ScreenShot*.png)
+[ "${#shots[@]}" -eq 2 ] || { echo "FAIL: expected 2 screenshots in the second run, found ${#shots[@]}"; exit 1; }
 [ "$(mark "${shots[0]}")" = green ] || { echo "FAIL: after a restart scenario $started is not marked finished"; exit 1; }
+second=$(sed -n 's/^campaign: scenario \([0-9]*\) started$/\1/p' "$work/log2.txt" | head -1)
+[ -n "$second" ] && [ "$second" != "$started" ] || {
+  echo "FAIL: the keys did not start another scenario ($second)"; grep campaign "$work/log2.txt"; exit 1; }
+grep -q "^campaign: scenario $second left for the top screen$" "$work/log2.txt" || {
+  echo "FAIL: Escape did not leave the story"; grep campaign "$work/log2.txt"; exit 1; }
+grep -q "finished" "$work/log2.txt" && { echo "FAIL: leaving finished the scenario"; exit 1; }
 if command -v sqlite3 >/dev/null; then
   [ "$(sqlite3 "$game/MopsyProgress.db" 'SELECT group_concat(scenario) FROM finished_scenarios')" = "$row" ] || {
-    echo "FAIL: the progress store does not hold scenario $started"; exit 1; }
+    echo "FAIL: the progress store does not hold scenario $started alone"; exit 1; }
 fi
-echo "campaign: scenario $started played to its finish and kept"
+echo "campaign: scenario $started played to its finish and kept; $second started and left by keys"
