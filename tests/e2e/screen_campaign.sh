@@ -85,4 +85,29 @@ if command -v sqlite3 >/dev/null; then
   [ "$(sqlite3 "$game/MopsyProgress.db" 'SELECT group_concat(scenario) FROM finished_scenarios')" = "$row" ] || {
     echo "FAIL: the progress store does not hold scenario $started alone"; exit 1; }
 fi
-echo "campaign: scenario $started played to its finish and kept; $second started and left by keys"
+
+# A damaged install: a script with a gap in its ids. The scenario does not
+# start; the player reads why and is back at the title, and the program goes on.
+d="$work/damaged"
+mkdir -p "$d/exe/Zozerero" "$d/game"
+cp "$bin" "$d/exe/vellmora"
+cp "$build"/*.dat "$d/exe/"
+src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/data"
+awk -F, 'NR != 40' "$src/campaign01.csv" | iconv -f UTF-8 -t CP932 >"$d/exe/Zozerero/campaign01.csv"
+cat >"$work/input3.txt" <<'IN'
+40  click 512 300
+75  click 780 305
+180 click 514 321
+330 key sysrq
+340 click 512 300
+400 key sysrq
+IN
+xrun timeout 120 "$d/exe/vellmora" --dir "$d/game" --speed 4 --frames 450 --input "$work/input3.txt" \
+  >"$work/out3.txt" 2>"$work/err3.txt" || { echo "FAIL: the damaged install ended with $?"; exit 1; }
+grep -q "^campaign: script error: IDに抜けがあります" "$work/out3.txt" "$work/err3.txt" || {
+  echo "FAIL: no message for the gap"; grep campaign "$work/out3.txt" "$work/err3.txt"; exit 1; }
+shots=("$d/game"/ScreenShot/ScreenShot*.png)
+[ "${#shots[@]}" -eq 2 ] || { echo "FAIL: the damaged install took ${#shots[@]} screenshots"; exit 1; }
+"$check" --diff "${shots[0]}" "${shots[1]}" | grep -q '^same' && { echo "FAIL: the message did not give way to the title"; exit 1; }
+[ -n "${VM_CAMPAIGN_SHOTS:-}" ] && cp "${shots[@]}" "$VM_CAMPAIGN_SHOTS"/ && true
+echo "campaign: scenario $started played to its finish and kept; $second started and left by keys; a damaged script goes back to the title"
