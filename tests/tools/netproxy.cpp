@@ -10,17 +10,22 @@
 //     --cut-every-ms N             every N ms cut every connection ...
 //     --cut-for-ms M               ... and close new ones for M ms after a cut
 //     --cut-once-at-ms T           one cut T ms after the first connection
-//     --cut-after-bytes B          cut a connection once B bytes went through
-//                                  it (both directions together)
+//     --cut-after-bytes B          a connection carries B bytes (both
+//                                  directions together) and is cut once
+//                                  they are delivered
 //     --drop-rate P                drop whole 268-byte records (probability P)
 //     --reorder-rate P             swap a record with the next one
 //     --garbage-rate P             put 1..8 stray bytes before a record
 //     --seed S                     the faults' random numbers (default 1)
 //     --max-buffer BYTES           what one direction may hold undelivered
 //                                  before its connection is cut (16 MB)
-//   Times of --cut-every-ms count from the first connection too. The record
-//   faults read each direction as a stream of 268-byte records.
+//   Times of --cut-every-ms count from the first connection too. A cut resets
+//   both sides (RST); while closed, new connections are accepted and closed at
+//   once. The record faults read each direction as a stream of 268-byte
+//   records; with one seed they repeat per connection and direction.
 //   Commands on stdin, one a line: cut, pause, resume, block MS, stats, quit.
+//   While paused the proxy still reads: what arrives waits (up to
+//   --max-buffer). The end of stdin ends no proxy.
 //   Lines on stdout: proxy_ready port=N, proxy_conn id=N, proxy_cut id=N
 //   why=..., proxy_close id=N, proxy_refused, proxy_overflow id=N dir=...,
 //   proxy_upstream_failed id=N, and proxy_stats ... at exit (quit, SIGINT,
@@ -299,6 +304,7 @@ struct Stats {
 
 // One way through a connection: bytes read from `from`, written to `to`.
 struct Direction {
+    std::mt19937_64 faults;              // the record faults' own numbers (repeatable per direction)
     std::string partial;                 // bytes of a record not complete yet (record faults)
     std::optional<std::string> held;     // a record waiting to be swapped with the next
     struct Chunk {
@@ -489,6 +495,10 @@ private:
             auto c = std::make_unique<Conn>();
             c->id = ++stats_.conns;
             c->client = fd;
+            // Each direction of each connection draws its record faults from
+            // its own numbers: a seed repeats them whatever the timing.
+            c->up.faults.seed(o_.seed * 1000003 + static_cast<unsigned long long>(c->id) * 2);
+            c->down.faults.seed(o_.seed * 1000003 + static_cast<unsigned long long>(c->id) * 2 + 1);
             const int one = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             int err = 0;
@@ -586,14 +596,14 @@ private:
         for (; d.partial.size() - at >= kRecord; at += kRecord) {
             std::string record = d.partial.substr(at, kRecord);
             ++stats_.records;
-            if (Chance(o_.dropRate)) {
+            if (Chance(d, o_.dropRate)) {
                 ++stats_.dropped;
                 continue;
             }
-            if (Chance(o_.garbageRate)) {
-                const int n = std::uniform_int_distribution<int>(1, 8)(rng_);
+            if (Chance(d, o_.garbageRate)) {
+                const int n = std::uniform_int_distribution<int>(1, 8)(d.faults);
                 std::string junk;
-                for (int i = 0; i < n; ++i) junk.push_back(static_cast<char>(rng_() & 0xFF));
+                for (int i = 0; i < n; ++i) junk.push_back(static_cast<char>(d.faults() & 0xFF));
                 record.insert(0, junk);
                 ++stats_.garbage;
                 stats_.garbageBytes += n;
@@ -602,7 +612,7 @@ private:
                 ready += record;
                 ready += *d.held;
                 d.held.reset();
-            } else if (Chance(o_.reorderRate)) {
+            } else if (Chance(d, o_.reorderRate)) {
                 ++stats_.reordered;
                 d.held = std::move(record);
             } else {
@@ -622,7 +632,9 @@ private:
         if (!rest.empty()) Queue(d, std::move(rest));
     }
 
-    bool Chance(double p) { return p > 0 && std::uniform_real_distribution<double>(0, 1)(rng_) < p; }
+    static bool Chance(Direction& d, double p) {
+        return p > 0 && std::uniform_real_distribution<double>(0, 1)(d.faults) < p;
+    }
 
     void Queue(Direction& d, std::string bytes) {
         long long ms = o_.delayMs;
@@ -725,7 +737,7 @@ private:
 
     const Options& o_;
     sockaddr_in target_;
-    std::mt19937_64 rng_;
+    std::mt19937_64 rng_;  // delays
     bool recordFaults_ = false;
     int listen_ = -1, wake_ = -1;
     bool stdinOpen_ = true, paused_ = false, quit_ = false, started_ = false;
