@@ -223,8 +223,6 @@ sockaddr_in ResolveOrExit(const std::string& text) {
 
 // --- Sockets ---------------------------------------------------------------------
 
-void NonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
-
 // A non-blocking connect under way (or already done); -1 when it failed at once.
 int StartConnect(const sockaddr_in& to, int* err) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -356,7 +354,6 @@ public:
                          std::strerror(errno));
             return 1;
         }
-        NonBlocking(STDIN_FILENO);
         Say("proxy_ready port=%d", o_.listenPort);
         while (!quit_) Step();
         for (auto& c : conns_) Close(*c);
@@ -424,21 +421,13 @@ private:
         return next ? MsUntil(*next, now) : -1;
     }
 
+    // One read per readiness report: stdin stays as the caller left it
+    // (making it non-blocking would change it for the shell too).
     void ReadCommands() {
         char buf[4096];
-        for (;;) {
-            const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-            if (n == 0) {
-                stdinOpen_ = false;  // no more commands; the proxy goes on
-                break;
-            }
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                if (errno != EAGAIN && errno != EWOULDBLOCK) stdinOpen_ = false;
-                break;
-            }
-            commands_.append(buf, static_cast<std::size_t>(n));
-        }
+        const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) stdinOpen_ = false;  // the proxy goes on
+        if (n > 0) commands_.append(buf, static_cast<std::size_t>(n));
         std::size_t nl;
         while ((nl = commands_.find('\n')) != std::string::npos) {
             std::string line = commands_.substr(0, nl);
