@@ -15,7 +15,7 @@ struct AppHooks {
     std::function<void()> leaveNetworkGame;      // game scene back to the title
     std::function<void()> resetWorld;            // game scene back to the title
     std::function<void()> shutdownNetwork;       // shutdown: leave the session, close the room
-    std::function<void()> removePortMapping;     // shutdown, when USE_UPNP is on
+    std::function<void()> removePortMapping;     // shutdown: the router mapping this run made
     std::function<void()> commandLineGame;       // Update: drives a game started from the command line
 };
 

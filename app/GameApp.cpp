@@ -541,7 +541,8 @@ int GameApp::TakeScreenshot() {
 }
 
 void GameApp::Shutdown(int code) {
-    if (Cfg().USE_UPNP && Hooks().removePortMapping) Hooks().removePortMapping();
+    // A mapping made in this run goes, even when USE_UPNP was switched off since.
+    if (Hooks().removePortMapping) Hooks().removePortMapping();
     if (Hooks().shutdownNetwork) Hooks().shutdownNetwork();
     CSceneManager& sm = Scenes();
     sm.Scene.reset();

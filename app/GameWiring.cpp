@@ -1,6 +1,7 @@
 #include "app/GameWiring.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -12,7 +13,11 @@
 #include "app/ProgressRecorder.h"
 #include "app/ScriptedSeat.h"
 #include "display/Effects.h"
+#include "display/StdBox.h"
 #include "net/Lobby.h"
+#include "net/PortMapping.h"
+#include "platform/LocalAddress.h"
+#include "platform/System.h"
 #include "platform/Window.h"
 #include "record/GameRecord.h"
 #include "rules/Battle.h"
@@ -317,9 +322,31 @@ void InstallGameSubsystems(const AppOptions& options) {
     lh.keyHold = [](int scan) { return scan >= 0 && scan < 256 ? Input().KeyHold[scan] : 0; };
     lh.keyPressed = [](int scan) { return Input().Pressed(scan); };
     lh.cancelPressed = [] { return Input().VButtonHold[VBUTTON::X] == 1; };
+    // The address guests are told: the LAN address. The public address of
+    // the Internet address check, once there is one, goes before it here.
+    lh.ownAddress = [] { return plat::LanAddress(); };
+    // The game port on the router (USE_UPNP): mapped at hosting on a thread
+    // of its own, the result applied each frame, removed at exit.
+    // VELLMORA_UPNP_URL names the router's description address (tests point
+    // it at a fake router) instead of discovery on the local network.
+    net::PortMapperSettings upnp;
+    if (const char* url = std::getenv("VELLMORA_UPNP_URL")) upnp.descriptionUrl = url;
+    upnp.ask = [](const std::string& caption, const std::string& text) {
+        US::Answer answer;  // headless runs and tests answer for the player
+        if (US::detail::AutoAnswered(US::Ask::YesNo, text, &answer)) return answer.Value != 0;
+        return plat::YesNoBox(caption, text);
+    };
+    upnp.disable = [] { Cfg().DisableUpnp(); };
+    auto mapper = std::make_shared<net::CPortMapper>(std::move(upnp));
+    lh.mapPort = [mapper](int port) { mapper->Map(port, plat::LanAddress()); };
+    lh.unmapPort = [mapper] { mapper->Unmap(); };
+    hooks.removePortMapping = lh.unmapPort;
     if (options.seedGiven) lobby->SetSeedOverride(options.seed & 0xFFFF);
     World().SetNetwork(std::move(lobby));
-    hooks.networkPoll = [] { World().NetworkService(); };
+    hooks.networkPoll = [mapper] {
+        World().NetworkService();
+        mapper->Poll();
+    };
     hooks.leaveNetworkGame = [] {
         if (World().Network()) World().Network()->Close();
     };
