@@ -167,6 +167,16 @@ public:
                 stage_ = Stage::Play;
                 break;
             }
+            // A guest sent out of the lobby (its host gone, silent or sending
+            // garbage, or a refusal) is back at the title: it says why and ends.
+            if (!opt_.join.empty() && world.State == 0 && session && !session->Active()) {
+                const std::string why = session->LeaveReason();
+                std::printf("lobby_lost reason=%s\n", why.empty() ? "closed" : why.c_str());
+                std::fflush(stdout);
+                stage_ = Stage::Failed;
+                App().Shutdown(1);
+                return;
+            }
             if (startWait_ % 1800 == 0) PrintLobbyWait(world);
             // An offline game starts at once; one that has not after a minute never will.
             if (opt_.offlinePlayers > 0 && startWait_ > 3600) return Fail("the game did not start");

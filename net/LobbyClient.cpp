@@ -209,6 +209,7 @@ void CLobby::ClientRefusal(const Packet& p) {
         return;
     }
     lastRefusal_ = text;
+    leaveReason_ = "refused";
     WarnBox("%s", text);
     conn_.Close();
     conn_.Reset();
@@ -289,6 +290,7 @@ void CLobby::TryReconnect() {
 
 void CLobby::LeaveLostHost() {
     if (conn_.Mode() != 0) {
+        leaveReason_ = conn_.ClientLostReason();
         conn_.Close();
         if (world_.State != 2) {
             WarnBox("ホストが退出しました");
