@@ -1,6 +1,6 @@
 // Network play against machines that stop, stall or misbehave: heartbeats and
 // the silence after which a machine is lost, the bounds on what connections
-// can make the host do. The machines
+// can make the host do, and the turn deadline of matching rooms. The machines
 // run in one process on an in-process carrier whose ends can be silenced.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "RulesTestFixture.h"
 #include "app/Config.h"
 #include "app/MessageQueue.h"
 #include "net/Lobby.h"
@@ -22,7 +23,9 @@
 #include "net/PacketKinds.h"
 #include "platform/Clock.h"
 #include "platform/System.h"
+#include "rules/Battle.h"
 #include "rules/EventKinds.h"
+#include "rules/FixedNetwork.h"
 #include "rules/World.h"
 
 namespace {
@@ -341,6 +344,44 @@ TEST(NetSettings, TimeoutsAndRejoinAreReadWithinTheirRanges) {
     again.LoadConfig(dir);
     EXPECT_EQ(again.NET_TIMEOUT_GAME, 7);
     std::filesystem::remove_all(dir);
+}
+
+// In a matching room the turn deadline kicks the seat that owes the decision:
+// a victim asked for an answer, never the current player for it.
+class RecordingKicks : public CFixedNetwork {
+public:
+    RecordingKicks() : CFixedNetwork(Answers{true, true, false, 1, true}) {}
+    std::vector<int> kicked;
+    void DisconnectPlayer(int player) override { kicked.push_back(player); }
+};
+
+using NetDeadline = RulesFixture;
+
+TEST_F(NetDeadline, OnlyTheSeatThatOwesTheDecisionIsKicked) {
+    CBattle& b = Start(4);
+    RecordingKicks net;
+    b.Network = &net;
+    CWorld& w = World();
+    w.MatchingRoom = 1;
+    b.CurrentPlayerNumber = 1;
+    b.LocalTurn = 0;
+    w.MakeCpu(w.FindPlayerD("test", __LINE__, 4));
+    // Seat 3 owes a defence, seat 4 (a computer) a forced choice.
+    w.AskedSeats[3] = ASKED::DEFENCE;
+    w.AskedSeats[4] = ASKED::CHOICE;
+    b.Deadline = plat::GetNowCount() - 1;
+    b.sub_TimeCount();
+    EXPECT_EQ(net.kicked, std::vector<int>{3});
+    EXPECT_NE(b.Deadline, 0);  // the current player has time again
+    // Nobody else owes anything: the current player's own deadline.
+    std::fill(std::begin(w.AskedSeats), std::end(w.AskedSeats), 0);
+    net.kicked.clear();
+    b.Deadline = plat::GetNowCount() - 1;
+    b.sub_TimeCount();
+    EXPECT_EQ(net.kicked, std::vector<int>{1});
+    EXPECT_EQ(b.Deadline, 0);
+    b.Network = nullptr;
+    w.MatchingRoom = 0;
 }
 
 }  // namespace
