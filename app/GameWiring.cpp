@@ -57,6 +57,11 @@ struct NetStats {
         const int turns = b ? b->TurnCounter - 1 : 0;
         std::printf("net packets_sent=%lld packets_received=%lld relayed=%lld dropped=%lld send_failures=%lld\n",
                     c.sent, c.received, c.relayed, c.Dropped(), c.sendFailures);
+        // Machines given up on: silent for the timeout, faulty packets, entry
+        // floods, connections that never entered, connections over the cap.
+        if (c.silent + c.faulty + c.flooding + c.expiredNotEntered + c.refusedOverCap > 0)
+            std::printf("net_closed silent=%lld faulty=%lld flooding=%lld not_entered=%lld over_cap=%lld\n", c.silent,
+                        c.faulty, c.flooding, c.expiredNotEntered, c.refusedOverCap);
         if (started)
             std::printf("net_game turns=%d packets_sent=%lld packets_received=%lld relayed=%lld\n", turns,
                         c.sent - atStart.sent, c.received - atStart.received, c.relayed - atStart.relayed);

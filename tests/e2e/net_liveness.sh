@@ -25,7 +25,7 @@ settings() {  # name, KEY=VALUE...
 }
 for n in host g1 g2; do settings "$n" NET_TIMEOUT_GAME=3 NET_TIMEOUT_LOBBY=3; done
 
-open_host --players 3 --autoplay --speed 40
+open_host --players 3 --autoplay --speed 40 --stats
 join g1 --autoplay --speed 40; g1=$last
 join g2 --autoplay --speed 40; g2=$last
 for n in host g1 g2; do
@@ -45,6 +45,7 @@ h=$(grep '^game_end ' "$work/host.txt" || true); g=$(grep '^game_end ' "$work/g1
 [ -n "$h" ] || fail "the host did not end the game"
 [ "$h" = "$g" ] || fail "the machines ended differently: host '$h', g1 '$g'"
 grep -q 'desyncs=0$' <<<"$h" || fail "desyncs: $h"
+grep -q '^net_closed silent=1 faulty=0 ' "$work/host.txt" || fail "the host did not count one silent machine"
 kill -CONT "$g2" 2>/dev/null || true
 echo "ok frozen seat $seat taken over after ${took}s; $h"
 
