@@ -83,6 +83,7 @@ void CConnection::Reset(const std::string& ownName) {
     lastHeartbeatMs_ = 0;
     hostHeardMs_ = 0;
     hostHeardHandle_ = 0;
+    hostHeardOnConnection_ = false;
     hostFaults_ = 0;
     warnedBadPacket_ = false;
     reportedHostKind_ = false;
@@ -432,7 +433,10 @@ void CConnection::ReadHandle(int handle, bool serverSide) {
                 clockRead = true;
             }
             if (serverSide && peer != nullptr) peer->heardMs = now;
-            if (!serverSide) hostHeardMs_ = now;
+            if (!serverSide) {
+                hostHeardMs_ = now;
+                hostHeardOnConnection_ = true;
+            }
             if (p.Kind == (serverSide ? kind::kGuestHeartbeat : kind::kHostHeartbeat)) continue;
         }
         if (serverSide) {
@@ -544,14 +548,17 @@ void CConnection::HostBounds(int now) {
     }
 }
 
+void CConnection::TrackHostConnection(int now) {
+    if (isHost_ || connectionHandle_ <= 0 || hostHeardHandle_ == connectionHandle_) return;
+    // A new connection starts its own clock.
+    hostHeardHandle_ = connectionHandle_;
+    hostHeardMs_ = now;
+    hostHeardOnConnection_ = false;
+    hostFaults_ = 0;
+}
+
 void CConnection::ClientLiveness(int now) {
     if (isHost_ || connectionHandle_ <= 0) return;
-    if (hostHeardHandle_ != connectionHandle_) {  // a new connection starts its own clock
-        hostHeardHandle_ = connectionHandle_;
-        hostHeardMs_ = now;
-        hostFaults_ = 0;
-        return;
-    }
     const int timeout = TimeoutMs();
     if (timeout <= 0 || now - hostHeardMs_ <= timeout || clientLost_) return;
     hostHeardMs_ = now;  // told once per timeout
@@ -691,6 +698,7 @@ void CConnection::PumpClient() {
                 clientLostReason_ = "closed";
             }
     }
+    if (!isHost_) TrackHostConnection(plat::GetNowCount());
     ReadHandle(connectionHandle_, false);
     if (isHost_ || mode_ != 2) return;
     // After reading: what waited while this machine itself stood still counts.

@@ -163,6 +163,9 @@ public:
     int TimeoutMs() const;
     // Why the client connection was lost: "closed", "silent" or "garbage".
     const char* ClientLostReason() const { return clientLostReason_; }
+    // Whether the host sent anything on the present client connection (a
+    // host that took a new connection and never spoke on it is not there).
+    bool HostHeardOnConnection() const { return hostHeardOnConnection_; }
 
     // Limits the host checks requests against (the session keeps them live).
     void SetRequestLimits(const RequestLimits& l) { limits_ = l; }
@@ -245,6 +248,7 @@ private:
     // peers closed, connections that never entered expired.
     void Heartbeats(int now);
     void HostBounds(int now);
+    void TrackHostConnection(int now);
     void ClientLiveness(int now);
     void NoteFault(int handle);
     bool EntryAllowed(PeerEntry& peer);
@@ -291,6 +295,7 @@ private:
     int lastHeartbeatMs_ = 0;
     int hostHeardMs_ = 0;        // guest: the last packet from the host that passed the check
     int hostHeardHandle_ = 0;    // the connection hostHeardMs_ belongs to
+    bool hostHeardOnConnection_ = false;
     int hostFaults_ = 0;
     bool warnedBadPacket_ = false;
     bool reportedHostKind_ = false;

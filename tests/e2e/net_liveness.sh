@@ -6,9 +6,10 @@
 # nothing comes from it any more: after the game's timeout the host treats it
 # as lost, a computer player takes its seat ("seat_lost"), and the host and
 # the other guest finish the game alike.
-# In the lobby: a guest whose host is frozen, or killed, does not wait for
-# ever: it leaves within the lobby's timeout ("lobby_lost reason=...") with a
-# non-zero exit code.
+# A guest whose host is frozen in a game leaves it ("host_lost"). In the
+# lobby: a guest whose host is frozen, or killed, does not wait for ever: it
+# leaves within the lobby's timeout ("lobby_lost reason=...") with a non-zero
+# exit code.
 set -euo pipefail
 bin="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -48,6 +49,23 @@ grep -q 'desyncs=0$' <<<"$h" || fail "desyncs: $h"
 grep -q '^net_closed silent=1 faulty=0 ' "$work/host.txt" || fail "the host did not count one silent machine"
 kill -CONT "$g2" 2>/dev/null || true
 echo "ok frozen seat $seat taken over after ${took}s; $h"
+
+# A host frozen in a game: its guest hears nothing, tries it once more (the
+# frozen machine's system still takes the connection), hears nothing there
+# either and leaves the game ("host_lost") instead of waiting for ever.
+names=()
+for n in host g1; do settings "$n" NET_TIMEOUT_GAME=3 NET_TIMEOUT_LOBBY=3; done
+open_host --players 2 --autoplay --speed 40
+join g1 --autoplay --speed 40; g1=$last
+wait_for 30 "$work/g1.txt" '^round_start round=1$' || fail "g1 did not start the first round"
+kill -STOP "$host"
+start=$SECONDS
+wait_exit 20 "$g1"
+[ "${codes[*]}" = "0" ] || fail "the guest of a frozen host ended with ${codes[*]}"
+grep -q '^host_lost round=' "$work/g1.txt" || fail "the guest of a frozen host did not say that the host was lost"
+echo "ok host frozen in a game: guest left after $(( SECONDS - start ))s"
+kill -9 "$host" 2>/dev/null || true
+wait "$host" 2>/dev/null || true
 
 # The lobby: a guest of a frozen host, then of a killed host.
 for fault in STOP KILL; do

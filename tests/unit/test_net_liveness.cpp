@@ -235,6 +235,26 @@ TEST_F(NetLiveness, GuestLeavesTheLobbyOfASilentOrGarblingHost) {
     }
 }
 
+// In a game, a guest whose host froze gets no answer on its reconnection
+// either (the frozen machine's system still takes the connection): it leaves
+// the game after that, instead of coming back to the host for ever.
+TEST_F(NetLiveness, GuestLeavesTheGameOfAFrozenHost) {
+    Hub hub;
+    Machine host(hub), a(hub);
+    Seat(host, {&a});
+    ASSERT_FALSE(HasFatalFailure());
+    for (Machine* m : {&host, &a}) {
+        m->world.State = 2;
+        m->queues.Clear(kMainQueue);
+    }
+    Run({&host, &a}, 100);
+    host.port->mute = true;  // the host stops: it neither runs nor sends
+    ASSERT_TRUE(Pump({&a}, [&] { return a.lobby.HostLost(); }));
+    EXPECT_EQ(a.lobby.LeaveReason(), "silent");
+    EXPECT_EQ(a.conn().Counters().silent, 2);  // the connection of the game, then the reconnection
+    EXPECT_TRUE(a.Has(EVKIND::BACK_TO_TITLE));
+}
+
 // Connections beyond the room's players and four more are closed at once;
 // connections that do not enter hear nothing of the lobby and are closed
 // after the entry time; a guest that entered stays.
