@@ -465,7 +465,7 @@ void CConnection::ReadHandle(int handle, bool serverSide) {
 void CConnection::NoteFault(int handle) {
     PeerEntry* peer = FindPeerByHandle(handle);
     if (peer == nullptr || handle == selfHandle_ || peer->closeDue) return;
-    if (++peer->faults > kMaxFaults) peer->closeDue = true;
+    if (++peer->faults > kMaxFaults) peer->closeDue = 1;
 }
 
 bool CConnection::EntryAllowed(PeerEntry& peer) {
@@ -476,8 +476,7 @@ bool CConnection::EntryAllowed(PeerEntry& peer) {
         peer.entriesInWindow = 0;
     }
     if (++peer.entriesInWindow <= kMaxEntriesPerSecond) return true;
-    peer.closeDue = true;
-    ++peer.faults;
+    peer.closeDue = 2;
     return false;
 }
 
@@ -535,8 +534,8 @@ void CConnection::HostBounds(int now) {
     for (const PeerEntry& e : peers_) {
         if (e.handle == selfHandle_ || e.AwaitingReturn() || e.Kicked()) continue;
         if (e.closeDue)
-            due.push_back({e.handle, e.faults > kMaxFaults ? &NetCounters::faulty : &NetCounters::flooding,
-                           e.faults > kMaxFaults ? "too many faulty packets" : "too many entry requests"});
+            due.push_back({e.handle, e.closeDue == 1 ? &NetCounters::faulty : &NetCounters::flooding,
+                           e.closeDue == 1 ? "too many faulty packets" : "too many entry requests"});
         else if (!e.entered && timing_.enterTimeoutMs > 0 && now - e.acceptedMs > timing_.enterTimeoutMs)
             due.push_back({e.handle, &NetCounters::expiredNotEntered, "it did not enter in time"});
         else if (e.entered && timeout > 0 && now - e.heardMs > timeout)

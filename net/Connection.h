@@ -10,6 +10,14 @@
 // connection it came from (9 for a peer without a seat) and the fields the
 // kind is known to carry are in range. Anything else is dropped and counted;
 // a malformed record is never relayed.
+//
+// Liveness and bounds: guests and host exchange heartbeats about once a
+// second, and a machine heard from no more for the timeout of the present
+// state is handled as a broken connection. The host accepts no more
+// connections than the room's players and a few, closes those that do not
+// enter in time, peers whose packets keep failing the checks (a stream out of
+// alignment among them) and peers that flood it with entry requests; nothing
+// is broadcast to a connection that has not entered.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -55,8 +63,9 @@ struct PeerEntry {
     int faults = 0;
     int entryWindowMs = 0;
     int entriesInWindow = 0;
-    // Set while reading: the peer is closed once the reading is over.
-    bool closeDue = false;
+    // Set while reading: the peer is closed once the reading is over, for
+    // too many faulty packets (1) or too many entry requests (2).
+    int closeDue = 0;
     bool AwaitingReturn() const { return returnDeadlineMs != 0; }
     bool Kicked() const { return kickDoneMs != 0; }
 };
