@@ -256,8 +256,8 @@ TEST_F(NetLiveness, GuestLeavesTheGameOfAFrozenHost) {
 }
 
 // Connections beyond the room's players and four more are closed at once;
-// connections that do not enter hear nothing of the lobby and are closed
-// after the entry time; a guest that entered stays.
+// connections that do not enter hear nothing of the lobby, get no seat and
+// are closed after the entry time; a guest that entered stays.
 TEST_F(NetLiveness, ConnectionCapAndEntryTime) {
     Hub hub;
     Machine host(hub), guest(hub);
@@ -273,13 +273,20 @@ TEST_F(NetLiveness, ConnectionCapAndEntryTime) {
     Run({&host, &guest}, 60);
     EXPECT_EQ(host.conn().Peers().size(), 6u);
     EXPECT_EQ(host.conn().Counters().refusedOverCap, 2);
-    // The lobby's notices go on (a setting changes, a seat is left and taken).
+    // A connection that has not entered asks for a seat: it gets none.
+    net::Packet sit;
+    sit.Kind = net::kind::kTakeSeat;
+    sit.Sender = net::kNoSeat;
+    net::Seal(&sit);
+    ASSERT_EQ(stranger.Send(handles[0], &sit, net::kPacketSize), 0);
+    // The lobby's notices go on (a setting changes, a player gets ready).
     host.queues.Post(EVKIND::LOBBY_FEWER);
     guest.queues.Post(EVKIND::LOBBY_READY);
     Run({&host, &guest}, 100);
     int heard = 0;
     for (int h : handles) heard += std::max(stranger.DataLength(h), 0);
     EXPECT_EQ(heard, 0);
+    EXPECT_EQ(host.world.Players.size(), 2u);
     ASSERT_TRUE(Pump({&host, &guest}, [&] { return host.conn().Peers().size() == 2; }));
     EXPECT_EQ(host.conn().Counters().expiredNotEntered, 4);
     EXPECT_TRUE(guest.lobby.Active());
