@@ -129,18 +129,27 @@ void CConfig::BuildTable() {
         {&SAVE_SS_AS_JPG, 0, "OPTION", "SAVE_SS_AS_JPG", 0, 1},
         {&BGM_LOOPPLAY, 0, "OPTION", "BGM_LOOPPLAY", 0, 1},
     };
-    Table.clear();
-    Table.reserve(std::size(rows));
-    for (const Row& r : rows) {
-        SettingEntry e{};
-        e.value = r.value;
-        e.defaultValue = r.def;
-        std::snprintf(e.section, sizeof e.section, "%s", r.section);
-        std::snprintf(e.key, sizeof e.key, "%s", r.key);
-        e.minValue = r.min;
-        e.maxValue = r.max;
-        Table.push_back(e);
-    }
+    const Row own[] = {
+        {&NET_TIMEOUT_GAME, 10, "OPTION", "NET_TIMEOUT_GAME", 2, 600},
+        {&NET_TIMEOUT_LOBBY, 30, "OPTION", "NET_TIMEOUT_LOBBY", 2, 600},
+        {&TURN_LIMIT, 0, "OPTION", "TURN_LIMIT", 0, 600},
+        {&ALLOW_REJOIN, 0, "OPTION", "ALLOW_REJOIN", 0, 1},
+    };
+    auto fill = [](std::vector<SettingEntry>& table, const Row* begin, const Row* end) {
+        table.clear();
+        for (const Row* r = begin; r != end; ++r) {
+            SettingEntry e{};
+            e.value = r->value;
+            e.defaultValue = r->def;
+            std::snprintf(e.section, sizeof e.section, "%s", r->section);
+            std::snprintf(e.key, sizeof e.key, "%s", r->key);
+            e.minValue = r->min;
+            e.maxValue = r->max;
+            table.push_back(e);
+        }
+    };
+    fill(Table, std::begin(rows), std::end(rows));
+    fill(OwnTable, std::begin(own), std::end(own));
 }
 
 int CConfig::LoadConfig(const std::string& dir) {
@@ -173,6 +182,7 @@ int CConfig::LoadConfig(const std::string& dir) {
     CopyBounded(ProfileName, sizeof ProfileName, sjis::CutToChars(name, kProfileNameChars));
 
     for (const SettingEntry& e : Table) *e.value = CheckedSetting(ini, e);
+    for (const SettingEntry& e : OwnTable) *e.value = CheckedSetting(ini, e);
 
     ArchiveKey = ini.GetString("ASSET", "ArchiveKey", kDefaultArchiveKey);
     if (ArchiveKey.empty()) ArchiveKey = kDefaultArchiveKey;
@@ -190,6 +200,7 @@ int CConfig::SaveConfig() {
     ini.Load(IniFilePath);
     ini.SetString("USER", "PROFILE_NAME", ProfileName);
     for (const SettingEntry& e : Table) ini.SetInt(e.section, e.key, *e.value);
+    for (const SettingEntry& e : OwnTable) ini.SetInt(e.section, e.key, *e.value);
     ini.SetInt("OPTION", "CPU_LOOKAHEAD", CPU_LOOKAHEAD);
     // The archive key goes into the file only when the player changed it.
     if (!ArchiveKey.empty() && ArchiveKey != kDefaultArchiveKey) ini.SetString("ASSET", "ArchiveKey", ArchiveKey);

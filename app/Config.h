@@ -33,6 +33,14 @@ public:
     // Computer players try their purchases on copies of the game before
     // they buy (0 off, 1 on); their profiles stay the level's.
     int CPU_LOOKAHEAD = 0;
+    // Network play, settings of ours beside the table (section OPTION):
+    // seconds of silence after which a machine counts as lost, in a game
+    // and in the lobby; a host's time limit per decision of a person
+    // (0 none); whether a player may come back to its seat after the
+    // reconnection window (0/1).
+    int NET_TIMEOUT_GAME = 10, NET_TIMEOUT_LOBBY = 30, TURN_LIMIT = 0, ALLOW_REJOIN = 0;
+    // Their rows: read and written like the table's, with the same range checks.
+    std::vector<SettingEntry> OwnTable;
     char CurrentDir[260] = {};
     char IniPath[260] = {};
     char ProfileName[64] = {};    // UTF-8 inside the program, at most 7 characters

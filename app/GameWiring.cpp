@@ -62,6 +62,11 @@ struct NetStats {
         const int turns = b ? b->TurnCounter - 1 : 0;
         std::printf("net packets_sent=%lld packets_received=%lld relayed=%lld dropped=%lld send_failures=%lld\n",
                     c.sent, c.received, c.relayed, c.Dropped(), c.sendFailures);
+        // Machines given up on: silent for the timeout, faulty packets, entry
+        // floods, connections that never entered, connections over the cap.
+        if (c.silent + c.faulty + c.flooding + c.expiredNotEntered + c.refusedOverCap > 0)
+            std::printf("net_closed silent=%lld faulty=%lld flooding=%lld not_entered=%lld over_cap=%lld\n", c.silent,
+                        c.faulty, c.flooding, c.expiredNotEntered, c.refusedOverCap);
         if (started)
             std::printf("net_game turns=%d packets_sent=%lld packets_received=%lld relayed=%lld\n", turns,
                         c.sent - atStart.sent, c.received - atStart.received, c.relayed - atStart.relayed);
@@ -171,6 +176,16 @@ public:
                 watch_.Arm(world);
                 stage_ = Stage::Play;
                 break;
+            }
+            // A guest sent out of the lobby (its host gone, silent or sending
+            // garbage, or a refusal) is back at the title: it says why and ends.
+            if (!opt_.join.empty() && world.State == 0 && session && !session->Active()) {
+                const std::string why = session->LeaveReason();
+                std::printf("lobby_lost reason=%s\n", why.empty() ? "closed" : why.c_str());
+                std::fflush(stdout);
+                stage_ = Stage::Failed;
+                App().Shutdown(1);
+                return;
             }
             if (startWait_ % 1800 == 0) PrintLobbyWait(world);
             // An offline game starts at once; one that has not after a minute never will.

@@ -79,6 +79,12 @@ void CConnection::Reset(const std::string& ownName) {
     selfPending_.clear();
     outbox_.clear();
     clientLost_ = false;
+    clientLostReason_ = "closed";
+    lastHeartbeatMs_ = 0;
+    hostHeardMs_ = 0;
+    hostHeardHandle_ = 0;
+    hostHeardOnConnection_ = false;
+    hostFaults_ = 0;
     warnedBadPacket_ = false;
     reportedHostKind_ = false;
     limits_ = RequestLimits{};  // a new lobby: its game sets its own player count
@@ -300,7 +306,8 @@ int CConnection::Broadcast(const Packet& p, int excludedPlayer) {
     int result = 0;
     // Sending never changes the peer list, so indexing stays valid.
     for (std::size_t i = 0; i < peers_.size(); ++i) {
-        if (peers_[i].playerNumber == excludedPlayer) continue;
+        // A connection that has not entered hears nothing of the lobby or the game.
+        if (peers_[i].playerNumber == excludedPlayer || !peers_[i].entered) continue;
         if (SendPacket(peers_[i].handle, p) != 0) result = -1;
     }
     return result;
@@ -411,19 +418,153 @@ bool CConnection::AcceptFromHost(const Packet& p) {
 }
 
 void CConnection::ReadHandle(int handle, bool serverSide) {
+    // Reading never changes the peer list: the entry stays where it is.
+    PeerEntry* peer = serverSide ? FindPeerByHandle(handle) : nullptr;
+    int now = 0;
+    bool clockRead = false;
     for (int n = 0; n < kMaxReadsPerPump && transport_->DataLength(handle) >= kPacketSize; ++n) {
+        if (peer != nullptr && peer->closeDue) return;  // given up: what follows is not read
         Packet p;
         if (transport_->Recv(handle, &p, kPacketSize) != 0) return;
+        // Any packet with a right check value shows that its machine is there.
+        if (CheckMatches(p)) {
+            if (!clockRead) {
+                now = plat::GetNowCount();
+                clockRead = true;
+            }
+            if (serverSide && peer != nullptr) peer->heardMs = now;
+            if (!serverSide) {
+                hostHeardMs_ = now;
+                hostHeardOnConnection_ = true;
+            }
+            if (p.Kind == (serverSide ? kind::kGuestHeartbeat : kind::kHostHeartbeat)) continue;
+        }
         if (serverSide) {
+            if (peer != nullptr && p.Kind == kind::kEntry && CheckMatches(p) && !EntryAllowed(*peer)) continue;
             if (AcceptRequest(handle, p)) {
                 ++counters_.received;
                 serverQueue_.Push(handle, p);
+            } else {
+                NoteFault(handle);
             }
         } else if (AcceptFromHost(p)) {
             ++counters_.received;
             clientQueue_.Push(handle, p);
+        } else if (!isHost_ && ++hostFaults_ > kMaxFaults && !clientLost_) {
+            // A host that keeps sending what fails the checks (or a stream
+            // that lost its alignment) is as good as gone.
+            ++counters_.faulty;
+            clientLost_ = true;
+            clientLostReason_ = "garbage";
+            plat::LogPrintf("net: %d faulty packets from the host; the connection is given up\n", hostFaults_);
+            return;
         }
     }
+}
+
+void CConnection::NoteFault(int handle) {
+    PeerEntry* peer = FindPeerByHandle(handle);
+    if (peer == nullptr || handle == selfHandle_ || peer->closeDue) return;
+    if (++peer->faults > kMaxFaults) peer->closeDue = 1;
+}
+
+bool CConnection::EntryAllowed(PeerEntry& peer) {
+    if (peer.handle == selfHandle_) return true;
+    const int now = plat::GetNowCount();
+    if (peer.entriesInWindow == 0 || now - peer.entryWindowMs >= 1000) {
+        peer.entryWindowMs = now;
+        peer.entriesInWindow = 0;
+    }
+    if (++peer.entriesInWindow <= kMaxEntriesPerSecond) return true;
+    peer.closeDue = 2;
+    return false;
+}
+
+int CConnection::TimeoutMs() const {
+    const bool game = ctx_ != nullptr && ctx_->GameRunning();
+    const int ms = game ? timing_.gameTimeoutMs : timing_.lobbyTimeoutMs;
+    if (ms > 0) return ms;
+    return std::max(game ? Cfg().NET_TIMEOUT_GAME : Cfg().NET_TIMEOUT_LOBBY, 0) * 1000;
+}
+
+void CConnection::Heartbeats(int now) {
+    if (timing_.heartbeatMs <= 0 || (lastHeartbeatMs_ != 0 && now - lastHeartbeatMs_ < timing_.heartbeatMs)) return;
+    lastHeartbeatMs_ = now != 0 ? now : 1;
+    Packet hb;
+    if (isHost_) {
+        hb.Kind = kind::kHostHeartbeat;
+        hb.Sender = -1;
+        for (std::size_t i = 0; i < peers_.size(); ++i) {
+            const PeerEntry& e = peers_[i];
+            if (e.handle == selfHandle_ || !e.entered || e.AwaitingReturn() || e.Kicked()) continue;
+            SendPacket(e.handle, hb);
+        }
+    } else if (connectionHandle_ > 0) {
+        hb.Kind = kind::kGuestHeartbeat;
+        hb.Sender = ownPlayerNumber_;
+        SendPacket(connectionHandle_, hb);
+    }
+}
+
+void CConnection::DropPeer(int handle, long long NetCounters::*counter, const char* why) {
+    PeerEntry* e = FindPeerByHandle(handle);
+    if (e == nullptr) return;
+    ++(counters_.*counter);
+    plat::LogPrintf("net: connection %d closed: %s\n", handle, why);
+    transport_->Close(handle);
+    if (e->entered) {
+        // As if the connection had broken: a seat of a running game waits
+        // for its machine through the window, then goes to a computer player.
+        PeerLost(handle);
+        return;
+    }
+    // Never entered: nobody was told of it, so nobody is told it went.
+    outbox_.erase(handle);
+    peers_.erase(peers_.begin() + (e - peers_.data()));
+}
+
+void CConnection::HostBounds(int now) {
+    const int timeout = TimeoutMs();
+    struct Due {
+        int handle;
+        long long NetCounters::*counter;
+        const char* why;
+    };
+    std::vector<Due> due;
+    for (const PeerEntry& e : peers_) {
+        if (e.handle == selfHandle_ || e.AwaitingReturn() || e.Kicked()) continue;
+        if (e.closeDue)
+            due.push_back({e.handle, e.closeDue == 1 ? &NetCounters::faulty : &NetCounters::flooding,
+                           e.closeDue == 1 ? "too many faulty packets" : "too many entry requests"});
+        else if (!e.entered && timing_.enterTimeoutMs > 0 && now - e.acceptedMs > timing_.enterTimeoutMs)
+            due.push_back({e.handle, &NetCounters::expiredNotEntered, "it did not enter in time"});
+        else if (e.entered && timeout > 0 && now - e.heardMs > timeout)
+            due.push_back({e.handle, &NetCounters::silent, "nothing heard from it for too long"});
+    }
+    for (const Due& d : due) {
+        if (mode_ != 2) return;  // everything was closed by a removal
+        DropPeer(d.handle, d.counter, d.why);
+    }
+}
+
+void CConnection::TrackHostConnection(int now) {
+    if (isHost_ || connectionHandle_ <= 0 || hostHeardHandle_ == connectionHandle_) return;
+    // A new connection starts its own clock.
+    hostHeardHandle_ = connectionHandle_;
+    hostHeardMs_ = now;
+    hostHeardOnConnection_ = false;
+    hostFaults_ = 0;
+}
+
+void CConnection::ClientLiveness(int now) {
+    if (isHost_ || connectionHandle_ <= 0) return;
+    const int timeout = TimeoutMs();
+    if (timeout <= 0 || now - hostHeardMs_ <= timeout || clientLost_) return;
+    hostHeardMs_ = now;  // told once per timeout
+    ++counters_.silent;
+    clientLost_ = true;
+    clientLostReason_ = "silent";
+    plat::LogPrintf("net: nothing heard from the host for %d ms; the connection is given up\n", timeout);
 }
 
 void CConnection::PeerLost(int handle) {
@@ -449,6 +590,7 @@ void CConnection::PeerReturned(PeerEntry& peer, int newHandle) {
     serverQueue_.RenameHandle(old, newHandle);
     peer.handle = newHandle;
     peer.returnDeadlineMs = 0;
+    peer.heardMs = plat::GetNowCount();
     transport_->PeerIp(newHandle, &peer.ip);
     transport_->Close(old);
     MoveOutbox(old, newHandle);
@@ -508,10 +650,20 @@ void CConnection::PumpServer() {
             transport_->Close(h);
             continue;
         }
+        // The room's players and a few more: anything beyond is closed at once.
+        const int cap = (ctx_ != nullptr ? std::clamp(ctx_->RoomPlayers(), 1, 4) : 4) + kExtraConnections;
+        if (static_cast<int>(peers_.size()) >= cap) {
+            ++counters_.refusedOverCap;
+            plat::LogPrintf("net: connection %d refused: %d connections already\n", h, static_cast<int>(peers_.size()));
+            transport_->Close(h);
+            continue;
+        }
         PeerEntry e;
         e.handle = h;
         e.id = h;
         e.ip = ip;
+        e.acceptedMs = plat::GetNowCount();
+        e.heardMs = e.acceptedMs;
         const bool self = peers_.empty() && selfHandle_ == 0;
         peers_.push_back(e);
         if (self) {
@@ -530,6 +682,9 @@ void CConnection::PumpServer() {
     // peer has nothing more to say.
     for (std::size_t i = 0; i < peers_.size(); ++i)
         if (!peers_[i].Kicked()) ReadHandle(peers_[i].handle, true);
+    const int now = plat::GetNowCount();
+    HostBounds(now);
+    if (mode_ == 2) Heartbeats(now);
 }
 
 void CConnection::PumpClient() {
@@ -537,9 +692,18 @@ void CConnection::PumpClient() {
     if (!isHost_) {
         FlushOutboxes();
         for (int h = transport_->NextLost(); h > 0; h = transport_->NextLost())
-            if (h == connectionHandle_) clientLost_ = true;
+            if (h == connectionHandle_ && !clientLost_) {
+                clientLost_ = true;
+                clientLostReason_ = "closed";
+            }
     }
+    if (!isHost_) TrackHostConnection(plat::GetNowCount());
     ReadHandle(connectionHandle_, false);
+    if (isHost_ || mode_ != 2) return;
+    // After reading: what waited while this machine itself stood still counts.
+    const int now = plat::GetNowCount();
+    ClientLiveness(now);
+    Heartbeats(now);
 }
 
 bool CConnection::TakeClientLost() {

@@ -10,6 +10,14 @@
 // connection it came from (9 for a peer without a seat) and the fields the
 // kind is known to carry are in range. Anything else is dropped and counted;
 // a malformed record is never relayed.
+//
+// Liveness and bounds: guests and host exchange heartbeats about once a
+// second, and a machine heard from no more for the timeout of the present
+// state is handled as a broken connection. The host accepts no more
+// connections than the room's players and a few, closes those that do not
+// enter in time, peers whose packets keep failing the checks (a stream out of
+// alignment among them) and peers that flood it with entry requests; nothing
+// is broadcast to a connection that has not entered.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -47,6 +55,17 @@ struct PeerEntry {
     int returnDeadlineMs = 0;
     // Host: a kicked peer is closed and removed at this time; 0 when not kicked.
     int kickDoneMs = 0;
+    // Host, liveness and bounds: when the connection was accepted, when a
+    // packet with a right check value last came from it, how many of its
+    // packets failed the checks, and its entry requests of the last second.
+    int acceptedMs = 0;
+    int heardMs = 0;
+    int faults = 0;
+    int entryWindowMs = 0;
+    int entriesInWindow = 0;
+    // Set while reading: the peer is closed once the reading is over, for
+    // too many faulty packets (1) or too many entry requests (2).
+    int closeDue = 0;
     bool AwaitingReturn() const { return returnDeadlineMs != 0; }
     bool Kicked() const { return kickDoneMs != 0; }
 };
@@ -62,6 +81,14 @@ struct NetCounters {
     long long droppedSender = 0;     // sender field is not the connection's seat
     long long droppedMalformed = 0;  // fields out of range
     long long droppedUnknownPeer = 0;  // a request from a handle missing from the peer list
+    // Connections the host closed: refused beyond the cap, not entered in
+    // time, silent for longer than the timeout, too many faulty packets or
+    // entry requests. A guest counts its host in `silent` and `faulty`.
+    long long refusedOverCap = 0;
+    long long expiredNotEntered = 0;
+    long long silent = 0;
+    long long faulty = 0;
+    long long flooding = 0;
     long long Dropped() const {
         return droppedCheck + droppedKind + droppedSender + droppedMalformed + droppedUnknownPeer;
     }
@@ -75,7 +102,19 @@ struct NetTiming {
     int guestReconnectDelayMs = 1000;
     int kickWaitMs = 1000;
     int connectTimeoutMs = 3000;
+    int heartbeatMs = 1000;
+    // A machine heard from no more for this long is lost; 0 takes the
+    // settings NET_TIMEOUT_GAME (in a running game) and NET_TIMEOUT_LOBBY.
+    int gameTimeoutMs = 0;
+    int lobbyTimeoutMs = 0;
+    // A connection that has not entered (no accepted entry request) by then is closed.
+    int enterTimeoutMs = 5000;
 };
+
+// Bounds of the host.
+constexpr int kExtraConnections = 4;       // connections beyond the room's players
+constexpr int kMaxFaults = 8;              // faulty packets a peer may send before it is closed
+constexpr int kMaxEntriesPerSecond = 3;    // entry requests a connection may send in a second
 
 // What the connection asks of the session around it.
 class IConnectionContext {
@@ -86,6 +125,8 @@ public:
     // World state 1 in a matching-service room.
     virtual bool MatchingRoom() const = 0;
     virtual bool MatchingLobby() const = 0;
+    // The room's number of players (the cap on connections adds a few).
+    virtual int RoomPlayers() const { return 4; }
     // The host removed a peer (after closing it and before the broadcast of 75).
     virtual void PeerRemoved(const PeerEntry& entry, bool wasFirst) = 0;
     // The host lost the last seated peer of a running game.
@@ -126,6 +167,14 @@ public:
 
     NetCounters& Counters() { return counters_; }
     const NetCounters& Counters() const { return counters_; }
+
+    // The silence after which a machine is lost, for the present state.
+    int TimeoutMs() const;
+    // Why the client connection was lost: "closed", "silent" or "garbage".
+    const char* ClientLostReason() const { return clientLostReason_; }
+    // Whether the host sent anything on the present client connection (a
+    // host that took a new connection and never spoke on it is not there).
+    bool HostHeardOnConnection() const { return hostHeardOnConnection_; }
 
     // Limits the host checks requests against (the session keeps them live).
     void SetRequestLimits(const RequestLimits& l) { limits_ = l; }
@@ -204,6 +253,17 @@ private:
     };
 
     void ReadHandle(int handle, bool serverSide);
+    // Liveness and bounds, each pump: heartbeats out, silent and faulty
+    // peers closed, connections that never entered expired.
+    void Heartbeats(int now);
+    void HostBounds(int now);
+    void TrackHostConnection(int now);
+    void ClientLiveness(int now);
+    void NoteFault(int handle);
+    bool EntryAllowed(PeerEntry& peer);
+    // Closes a peer the host gave up on: lost (a seat of a running game may
+    // still come back in the window), or removed at once when never entered.
+    void DropPeer(int handle, long long NetCounters::*counter, const char* why);
     bool AcceptRequest(int handle, const Packet& p);
     bool AcceptFromHost(const Packet& p);
     void PeerLost(int handle);
@@ -240,6 +300,12 @@ private:
     int ownPlayerNumber_ = kNoSeat;
     std::map<int, Outbox> outbox_;
     bool clientLost_ = false;
+    const char* clientLostReason_ = "closed";
+    int lastHeartbeatMs_ = 0;
+    int hostHeardMs_ = 0;        // guest: the last packet from the host that passed the check
+    int hostHeardHandle_ = 0;    // the connection hostHeardMs_ belongs to
+    bool hostHeardOnConnection_ = false;
+    int hostFaults_ = 0;
     bool warnedBadPacket_ = false;
     bool reportedHostKind_ = false;
 };

@@ -246,6 +246,7 @@ int CLobby::SendEntryRequest(int matchingFlag, const std::string& password) {
 int CLobby::CreateLobby(int flags, const std::string& roomName, const std::string& password) {
     if (world_.State != 0) return -1;
     hostLost_ = false;
+    leaveReason_.clear();
     conn_.Reset();
     const std::string name = roomName.empty() ? conn_.OwnName() + "の部屋" : roomName;
     ResetLobbySettings();
@@ -301,6 +302,7 @@ int CLobby::JoinLobby(const std::string& address, int port, int flags, const std
     if (world_.State == 2) return -1;
     if (Active()) Leave();
     hostLost_ = false;
+    leaveReason_.clear();
     plat::IPv4 ip{};
     ResetLobbySettings();
     world_.Players.clear();
@@ -329,6 +331,7 @@ bool CLobby::GameRunning() const {
 }
 bool CLobby::MatchingRoom() const { return world_.MatchingRoom != 0; }
 bool CLobby::MatchingLobby() const { return world_.State == 1 && world_.MatchingRoom != 0; }
+int CLobby::RoomPlayers() const { return world_.PlayerCount; }
 
 void CLobby::PeerRemoved(const PeerEntry& entry, bool wasFirst) {
     if (MatchingLobby() && !wasFirst) queues_.Post(EVKIND::KICKED_USER, entry.userId);

@@ -85,6 +85,7 @@ public:
     int SendResultNotice(int playerNumber, int rateNumerator, int rateDenominator, int rank) override;
     void GameEnded() override;
     bool HostLost() const override { return hostLost_; }
+    std::string LeaveReason() const override { return leaveReason_; }
     CConnection& Connection() override { return conn_; }
 
     // The last refusal or notice text this machine received ("" none).
@@ -98,6 +99,7 @@ private:
     bool GameRunning() const override;
     bool MatchingRoom() const override;
     bool MatchingLobby() const override;
+    int RoomPlayers() const override;
     void PeerRemoved(const PeerEntry& entry, bool wasFirst) override;
     void AllConnectionsLost() override;
     // IEventRaiser
@@ -198,6 +200,7 @@ private:
     void DealSent();
     int reconnectAtMs_ = 0;         // guest: when to try the host again (0 = no try pending)
     bool hostLost_ = false;
+    std::string leaveReason_;
 };
 
 }  // namespace net

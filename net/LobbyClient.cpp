@@ -209,6 +209,7 @@ void CLobby::ClientRefusal(const Packet& p) {
         return;
     }
     lastRefusal_ = text;
+    leaveReason_ = "refused";
     WarnBox("%s", text);
     conn_.Close();
     conn_.Reset();
@@ -267,7 +268,10 @@ void CLobby::ClientDeparture(int handle) {
 void CLobby::GuestLostHost() {
     if (reconnectAtMs_ != 0) return;  // a try is already pending
     const bool others = world_.Players.size() > 1;
-    if (!conn_.IsHost() && others && GameRunning()) {
+    // A connection on which the host never spoke (a reconnection to a host
+    // that is frozen, or that no longer knows this machine) is not tried
+    // again: the guest would otherwise come back to it for ever.
+    if (!conn_.IsHost() && others && GameRunning() && conn_.HostHeardOnConnection()) {
         // One more try after the delay; the frames go on meanwhile and what
         // this machine sends waits for the new connection.
         reconnectAtMs_ = plat::GetNowCount() + std::max(conn_.Timing().guestReconnectDelayMs, 0);
@@ -289,6 +293,7 @@ void CLobby::TryReconnect() {
 
 void CLobby::LeaveLostHost() {
     if (conn_.Mode() != 0) {
+        leaveReason_ = conn_.ClientLostReason();
         conn_.Close();
         if (world_.State != 2) {
             WarnBox("ホストが退出しました");

@@ -47,6 +47,11 @@ void CLobby::ServerDispatch() {
         PeerEntry* peer = conn_.FindPeerByHandle(cur.handle);
         if (peer == nullptr) continue;  // removed since it was read
         const Packet& p = cur.packet;
+        // Until its entry is accepted a connection may only ask to enter.
+        if (!peer->entered && p.Kind != kind::kEntry && peer != &conn_.Peers().front()) {
+            ++rejected_;
+            continue;
+        }
         switch (p.Kind) {
         case kind::kEntry: HostEntry(cur); break;
         case kind::kTakeSeat:
@@ -123,6 +128,11 @@ void CLobby::HostEntry(const QueuedPacket& q) {
         return;
     }
     const Packet& p = q.packet;
+    // Once in, an entry again changes nothing and tells nobody anything.
+    if (peer->entered) {
+        ++rejected_;
+        return;
+    }
     peer->name = sjis::CutToChars(sjis::FromField(p.Text, 32), 7);
     peer->title = sjis::FromField(p.Text + 32, 32);
     peer->userId = p.Value[1];
@@ -574,7 +584,8 @@ void CLobby::HostFrame() {
             g.Sender = -1;
             std::snprintf(g.Text, sizeof g.Text, "%s", id);
             const auto& peers = conn_.Peers();
-            for (std::size_t i = 1; i < peers.size(); ++i) conn_.SendPacket(peers[i].handle, g);
+            for (std::size_t i = 1; i < peers.size(); ++i)
+                if (peers[i].entered) conn_.SendPacket(peers[i].handle, g);
         }
     } else {
         gameIdSent_ = false;

@@ -27,6 +27,10 @@ public:
     // Guest: the host was lost during an unfinished game and this machine left
     // it (until the next lobby).
     virtual bool HostLost() const = 0;
+    // Guest: why it last lost its host or was sent away ("" while it has
+    // not): "closed" (the connection broke), "silent" (nothing heard for the
+    // timeout), "garbage" (faulty packets), "refused" (a refusal or a kick).
+    virtual std::string LeaveReason() const = 0;
 
     virtual CConnection& Connection() = 0;
     const NetCounters& Counters() { return Connection().Counters(); }

@@ -5,10 +5,11 @@
 // the rules and missing here; this file adds the protocol's own kinds and the
 // shapes the host checks before it relays anything.
 //
-//   1..72         requests to the host (guests and the host's own client)
+//   1..72         requests to the host (guests and the host's own client); 62
+//                 is the guest's heartbeat
 //   73..153       host to guests; 90..152 are relays (request K -> K + 80), 153
 //                 the seats the host asks for an answer
-//   74..87        lobby notices and the result notice
+//   74..87        lobby notices and the result notice; 88 the host's heartbeat
 //   88000 and up  refusals and notices to one guest
 #include <cstdint>
 
@@ -24,6 +25,10 @@ constexpr int kGameEndAck = REQUEST::GAME_END_ACK, kVariantChoice = REQUEST::VAR
 // Requests the host answers itself.
 constexpr int kCurseReveal = 59, kDefenceQuery = 66, kDefenceAnswer = 67, kForcedChoice = 68;
 constexpr int kChoiceDone = 69;
+// Heartbeats, about once a second from every guest to the host and from the
+// host to every peer that entered: a machine heard from no more is lost. Checked like every packet, never
+// relayed and never queued.
+constexpr int kGuestHeartbeat = 62, kHostHeartbeat = 88;
 constexpr int kRequestFirst = 1, kRequestLast = 72;
 // Host to guests.
 constexpr int kEntryNotice = 74, kRemoved = 75, kAccepted = 76, kSeatGranted = 77, kSeated = 78;

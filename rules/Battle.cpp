@@ -389,8 +389,24 @@ void CBattle::sub_TimeCount() {
     if (!w.MatchingRoom) return;
     IRulesUi& ui = RulesUi();
     if (IsNetworkGame() && Deadline != 0 && plat::GetNowCount() - Deadline > 0) {
-        Deadline = 0;
-        Network->DisconnectPlayer(CurrentPlayerNumber);
+        // The decision waited for may be another seat's (a defence, a forced
+        // choice or a curse answer a victim owes): then only that seat goes,
+        // and the current player has time again once a computer answers.
+        bool victimOwes = false;
+        for (int s = 1; s <= 4; ++s) {
+            if (s == CurrentPlayerNumber || w.AskedSeats[s] == 0) continue;
+            const CGamePlayer* owing = w.FindPlayerD("CBattle::sub_TimeCount", __LINE__, s, true);
+            if (owing == nullptr || owing->PlayerNumber != s || owing->IsCPU) continue;  // a computer answers by itself
+            victimOwes = true;
+            Network->DisconnectPlayer(s);
+        }
+        if (victimOwes) {
+            Deadline = plat::GetNowCount() + kInteractiveDeadlineMs;
+            if (Deadline == 0) Deadline = 1;
+        } else {
+            Deadline = 0;
+            Network->DisconnectPlayer(CurrentPlayerNumber);
+        }
     }
     if (TurnTime > 0) --TurnTime;
     if (LocalTurn && CurrentPlayer && !CurrentPlayer->PlayedByAi()) {

@@ -55,6 +55,7 @@ net::NetTiming FastTiming() {
     t.guestReconnectDelayMs = 0;
     t.kickWaitMs = 0;
     t.connectTimeoutMs = 1000;
+    t.heartbeatMs = 0;  // the packets counted here are the test's own
     return t;
 }
 
@@ -209,7 +210,10 @@ protected:
         // Seats: the host's own client 1, A 2, B 3 (the lobby grants them
         // this way; here they are set directly).
         int seat = 1;
-        for (net::PeerEntry& e : host.Peers()) e.playerNumber = seat++;
+        for (net::PeerEntry& e : host.Peers()) {
+            e.playerNumber = seat++;
+            e.entered = 1;
+        }
         host.SetOwnPlayerNumber(1);
         guestA.SetOwnPlayerNumber(2);
         guestB.SetOwnPlayerNumber(3);
@@ -318,6 +322,7 @@ TEST_F(NetStar, BadRequestsAreDroppedCountedAndNeverRelayed) {
         {"text without terminator", unterminated, &net::NetCounters::droppedMalformed},
     };
     for (const Bad& b : cases) {
+        host.Peers()[1].faults = 0;  // one at a time: the limit on faulty peers is not tried here
         const net::NetCounters before = host.Counters();
         RawFromA(b.packet);
         ASSERT_TRUE(PumpUntil([&] { return host.Counters().Dropped() == before.Dropped() + 1; })) << b.what;
