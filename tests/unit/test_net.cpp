@@ -759,7 +759,7 @@ void SeatThreeAndStart(NetLobby& t, Machine& host, Machine& a, Machine& b) {
     const StartRecord ref = StartRecord::FromText(host.Find(24)->Text);
     EXPECT_EQ(ref.Seed, 4242);
     EXPECT_GE(ref.FirstPlayer, 1);
-    EXPECT_LE(ref.FirstPlayer, 3);
+    EXPECT_LE(ref.FirstPlayer, ref.PlayerCount);  // computer seats may start too
     EXPECT_EQ(ref.Market[0], 18);
     for (Machine* m : all) {
         const EvPack* start = m->Find(24);
