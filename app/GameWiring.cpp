@@ -12,6 +12,7 @@
 #include "app/ProgressRecorder.h"
 #include "app/ScriptedSeat.h"
 #include "display/Effects.h"
+#include "display/StdBox.h"
 #include "net/Lobby.h"
 #include "platform/Window.h"
 #include "record/GameRecord.h"
@@ -317,6 +318,7 @@ void InstallGameSubsystems(const AppOptions& options) {
     lh.keyHold = [](int scan) { return scan >= 0 && scan < 256 ? Input().KeyHold[scan] : 0; };
     lh.keyPressed = [](int scan) { return Input().Pressed(scan); };
     lh.cancelPressed = [] { return Input().VButtonHold[VBUTTON::X] == 1; };
+    lh.connecting = [](bool shown) { shown ? US::ShowConnecting() : US::HideConnecting(); };
     if (options.seedGiven) lobby->SetSeedOverride(options.seed & 0xFFFF);
     World().SetNetwork(std::move(lobby));
     hooks.networkPoll = [] { World().NetworkService(); };
