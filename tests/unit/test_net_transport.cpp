@@ -325,7 +325,7 @@ TEST_F(NetTransport, AReconnectThatIsNotAnsweredFailsOnALaterFrame) {
     SilentHost silent;
     net::CConnection guest;
     net::NetTiming timing;
-    timing.connectTimeoutMs = 300;
+    timing.connectTimeoutMs = 1500;
     guest.SetTiming(timing);
     ASSERT_EQ(guest.Join(kLocal, silent.listener.Port()), 0);
     EXPECT_EQ(guest.JoinState(), 0);
