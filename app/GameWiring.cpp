@@ -356,6 +356,7 @@ void InstallGameSubsystems(const AppOptions& options) {
     lh.mapPort = [mapper](int port) { mapper->Map(port, plat::LanAddress()); };
     lh.unmapPort = [mapper] { mapper->Unmap(); };
     hooks.removePortMapping = lh.unmapPort;
+    lh.connecting = [](bool shown) { shown ? US::ShowConnecting() : US::HideConnecting(); };
     if (options.seedGiven) lobby->SetSeedOverride(options.seed & 0xFFFF);
     World().SetNetwork(std::move(lobby));
     hooks.networkPoll = [mapper] {

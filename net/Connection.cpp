@@ -101,8 +101,11 @@ int CConnection::Host(int port) {
     port_ = port;
     if (transport_->Listen(port) != 0) return -1;
     mode_ = 1;
+    // The connection to itself is local: made at once, and the wait for it
+    // is bounded all the same.
+    constexpr int kSelfConnectTimeoutMs = 1000;
     plat::IPv4 self{{127, 0, 0, 1}};
-    int h = transport_->Connect(self, port, timing_.connectTimeoutMs);
+    int h = transport_->Connect(self, port, std::min(timing_.connectTimeoutMs, kSelfConnectTimeoutMs));
     if (h <= 0) {
         transport_->StopListen();
         mode_ = 0;
@@ -119,12 +122,17 @@ int CConnection::Join(const plat::IPv4& ip, int port) {
     Reset(ownName_);
     isHost_ = false;
     port_ = port;
-    int h = transport_->Connect(ip, port, timing_.connectTimeoutMs);
+    int h = transport_->StartConnect(ip, port, timing_.connectTimeoutMs);
     if (h <= 0) return -1;
     hostAddress_ = ip;
     connectionHandle_ = h;
     mode_ = 2;
     return 0;
+}
+
+int CConnection::JoinState() {
+    if (mode_ != 2 || connectionHandle_ <= 0) return -1;
+    return transport_->ConnectState(connectionHandle_);
 }
 
 int CConnection::StopListening() { return transport_->StopListen(); }
@@ -137,6 +145,7 @@ void CConnection::Close() {
     }
     if (connectionHandle_ > 0) transport_->Close(connectionHandle_);
     connectionHandle_ = 0;
+    reconnectHandle_ = 0;
     outbox_.clear();
     mode_ = 0;
 }
@@ -714,13 +723,26 @@ bool CConnection::TakeClientLost() {
 
 int CConnection::ReconnectClient() {
     const int old = connectionHandle_;
+    // One try per break: the loss being answered is the failure of the last
+    // try, whose connection was never made.
+    if (old > 0 && old == reconnectHandle_ && transport_->ConnectState(old) < 0) {
+        reconnectHandle_ = 0;
+        return -1;
+    }
     if (old > 0) ReadHandle(old, false);  // what the host sent before the break
-    int h = transport_->Connect(hostAddress_, port_, timing_.connectTimeoutMs);
+    int h = transport_->StartConnect(hostAddress_, port_, timing_.connectTimeoutMs);
     if (h <= 0) return -1;
+    if (transport_->ConnectState(h) < 0) {  // refused at once
+        transport_->Close(h);
+        return -1;
+    }
     if (old > 0) transport_->Close(old);
     connectionHandle_ = h;
+    reconnectHandle_ = h;
+    // What waited goes out on the new connection once it is made.
     MoveOutbox(old, h);
     FlushOutboxes();
+    plat::LogPrintf("net: reconnecting to the host on connection %d\n", h);
     return 0;
 }
 

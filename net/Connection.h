@@ -186,9 +186,14 @@ public:
     void Reset(const std::string& ownName = std::string());
     // Listens on the port and connects to itself as an ordinary client; mode 2.
     int Host(int port);
-    // Connects to the host; mode 2 on success. -1 on failure (the caller
-    // reports it).
+    // Starts connecting to the host without waiting: mode 2 at once, and
+    // what is sent meanwhile leaves once the connection is made. -1 when no
+    // connection can be started (the caller reports it).
     int Join(const plat::IPv4& ip, int port);
+    // The connection Join started: 1 made, 0 still being made (checked each
+    // frame), -1 failed or not made within the connect timeout (the caller
+    // closes and reports it).
+    int JoinState();
     // Stops listening (host), closes every handle; mode 0.
     void Close();
     // Stops accepting new connections (local-only lobbies).
@@ -233,9 +238,13 @@ public:
     PacketQueue& ClientQueue() { return clientQueue_; }
     // The client connection was lost (taken by the guest-side check).
     bool TakeClientLost();
-    // Reconnects the client connection to the host address at once (the
-    // caller keeps the delay); what the host sent before the break is read
-    // first and what waited goes out on the new connection. 0 / -1.
+    // Starts reconnecting the client connection to the host address without
+    // waiting (the caller keeps the delay): what the host sent before the
+    // break is read first, and what waited goes out on the new connection
+    // once it is made. 0 started; -1 when it cannot be (refused at once, or
+    // the loss being answered is this try's own failure). A try that fails
+    // later is reported as a lost client connection (TakeClientLost), whose
+    // next ReconnectClient answers -1: one try per break.
     int ReconnectClient();
 
     // Removes a peer: closes its handle, drops the entry and tells everybody
@@ -306,6 +315,8 @@ private:
     int hostHeardHandle_ = 0;    // the connection hostHeardMs_ belongs to
     bool hostHeardOnConnection_ = false;
     int hostFaults_ = 0;
+    // Guest: the client connection that the last reconnect started (0 none).
+    int reconnectHandle_ = 0;
     bool warnedBadPacket_ = false;
     bool reportedHostKind_ = false;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "app/Config.h"
 #include "app/ErrorReport.h"
@@ -298,8 +299,29 @@ int CLobby::CreateLobby(int flags, const std::string& roomName, const std::strin
     return 0;
 }
 
+namespace {
+
+// Runs frames until `done` says the wait is over: true then, false when the
+// frames stop (the window closes, a close-all request). Without a frame loop
+// (the bare headless interface) it waits on the clock alone. What is waited
+// for has a deadline of its own, so the wait ends.
+bool RunFramesUntil(const std::function<bool()>& done) {
+    const auto* bare = dynamic_cast<const CHeadlessRulesUi*>(&RulesUi());
+    const bool frames = bare == nullptr || static_cast<bool>(bare->OnFrame);
+    while (!done()) {
+        if (!frames)
+            plat::SleepMs(1);
+        else if (!RulesUi().ChoiceFrame())
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 int CLobby::JoinLobby(const std::string& address, int port, int flags, const std::string& password) {
-    if (world_.State == 2) return -1;
+    // Not while the session is busy: its service runs, or a join waits.
+    if (world_.State == 2 || inService_) return -1;
     if (Active()) Leave();
     hostLost_ = false;
     leaveReason_.clear();
@@ -309,9 +331,29 @@ int CLobby::JoinLobby(const std::string& address, int port, int flags, const std
     // The host's settings and start packet name the supply set by its number.
     LoadSupplySets();
     PickTransport(false);
-    if (plat::ParseIPv4(address, &ip) != 0 || conn_.Join(ip, port) != 0) {
+    // The name is looked up (on a worker) and the connection made while the
+    // frames go on, with the connecting indicator shown. Nothing of this
+    // session is open yet: those frames run no service of it.
+    inService_ = true;
+    if (hooks_.connecting) hooks_.connecting(true);
+    bool stopped = false;
+    const int lookup = plat::StartResolveIPv4(address);
+    int resolved = lookup > 0 ? 0 : -1;
+    if (lookup > 0 && !RunFramesUntil([&] { return (resolved = plat::CheckResolveIPv4(lookup, &ip)) != 0; })) {
+        plat::CancelResolveIPv4(lookup);
+        stopped = true;
+    }
+    int joined = -1;
+    if (resolved > 0 && conn_.Join(ip, port) == 0) {
+        if (!RunFramesUntil([&] { return (joined = conn_.JoinState()) != 0; })) stopped = true;
+        if (conn_.Mode() == 0) stopped = true;  // closed meanwhile: the application is leaving
+    }
+    if (hooks_.connecting) hooks_.connecting(false);
+    inService_ = false;
+    if (joined <= 0) {
         conn_.Close();
-        if (!(flags & kLobbyMatching)) WarnBox("接続に失敗しました。");
+        // A wait the player ended (closing the window) needs no message.
+        if (!stopped && !(flags & kLobbyMatching)) WarnBox("接続に失敗しました。");
         return -1;
     }
     SendEntryRequest((flags & kLobbyMatching) ? 1 : 0, password);

@@ -36,6 +36,8 @@ struct LobbyHooks {
     std::function<bool(int scanCode)> keyPressed;
     // The cancel button went down this frame: with the ready toggle it leaves the seat.
     std::function<bool()> cancelPressed;
+    // Shows (true) or hides (false) the connecting indicator while a join waits.
+    std::function<void(bool shown)> connecting;
     // Router port mapping (USE_UPNP) at hosting, and its removal.
     std::function<void(int port)> mapPort;
     std::function<void()> unmapPort;

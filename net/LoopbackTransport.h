@@ -39,6 +39,9 @@ public:
         accepted_.push_back(server);
         return client;
     }
+    // The pipe is made at once: a connection is never left being made.
+    int StartConnect(const plat::IPv4& ip, int port, int timeoutMs) override { return Connect(ip, port, timeoutMs); }
+    int ConnectState(int h) override { return Find(h) ? 1 : -1; }
     int NextAccepted() override { return Pop(accepted_); }
     int NextLost() override { return Pop(lost_); }
     int DataLength(int h) override {
@@ -117,6 +120,10 @@ public:
     int Listen(int port) override { return c_->Listen(port); }
     int StopListen() override { return c_->StopListen(); }
     int Connect(const plat::IPv4& ip, int port, int timeoutMs) override { return c_->Connect(ip, port, timeoutMs); }
+    int StartConnect(const plat::IPv4& ip, int port, int timeoutMs) override {
+        return c_->StartConnect(ip, port, timeoutMs);
+    }
+    int ConnectState(int h) override { return c_->ConnectState(h); }
     int NextAccepted() override { return c_->NextAccepted(); }
     int NextLost() override { return c_->NextLost(); }
     int DataLength(int h) override { return c_->DataLength(h); }

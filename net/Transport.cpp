@@ -104,6 +104,19 @@ int TcpTransport::Connect(const plat::IPv4& ip, int port, int timeoutMs) {
     return h > 0 ? h : -1;
 }
 
+int TcpTransport::StartConnect(const plat::IPv4& ip, int port, int timeoutMs) {
+    if (g_exiting) return -1;
+    int h = plat::StartConnectNetWork(ip, port, timeoutMs);
+    if (h > 0) owned_.insert(h);
+    return h > 0 ? h : -1;
+}
+
+int TcpTransport::ConnectState(int handle) {
+    if (g_exiting) return -1;
+    if (!owned_.count(handle)) return -1;
+    return plat::CheckConnectNetWork(handle);
+}
+
 int TcpTransport::NextAccepted() {
     if (g_exiting) return -1;
     TransportRouter::Get().Route();

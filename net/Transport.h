@@ -14,7 +14,18 @@ public:
     virtual ~INetTransport() = default;
     virtual int Listen(int port) = 0;                  // 0 / -1
     virtual int StopListen() = 0;                      // 0 / -1
-    virtual int Connect(const plat::IPv4& ip, int port, int timeoutMs) = 0;  // handle > 0 or -1
+    // Connects and waits for it (at most timeoutMs): handle > 0 or -1. Only
+    // for the host's connection to itself, which is made at once.
+    virtual int Connect(const plat::IPv4& ip, int port, int timeoutMs) = 0;
+    // Starts a connection without waiting: a handle whose connection is being
+    // made, or -1 when none can be started. What is sent on it meanwhile
+    // leaves once it is made; Close cancels it. A carrier that connects at
+    // once (the default) answers with a made connection.
+    virtual int StartConnect(const plat::IPv4& ip, int port, int timeoutMs) { return Connect(ip, port, timeoutMs); }
+    // The connection of a handle: 1 made (it may have been lost since), 0
+    // still being made, -1 failed (refused, or not made in time) or unknown.
+    // A failed connection is also reported by NextLost.
+    virtual int ConnectState(int handle) { return DataLength(handle) >= 0 ? 1 : -1; }
     virtual int NextAccepted() = 0;                    // newly accepted handle or -1
     virtual int NextLost() = 0;                        // newly lost handle or -1
     virtual int DataLength(int handle) = 0;            // bytes waiting, -1 unknown handle
@@ -41,6 +52,8 @@ public:
     int Listen(int port) override;
     int StopListen() override;
     int Connect(const plat::IPv4& ip, int port, int timeoutMs) override;
+    int StartConnect(const plat::IPv4& ip, int port, int timeoutMs) override;
+    int ConnectState(int handle) override;
     int NextAccepted() override;
     int NextLost() override;
     int DataLength(int handle) override;

@@ -1321,3 +1321,38 @@ TEST(NetReferee, ComputerSeatsAnswerByTheirHands) {
 }
 
 }  // namespace
+
+// Joining by address: a host name is looked up and the lobby entered; an
+// address nobody listens on, or a name nobody knows, fails with the message.
+// The connecting indicator is shown while the join waits, and hidden after.
+TEST_F(NetLobby, JoinByAddressLooksNamesUpAndReportsFailures) {
+    Machine host;
+    const int port = OpenLobby(host);
+    ASSERT_NE(port, 0);
+    struct Case {
+        const char* what;
+        const char* address;
+        int port;
+        int result;
+    };
+    const Case cases[] = {
+        {"a host name", "localhost", port, 0},
+        {"nobody listens", "127.0.0.1", NextPort(), -1},
+        {"a name nobody knows", "nowhere.invalid", port, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Machine guest;
+        std::vector<bool> shown;
+        guest.lobby.Hooks().connecting = [&](bool on) { shown.push_back(on); };
+        g_boxes.clear();
+        EXPECT_EQ(guest.lobby.JoinLobby(c.address, c.port, 0, ""), c.result);
+        EXPECT_EQ(shown, (std::vector<bool>{true, false}));
+        if (c.result == 0) {
+            EXPECT_TRUE(Pump({&host, &guest}, [&] { return guest.lobby.Connection().OwnHandleOnHost() != 0; }));
+        } else {
+            EXPECT_EQ(g_boxes, std::vector<std::string>{"接続に失敗しました。"});
+            EXPECT_FALSE(guest.lobby.Active());
+        }
+    }
+}
