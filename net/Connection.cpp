@@ -659,9 +659,20 @@ void CConnection::PumpServer() {
             transport_->Close(h);
             continue;
         }
-        // The room's players and a few more: anything beyond is closed at once.
+        // The room's players and a few more. When the room is full, the
+        // oldest connection that has not entered gives way to the new one,
+        // so idle connections cannot keep a real guest out; with every
+        // place taken by players, the new connection is closed at once.
         const int cap = (ctx_ != nullptr ? std::clamp(ctx_->RoomPlayers(), 1, 4) : 4) + kExtraConnections;
         if (static_cast<int>(peers_.size()) >= cap) {
+            const PeerEntry* oldest = nullptr;
+            for (const PeerEntry& p : peers_)
+                if (!p.entered && p.handle != selfHandle_ && !p.AwaitingReturn() && !p.Kicked() &&
+                    (oldest == nullptr || p.acceptedMs - oldest->acceptedMs < 0))
+                    oldest = &p;
+            if (oldest != nullptr) DropPeer(oldest->handle, &NetCounters::refusedOverCap, "a newer connection needs its place");
+        }
+        if (mode_ == 2 && static_cast<int>(peers_.size()) >= cap) {
             ++counters_.refusedOverCap;
             plat::LogPrintf("net: connection %d refused: %d connections already\n", h, static_cast<int>(peers_.size()));
             transport_->Close(h);

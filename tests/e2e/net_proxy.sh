@@ -5,8 +5,8 @@
 #    must end the game with equal game_end lines and no desync, and the proxy
 #    must have carried the game both ways.
 # 2. Its load mode against a hosting lobby: 50 idle connections, then a real
-#    guest joins and the game starts on both machines. A host that cannot take
-#    the guest yet is reported as KNOWN (the test does not fail on it).
+#    guest joins and the game starts on both machines (idle connections give
+#    way to newer ones once the room is full).
 set -euo pipefail
 bin="$1"
 build="$2"
@@ -58,21 +58,21 @@ line=$(grep '^flood_open ' "$work/flood.txt")
 [[ "$line" =~ ^flood_open\ n=([0-9]+)\ refused=([0-9]+)\ failed=([0-9]+) ]] || fail "flood: \"$line\""
 (( BASH_REMATCH[1] + BASH_REMATCH[2] + BASH_REMATCH[3] == 50 )) || fail "flood: the attempts do not add up: $line"
 echo "$line"
-known=""
+problem=""
 run guest --join "127.0.0.1:$port" "${play[@]}"; guest=$last
 if ! wait_line 20 guest '^lobby_seat local=' "$guest"; then
-  known="the guest got no seat beside 50 idle connections ($line)"
+  problem="the guest got no seat beside 50 idle connections ($line)"
 elif ! wait_for 20 "$work/host.txt" '^game_start ' || ! wait_for 20 "$work/guest.txt" '^game_start '; then
-  known="the game beside 50 idle connections did not start on both machines ($line)"
+  problem="the game beside 50 idle connections did not start on both machines ($line)"
 else
   echo "ok flood: the guest is seated and the game started beside 50 idle connections"
 fi
-kill -0 "$host" 2>/dev/null || known="${known:+$known; }the host went down under the flood"
+kill -0 "$host" 2>/dev/null || problem="${problem:+$problem; }the host went down under the flood"
 kill -TERM "$flood" 2>/dev/null || true
 wait "$flood" 2>/dev/null || true
 grep '^flood_done ' "$work/flood.txt" || true
-if [ -n "$known" ]; then
-  echo "KNOWN: $known"
-  tail -5 "$work/host.txt" "$work/guest.txt" | sed 's/^/  /'
+if [ -n "$problem" ]; then
+  tail -n 5 "$work/host.txt" "$work/guest.txt" | sed 's/^/  /'
+  fail "$problem"
 fi
 echo "ok"

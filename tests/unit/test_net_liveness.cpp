@@ -255,9 +255,10 @@ TEST_F(NetLiveness, GuestLeavesTheGameOfAFrozenHost) {
     EXPECT_TRUE(a.Has(EVKIND::BACK_TO_TITLE));
 }
 
-// Connections beyond the room's players and four more are closed at once;
-// connections that do not enter hear nothing of the lobby, get no seat and
-// are closed after the entry time; a guest that entered stays.
+// Connections beyond the room's players and four more make the oldest
+// connection that has not entered give way (idle connections cannot keep a
+// guest out); connections that do not enter hear nothing of the lobby, get
+// no seat and are closed after the entry time; a guest that entered stays.
 TEST_F(NetLiveness, ConnectionCapAndEntryTime) {
     Hub hub;
     Machine host(hub), guest(hub);
@@ -278,7 +279,9 @@ TEST_F(NetLiveness, ConnectionCapAndEntryTime) {
     sit.Kind = net::kind::kTakeSeat;
     sit.Sender = net::kNoSeat;
     net::Seal(&sit);
-    ASSERT_EQ(stranger.Send(handles[0], &sit, net::kPacketSize), 0);
+    EXPECT_EQ(stranger.Send(handles[0], &sit, net::kPacketSize), -1);  // the oldest two gave way
+    EXPECT_EQ(stranger.Send(handles[1], &sit, net::kPacketSize), -1);
+    ASSERT_EQ(stranger.Send(handles.back(), &sit, net::kPacketSize), 0);
     // The lobby's notices go on (a setting changes, a player gets ready).
     host.queues.Post(EVKIND::LOBBY_FEWER);
     guest.queues.Post(EVKIND::LOBBY_READY);
