@@ -665,11 +665,19 @@ void CConnection::PumpServer() {
         // place taken by players, the new connection is closed at once.
         const int cap = (ctx_ != nullptr ? std::clamp(ctx_->RoomPlayers(), 1, 4) : 4) + kExtraConnections;
         if (static_cast<int>(peers_.size()) >= cap) {
+            // A connection that has said nothing at all gives way before one
+            // whose entry request may be waiting to be read.
             const PeerEntry* oldest = nullptr;
-            for (const PeerEntry& p : peers_)
-                if (!p.entered && p.handle != selfHandle_ && !p.AwaitingReturn() && !p.Kicked() &&
-                    (oldest == nullptr || p.acceptedMs - oldest->acceptedMs < 0))
+            bool oldestSpoke = true;
+            for (const PeerEntry& p : peers_) {
+                if (p.entered || p.handle == selfHandle_ || p.AwaitingReturn() || p.Kicked()) continue;
+                const bool spoke = transport_->DataLength(p.handle) > 0;
+                if (oldest == nullptr || (oldestSpoke && !spoke) ||
+                    (spoke == oldestSpoke && p.acceptedMs - oldest->acceptedMs < 0)) {
                     oldest = &p;
+                    oldestSpoke = spoke;
+                }
+            }
             if (oldest != nullptr) DropPeer(oldest->handle, &NetCounters::refusedOverCap, "a newer connection needs its place");
         }
         if (mode_ == 2 && static_cast<int>(peers_.size()) >= cap) {
