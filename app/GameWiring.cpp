@@ -128,6 +128,7 @@ public:
         net::INetSession* session = Session();
         switch (stage_) {
         case Stage::Open:
+            if (opt_.turnLimit >= 0) Cfg().TURN_LIMIT = opt_.turnLimit;
             if (opt_.offlinePlayers > 0) {
                 Queues().Post(kCreateLobby, 2, 0, 0);
             } else if (opt_.host) {

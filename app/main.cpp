@@ -32,6 +32,8 @@ void PrintHelp() {
         "  --join ADDR:PORT   join a hosted lobby\n"
         "  --actions FILE     a script plays the local seat (see README: action scripts)\n"
         "  --autoplay         a computer player plays the local seat (on screen or headless)\n"
+        "  --turn-limit S     host with a limit of S seconds (0..600, 0 = none) per decision of a person: when\n"
+        "                     it runs out, the computer player makes that decision (the TURN_LIMIT setting)\n"
         "  --speed N          tests: run N times 60 frames a second (1..100, default 1); on screen only every\n"
         "                     Nth frame is drawn\n"
         "  --simulate N       play N headless games between computer players and print one line per game and a\n"
@@ -168,6 +170,13 @@ int main(int argc, char** argv) {
             opt.actions = ec ? given : absolute.string();
         } else if (a == "--autoplay") {
             opt.autoplay = true;
+        } else if (a == "--turn-limit") {
+            long long n = 0;
+            if (!ParseCount(need("a number"), &n) || n > 600) {
+                std::fprintf(stderr, "vellmora: --turn-limit needs a number of seconds from 0 to 600\n");
+                return 2;
+            }
+            opt.turnLimit = static_cast<int>(n);
         } else if (a == "--speed") {
             long long n = 0;
             if (!ParseCount(need("a number"), &n) || n < 1 || n > 100) {

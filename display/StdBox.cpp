@@ -19,6 +19,7 @@
 #include "platform/Window.h"
 #include "util/Sjis.h"
 #include "rules/EventKinds.h"
+#include "rules/RulesUi.h"
 
 namespace {
 
@@ -188,7 +189,12 @@ int AskYesNo(const std::string& question, double sizeFactor, bool removeAtOnce) 
 
     int choice = 0;  // starts on No
     selecter->Message(2, 0, 0);
+    // A question in a game is one of the person's decisions: the host's
+    // per-decision limit ends it, unanswered.
+    ChoiceClock clock;
+    bool timedOut = false;
     const detail::ModalEnd end = detail::RunModal([&] {
+        if (clock.TimeUp()) return timedOut = true;
         const CInputState& in = Input();
         if (!in.Consumed) {
             int next = choice;
@@ -211,8 +217,8 @@ int AskYesNo(const std::string& question, double sizeFactor, bool removeAtOnce) 
         selecter->Message(1, 0, 0);
     }
     Input().Consumed = true;
-    // A close-all request is no answer: it never counts as yes.
-    return end == detail::ModalEnd::Done ? choice : 0;
+    // A close-all request or the limit is no answer: it never counts as yes.
+    return end == detail::ModalEnd::Done && !timedOut ? choice : 0;
 }
 
 int AskYesNoF(const char* fmt, ...) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "app/Config.h"
 #include "app/ErrorReport.h"
 #include "app/MessageQueue.h"
 #include "app/SaveData.h"
@@ -273,6 +274,8 @@ void CLobby::HostStart(const QueuedPacket& q) {
     sr.Registered = world_.Registered;
     sr.MatchingRoom = world_.MatchingRoom;
     sr.HostSeat = conn_.OwnPlayerNumber();
+    // Matching rooms keep their own clocks.
+    sr.TurnLimit = world_.MatchingRoom ? 0 : std::clamp(Cfg().TURN_LIMIT, 0, 600);
     Packet s;
     s.Kind = kind::kStartGame;
     s.Sender = 1;

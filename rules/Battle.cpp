@@ -187,6 +187,7 @@ int CBattle::Step() {
     // are still on their way through the relay. (The set-up and the deal go
     // on: what a seat sends before the deal waits for it at the host.)
     const bool recordsOut = Network && Network->OwnRecordsInFlight() > 0;
+    if (!recordsOut) sub_TurnLimit();
     switch (State) {
         case 0:
             StartHandling();
@@ -434,6 +435,37 @@ void CBattle::sub_TimeCount() {
     } else if (VictimTime > 0) {
         --VictimTime;
     }
+}
+
+void CBattle::sub_TurnLimit() {
+    CWorld& w = World();
+    CGamePlayer* own = LocalPlayer;
+    if (LimitTakeover) {
+        // The phase the computer player finished has moved on: the person's again.
+        if (own && (Phase != LimitPhase || TurnCounter != LimitTurn || State != 1 || own->IsCPU)) {
+            own->Autoplay = 0;
+            LimitTakeover = 0;
+            LimitFrames = 0;
+        }
+        return;
+    }
+    const bool personDecides = w.TurnLimit > 0 && !w.MatchingRoom && State == 1 && LocalTurn && own &&
+                               CurrentPlayer == own && !own->PlayedByAi() && Phase <= PHASE::BUY;
+    if (!personDecides) {
+        LimitFrames = 0;
+        return;
+    }
+    if (Phase != LimitPhase || TurnCounter != LimitTurn) {
+        LimitPhase = Phase;
+        LimitTurn = TurnCounter;
+        LimitFrames = 0;
+    }
+    if (ILocalSeat* seat = LocalSeat(); seat && seat->Active()) LimitFrames = 0;
+    if (++LimitFrames < w.TurnLimit * 60) return;
+    RulesUi().ShowNotice(kTimeOutNotice, kNoticeFrames);
+    w.MakeAutoplay(own);
+    LimitTakeover = own->Autoplay;
+    LimitFrames = 0;
 }
 
 void CBattle::sub_CheckDukeEmpty() {

@@ -139,6 +139,17 @@ public:
 
     // Frame steps.
     void sub_TimeCount();
+    // The host's per-decision limit for this machine's person (outside
+    // matching rooms): a main or buy phase of theirs that runs longer than the
+    // limit, counted from the phase's start and restarted by each action of
+    // theirs in it (the input activity their seat reports), is finished by the
+    // computer player exactly as --autoplay plays it; the seat is theirs again
+    // from the next phase. Machine-local: only the records it raises travel.
+    void sub_TurnLimit();
+    int LimitFrames = 0;            // frames the person's current decision has run
+    int LimitPhase = -1;            // the phase and turn those frames belong to
+    int LimitTurn = 0;
+    int LimitTakeover = 0;          // the computer player finishes that phase for the person
     void sub_GeneralEvents();
     // The turn engine's records at the queue's front, each kind at most once,
     // in the table's order. While an effect waits (`inEffect`) only its gains

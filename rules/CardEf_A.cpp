@@ -88,6 +88,19 @@ int AutoplayForcedPick(const CGamePlayer& p, int mode, const std::vector<std::ui
     return 0;
 }
 
+// The host's per-decision limit ended the person's open choice: the answer
+// is the computer player's, as for an autoplayed seat (the person keeps the
+// seat). The computer player of the seat is made when first needed.
+bool AnswerTimedOut(CGamePlayer& p) {
+    if (p.Autoplay || !TakeChoiceTimeout()) return false;
+    if (!p.Intelligence) {
+        World().MakeAutoplay(&p);
+        p.Autoplay = 0;
+    }
+    RulesUi().ShowNotice(kTimeOutNotice, CBattle::kNoticeFrames);
+    return true;
+}
+
 void AutoplayDefencePick(const DefenceSelectRequest& req, std::vector<int>& serials) {
     serials.clear();
     auto pick = [&](int id, bool all) {
@@ -743,7 +756,8 @@ int CCardEffect::e_ForcedChoice(const EvPack& request) {
     req.VictimTime = true;
     b->VictimTime = kVictimFrames;
     std::vector<int> pos;
-    const int r = p->Autoplay ? AutoplayForcedPick(*p, mode, eligible, pos) : RulesUi().SelectHand(req, pos);
+    int r = p->Autoplay ? AutoplayForcedPick(*p, mode, eligible, pos) : RulesUi().SelectHand(req, pos);
+    if (AnswerTimedOut(*p)) r = AutoplayForcedPick(*p, mode, eligible, pos);
     int chosen = first;   // the time ran out (or the loop stopped): the first fitting card
     if (r == 0 && !pos.empty() && pos[0] >= 0 && pos[0] < static_cast<int>(p->Hand.size()) && eligible[pos[0]])
         chosen = pos[0];
@@ -786,7 +800,8 @@ int CCardEffect::e_CurseReveal(const EvPack&) {
         req.VictimTime = true;
         b->VictimTime = kVictimFrames;
         // An autoplayed seat shows its first curse rather than take another.
-        const int i = p->Autoplay ? 0 : RulesUi().PickFromPile(req);
+        int i = p->Autoplay ? 0 : RulesUi().PickFromPile(req);
+        if (AnswerTimedOut(*p)) i = 0;
         if (i >= 0 && i < static_cast<int>(req.Cards.size())) answer = 0;
     }
     RaiseLong(EVKIND::CURSE_ANSWER, player, answer, -1, kHeldLifetime);
@@ -824,6 +839,7 @@ int CCardEffect::e_DefenceChoice(const EvPack& request) {
                 AutoplayDefencePick(req, selected);
             else
                 ui.SelectDefence(req, selected);
+            if (AnswerTimedOut(*p)) AutoplayDefencePick(req, selected);
             ui.ShowCardInUse(0);
             // The value from every selected card.
             int walls = 0;

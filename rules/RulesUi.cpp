@@ -5,7 +5,10 @@
 #include <utility>
 
 #include "app/MessageQueue.h"
+#include "rules/Battle.h"
 #include "rules/EventKinds.h"
+#include "rules/GamePlayer.h"
+#include "rules/World.h"
 
 namespace {
 // Per thread: each game bound to a thread has its own screen (or none).
@@ -22,6 +25,57 @@ IRulesUi& RulesUi() { return g_ui ? *g_ui : HeadlessRulesUi(); }
 
 void SetRulesUi(IRulesUi* ui) { g_ui = ui; }
 IRulesUi* BoundRulesUi() { return g_ui; }
+
+// ---------------------------------------------------------------------------
+// The per-decision limit of choices
+
+namespace {
+struct ChoiceClockState {
+    int depth = 0;        // choice loops running
+    int frames = 0;       // frames of the outermost one
+    bool expired = false; // it ran out
+    bool timedOut = false;// not yet taken by the asking code
+};
+thread_local ChoiceClockState g_clock;
+}  // namespace
+
+int ChoiceLimitFrames() {
+    const CWorld& w = World();
+    const CBattle* b = w.Battle.get();
+    if (w.TurnLimit <= 0 || w.MatchingRoom || !b || b->State != 1 || b->LocalPlayerNumber == 9) return 0;
+    const CGamePlayer* own = b->LocalPlayer;
+    if (!own || own->PlayedByAi()) return 0;
+    return w.TurnLimit * 60;
+}
+
+ChoiceClock::ChoiceClock() {
+    if (g_clock.depth++ == 0) {
+        g_clock.frames = 0;
+        g_clock.expired = false;
+        g_clock.timedOut = false;   // an earlier choice's, that nobody asked about
+    }
+}
+
+ChoiceClock::~ChoiceClock() {
+    if (--g_clock.depth == 0) g_clock.expired = false;
+}
+
+bool ChoiceClock::TimeUp() {
+    if (g_clock.expired) return true;
+    const int limit = ChoiceLimitFrames();
+    // Only the outermost loop's frames count: those of a loop inside it are
+    // frames of the same wait.
+    if (limit <= 0 || ++g_clock.frames < limit) return false;
+    g_clock.expired = true;
+    g_clock.timedOut = true;
+    return true;
+}
+
+bool TakeChoiceTimeout() {
+    const bool t = g_clock.timedOut;
+    g_clock.timedOut = false;
+    return t;
+}
 
 void SetTableStep(std::function<void()> step) { g_tableStep = std::move(step); }
 

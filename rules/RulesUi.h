@@ -342,6 +342,28 @@ private:
     int frameDepth_ = 0;   // frames of a choice loop running (OnFrame)
 };
 
+// The host's per-decision limit on a choice this machine's person is asked
+// (rules/World.h TurnLimit; none in matching rooms). Every loop that runs such
+// a choice (the screen's choice dialogs, and any loop a test runs) keeps a
+// ChoiceClock while it runs and asks TimeUp() once a frame: true ends the
+// loop with no answer, as when it is stopped, and the asking code then takes
+// the computer player's answer (TakeChoiceTimeout() tells it, once). Only the
+// outermost loop counts; a loop inside it ends with it.
+class ChoiceClock {
+public:
+    ChoiceClock();
+    ~ChoiceClock();
+    ChoiceClock(const ChoiceClock&) = delete;
+    ChoiceClock& operator=(const ChoiceClock&) = delete;
+    bool TimeUp();
+};
+// Frames a person's choice may take now (0: no limit).
+int ChoiceLimitFrames();
+// A choice loop was ended by the limit since the last call.
+bool TakeChoiceTimeout();
+// Shown when the computer player decided for the person.
+inline constexpr const char* kTimeOutNotice = "時間切れのため、CPUが代わりに選びました。";
+
 // The installed implementation (the headless one until the screen sets its own).
 IRulesUi& RulesUi();
 // Installs an implementation (nullptr: back to the headless one). Not owned.

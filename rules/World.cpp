@@ -67,6 +67,7 @@ StartRecord StartRecord::FromText(const char* text) {
     r.MatchingRoom = Read16(text, 17);
     r.HostSeat = Read16(text, 18);
     if (r.HostSeat < 1) r.HostSeat = 1;
+    r.TurnLimit = std::clamp(Read16(text, 19), 0, 600);
     return r;
 }
 
@@ -81,6 +82,7 @@ void StartRecord::ToText(char* text) const {
     Write16(text, 16, Registered);
     Write16(text, 17, MatchingRoom);
     Write16(text, 18, HostSeat);
+    Write16(text, 19, TurnLimit);
 }
 
 // ---------------------------------------------------------------------------
@@ -321,6 +323,7 @@ int CWorld::StartGame(const EvPack& record) {
     Registered = sr.Registered;
     MatchingRoom = sr.MatchingRoom;
     HostSeat = sr.HostSeat;
+    TurnLimit = sr.MatchingRoom ? 0 : sr.TurnLimit;
     std::fill(std::begin(AskedSeats), std::end(AskedSeats), 0);
     if (!MatchingRoom && SupplySetNumber > 1 && SupplySetNumber <= static_cast<int>(SupplyDataBase.size()))
         std::snprintf(SupplySetName, sizeof SupplySetName, "%s", SupplyDataBase[SupplySetNumber - 1].Name.c_str());

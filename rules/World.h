@@ -31,6 +31,7 @@ struct StartRecord {
     int Registered = 0;
     int MatchingRoom = 0;
     int HostSeat = 1;       // the seat of the machine that hosts (9: it only watches)
+    int TurnLimit = 0;      // the host's seconds per decision of a person (0: none)
     // Reads / writes the 16-bit layout in EvPack::Text.
     static StartRecord FromText(const char* text);
     void ToText(char* text) const;
@@ -67,6 +68,10 @@ public:
     int AskedSeats[5] = {};          // seats 1..4 the host asked for an answer (from its notices)
     int UploadCountdown = 0;         // set by the network layer; 1 restarts the upload
     int HostSeat = 1;                // the hosting machine's seat; it also acts for computer seats
+    // Seconds a person has for one decision before this machine's computer
+    // player makes it for them (0: no limit; never in matching rooms). The
+    // host's setting, carried by the start record.
+    int TurnLimit = 0;
 
     // --- tables ---
     SupplyTable SupplyDataBase;

@@ -13,6 +13,7 @@
 #include "platform/InputDevice.h"
 #include "rules/Battle.h"
 #include "rules/EventKinds.h"
+#include "rules/RulesUi.h"
 #include "rules/World.h"
 #include "screen/TableInput.h"
 
@@ -25,9 +26,13 @@ void ConsumeInput() {
 
 bool RunChoiceLoop(const std::function<bool(const CInputState&)>& step) {
     GameApp& app = App();
+    // The host's per-decision limit ends the choice with no answer; the rules
+    // then take the computer player's.
+    ChoiceClock clock;
     for (;;) {
         if (!app.BeginModalFrame()) return false;
         if (Queues().Take(kMainQueue, EVKIND::ABORT, nullptr)) return false;
+        if (clock.TimeUp()) return false;
         app.RunFrameStep();
         if (step(Input())) {
             ConsumeInput();

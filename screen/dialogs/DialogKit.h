@@ -17,7 +17,8 @@ enum CardSize : int { kLarge = 0, kMedium = 1, kMini = 2 };
 // stops it, the frame service runs, then `step` looks at the input and
 // returns true when the choice is made. Otherwise the frame's input is marked
 // consumed (for the views and for the turn engine) and the game updates and
-// draws. Returns true when `step` finished it, false when it was stopped.
+// draws. Returns true when `step` finished it, false when it was stopped
+// (also when the host's per-decision limit ran out: rules/RulesUi.h ChoiceClock).
 bool RunChoiceLoop(const std::function<bool(const CInputState&)>& step);
 
 // Marks the input of this frame consumed for the screen and for the table's

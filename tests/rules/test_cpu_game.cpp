@@ -17,26 +17,9 @@ struct Outcome {
     int frames = 0;
 };
 
-class CpuGame : public RulesFixture {
+class CpuGame : public ShippedDataFixture {
 protected:
     static constexpr int kFrameCap = 400000;
-
-    void SetUp() override {
-        RulesFixture::SetUp();
-        const std::string data = std::string(VM_SOURCE_DIR) + "/data";
-        std::string error;
-        World().CardData.clear();
-        ASSERT_EQ(ReadCardMaster(data + "/CardDataMaster.csv", World().CardData, &error), 0) << error;
-        ASSERT_EQ(ReadSupplySets(data + "/SupplyDataBase.csv", World().SupplyDataBase, &error), 0) << error;
-        CIntelligence::SetProfileFolder(data + "/AICharacters/");
-        CIntelligence::SetPacingOverride(0, 0);
-    }
-
-    void TearDown() override {
-        CIntelligence::ClearOverrides();
-        World().SupplyDataBase.clear();
-        RulesFixture::TearDown();
-    }
 
     // A game of computer players in every seat on a supply set, started as
     // every machine starts one: from the start record.

@@ -171,3 +171,30 @@ protected:
         for (int i = 0; i < frames; ++i) B().sub_GeneralEvents();
     }
 };
+
+#ifdef VM_SOURCE_DIR
+#include "ai/Intelligence.h"
+#include "rules/Game.h"
+
+// The fixture with the shipped card master, supply sets and computer-player
+// profiles (from the source tree's data/), the computer players unpaced.
+class ShippedDataFixture : public RulesFixture {
+protected:
+    void SetUp() override {
+        RulesFixture::SetUp();
+        const std::string data = std::string(VM_SOURCE_DIR) + "/data";
+        std::string error;
+        World().CardData.clear();
+        ASSERT_EQ(ReadCardMaster(data + "/CardDataMaster.csv", World().CardData, &error), 0) << error;
+        ASSERT_EQ(ReadSupplySets(data + "/SupplyDataBase.csv", World().SupplyDataBase, &error), 0) << error;
+        CIntelligence::SetProfileFolder(data + "/AICharacters/");
+        CIntelligence::SetPacingOverride(0, 0);
+    }
+
+    void TearDown() override {
+        CIntelligence::ClearOverrides();
+        World().SupplyDataBase.clear();
+        RulesFixture::TearDown();
+    }
+};
+#endif
