@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 
 #include "app/Config.h"
 #include "app/ErrorReport.h"
@@ -36,7 +37,28 @@ int RequestShapeOfArrival(int k) {
     return 0;
 }
 
+// Packets outside the numbering: heartbeats and the resume pair.
+bool Unnumbered(int k) {
+    return k == kind::kGuestHeartbeat || k == kind::kHostHeartbeat || k == kind::kResume || k == kind::kResumed;
+}
+
+std::int32_t Low(std::uint64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+std::int32_t High(std::uint64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)); }
+std::uint64_t Join64(std::int32_t lo, std::int32_t hi) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hi)) << 32);
+}
+
 }  // namespace
+
+std::uint64_t NewSeatToken() {
+    // The system's random source, never the game's generator: the token
+    // must not be guessable from anything the game shows.
+    std::random_device rd;
+    std::uint64_t t = 0;
+    while (t == 0) t = (static_cast<std::uint64_t>(rd()) << 32) ^ rd();
+    return t;
+}
 
 CConnection::CConnection(std::unique_ptr<INetTransport> transport) : transport_(std::move(transport)) {
     if (!transport_) transport_ = std::make_unique<TcpTransport>();
@@ -78,6 +100,10 @@ void CConnection::Reset(const std::string& ownName) {
     selfHandle_ = 0;
     selfPending_.clear();
     outbox_.clear();
+    streams_.clear();
+    clientStream_ = Stream{};
+    resumeAsks_.clear();
+    ownToken_ = 0;
     clientLost_ = false;
     clientLostReason_ = "closed";
     lastHeartbeatMs_ = 0;
@@ -147,6 +173,8 @@ void CConnection::Close() {
     connectionHandle_ = 0;
     reconnectHandle_ = 0;
     outbox_.clear();
+    streams_.clear();
+    resumeAsks_.clear();
     mode_ = 0;
 }
 
@@ -174,6 +202,25 @@ int CConnection::SendPacket(int handle, Packet p) {
             return 0;
         }
     }
+    Stream* s = Unnumbered(p.Kind) ? nullptr : StreamOf(handle);
+    if (s != nullptr) {
+        Keep(*s, handle, p);
+        if (s->paused || s->broken) return 0;  // goes out when the connection resumes
+        s->transmitted = s->sent;
+    }
+    if (Transmit(handle, p) == 0) return 0;
+    if (s != nullptr && MayReturn(handle)) {
+        // Kept: sent again on the new connection.
+        s->transmitted = s->sent - 1;
+        Pause(handle);
+        return 0;
+    }
+    return -1;
+}
+
+// Hands a sealed packet to the carrier, or to the handle's outbox behind
+// what already waits there.
+int CConnection::Transmit(int handle, const Packet& p) {
     auto waiting = outbox_.find(handle);
     if (waiting != outbox_.end()) {  // behind what already waits for this handle
         waiting->second.packets.push_back(p);
@@ -185,6 +232,7 @@ int CConnection::SendPacket(int handle, Packet p) {
     }
     if (transport_->Gone(handle)) {
         if (MayReturn(handle)) {
+            if (StreamOf(handle) != nullptr) return -1;  // numbered: kept, and sent again on resuming
             Outbox& o = outbox_[handle];
             o.held = true;
             o.packets.push_back(p);
@@ -204,7 +252,207 @@ int CConnection::SendPacket(int handle, Packet p) {
 
 int CConnection::Waiting(int handle) const {
     auto it = outbox_.find(handle);
-    return it == outbox_.end() ? 0 : static_cast<int>(it->second.packets.size());
+    int n = it == outbox_.end() ? 0 : static_cast<int>(it->second.packets.size());
+    if (const Stream* s = StreamOf(handle)) n += static_cast<int>(s->sent - s->transmitted);
+    return n;
+}
+
+int CConnection::Unacked(int handle) const {
+    const Stream* s = StreamOf(handle);
+    return s == nullptr ? 0 : static_cast<int>(s->kept.size());
+}
+
+// --- Resuming ----------------------------------------------------------------
+
+CConnection::Stream* CConnection::StreamOf(int handle) {
+    return const_cast<Stream*>(static_cast<const CConnection*>(this)->StreamOf(handle));
+}
+
+const CConnection::Stream* CConnection::StreamOf(int handle) const {
+    if (handle <= 0) return nullptr;
+    if (!isHost_) return handle == connectionHandle_ && mode_ == 2 ? &clientStream_ : nullptr;
+    if (handle == selfHandle_ || handle == connectionHandle_) return nullptr;
+    for (const PeerEntry& e : peers_)
+        if (e.handle == handle) {
+            auto it = streams_.find(e.id);
+            if (it != streams_.end()) return &it->second;
+            return &const_cast<CConnection*>(this)->streams_[e.id];
+        }
+    return nullptr;
+}
+
+void CConnection::Keep(Stream& s, int handle, const Packet& p) {
+    ++s.sent;
+    if (s.broken) return;
+    s.kept.push_back(p);
+    if (static_cast<int>(s.kept.size()) <= kMaxUnacked) return;
+    // Too far behind: what it missed can no longer be sent again, so the
+    // peer is lost for good (closed after this reading or sending).
+    s.broken = true;
+    s.kept.clear();
+    s.kept.shrink_to_fit();
+    plat::LogPrintf("net: connection %d left %d packets unacknowledged; it is given up\n", handle, kMaxUnacked);
+    if (isHost_) {
+        if (PeerEntry* e = FindPeerByHandle(handle)) {
+            if (e->AwaitingReturn()) {
+                ++counters_.behind;
+                const int now = plat::GetNowCount();
+                e->returnDeadlineMs = now != 0 ? now : 1;   // its seat is not kept any longer
+            } else if (!e->closeDue) {
+                e->closeDue = 3;
+            }
+        }
+    } else if (!clientLost_) {
+        ++counters_.behind;
+        clientLost_ = true;
+        clientLostReason_ = "behind";
+    }
+}
+
+void CConnection::Acknowledged(Stream& s, std::uint32_t ack) {
+    // Numbers beyond what was sent are not believed.
+    if (ack - (s.sent - static_cast<std::uint32_t>(s.kept.size())) > s.kept.size()) return;
+    while (!s.kept.empty() && s.sent - static_cast<std::uint32_t>(s.kept.size()) < ack) s.kept.pop_front();
+}
+
+bool CConnection::CountArrival(Stream* s) {
+    if (s == nullptr) return true;
+    if (s->discard > 0) {
+        --s->discard;
+        ++counters_.duplicates;
+        return false;
+    }
+    ++s->recv;
+    return true;
+}
+
+// Acknowledgements that cannot wait for the next heartbeat (`all`: the
+// heartbeat itself, to every peer).
+void CConnection::SendAcks(bool all) {
+    Packet hb;
+    hb.Kind = isHost_ ? kind::kHostHeartbeat : kind::kGuestHeartbeat;
+    hb.Sender = isHost_ ? -1 : ownPlayerNumber_;
+    if (!isHost_) {
+        if (connectionHandle_ <= 0 || (!all && clientStream_.recv - clientStream_.ackTold < kAckEvery)) return;
+        if (clientStream_.paused) {
+            if (!all) return;
+        } else {
+            hb.Value[2] = static_cast<std::int32_t>(clientStream_.recv);
+            clientStream_.ackTold = clientStream_.recv;
+        }
+        SendPacket(connectionHandle_, hb);
+        return;
+    }
+    for (std::size_t i = 0; i < peers_.size(); ++i) {
+        const PeerEntry& e = peers_[i];
+        if (e.handle == selfHandle_ || !e.entered || e.AwaitingReturn() || e.Kicked()) continue;
+        Stream* s = StreamOf(e.handle);
+        if (!all && (s == nullptr || s->recv - s->ackTold < kAckEvery)) continue;
+        hb.Value[2] = s != nullptr ? static_cast<std::int32_t>(s->recv) : 0;
+        if (s != nullptr) s->ackTold = s->recv;
+        SendPacket(e.handle, hb);
+    }
+}
+
+// The connection of a handle broke: nothing numbered goes out until it
+// resumes, and what waited to be sent again is kept anyway.
+void CConnection::Pause(int handle) {
+    Stream* s = StreamOf(handle);
+    if (s == nullptr) return;
+    s->paused = true;
+    auto it = outbox_.find(handle);
+    if (it == outbox_.end()) return;
+    Unsend(*s, it->second.packets);
+    outbox_.erase(it);
+}
+
+void CConnection::Unsend(Stream& s, std::deque<Packet>& packets) {
+    s.transmitted -= static_cast<std::uint32_t>(
+        std::count_if(packets.begin(), packets.end(), [](const Packet& q) { return !Unnumbered(q.Kind); }));
+    packets.clear();
+}
+
+bool CConnection::ResendAfter(Stream& s, int handle, std::uint32_t ack) {
+    const std::uint32_t first = s.sent - static_cast<std::uint32_t>(s.kept.size()) + 1;
+    if (s.broken || ack + 1 < first || ack > s.sent) return false;  // no longer kept, or never sent
+    Acknowledged(s, ack);
+    s.paused = false;
+    for (const Packet& p : s.kept) {
+        Transmit(handle, p);
+        ++counters_.resent;
+    }
+    s.transmitted = s.sent;
+    return true;
+}
+
+// Host: a returning connection named its seat and token. The seat waiting for
+// its machine with that token takes the connection; anything else is closed.
+void CConnection::ResumePeer(const ResumeAsk& ask) {
+    const Packet& p = ask.packet;
+    const std::uint64_t token = Join64(p.Value[1], p.Value[2]);
+    PeerEntry* back = nullptr;
+    for (std::size_t i = 1; i < peers_.size(); ++i) {
+        PeerEntry& e = peers_[i];
+        if (e.handle != ask.handle && e.token != 0 && e.token == token && e.playerNumber == p.Value[0] &&
+            e.playerNumber != kNoSeat && !e.Kicked())
+            back = &e;
+    }
+    const Stream* s = back != nullptr ? StreamOf(back->handle) : nullptr;
+    const std::uint32_t ack = static_cast<std::uint32_t>(p.Value[3]);
+    const bool resumable = s != nullptr && !s->broken && ack <= s->sent &&
+                           ack + 1 >= s->sent - static_cast<std::uint32_t>(s->kept.size()) + 1;
+    if (back == nullptr || !resumable || ctx_ == nullptr || !ctx_->GameRunning()) {
+        plat::LogPrintf("net: connection %d asked for seat %d with a token that %s; it is closed\n", ask.handle,
+                        p.Value[0], back == nullptr ? "no waiting seat has" : "cannot resume");
+        DropPeer(ask.handle, &NetCounters::refusedResume, "a refused return");
+        return;
+    }
+    // The connection being replaced may not be known as broken yet.
+    if (!back->AwaitingReturn()) {
+        const int old = back->handle;
+        transport_->Close(old);
+        PeerLost(old);
+        back = FindPeerByHandle(old);
+        if (back == nullptr || !back->AwaitingReturn()) return;
+    }
+    // The new connection was an entry of its own until now.
+    const int h = ask.handle;
+    auto temp = std::find_if(peers_.begin(), peers_.end(), [&](const PeerEntry& e) { return e.handle == h; });
+    if (temp != peers_.end()) {
+        streams_.erase(temp->id);
+        const int backId = back->id;
+        peers_.erase(temp);
+        back = FindPeerById(backId);
+    }
+    PeerReturned(*back, h);
+    Stream& st = *StreamOf(h);
+    Packet answer;
+    answer.Kind = kind::kResumed;
+    answer.Value[0] = static_cast<std::int32_t>(st.recv);
+    answer.Value[1] = static_cast<std::int32_t>(ack + 1);
+    Seal(&answer);
+    st.ackTold = st.recv;
+    Transmit(h, answer);
+    ResendAfter(st, h, ack);
+    ++counters_.resumed;
+}
+
+// Guest: the host took the new connection; what it has not read goes again.
+void CConnection::ResumedByHost(const Packet& p) {
+    Stream& s = clientStream_;
+    const std::uint32_t next = static_cast<std::uint32_t>(p.Value[1]);
+    if (!s.paused || next == 0 || next - 1 > s.recv || !ResendAfter(s, connectionHandle_, static_cast<std::uint32_t>(p.Value[0]))) {
+        if (!clientLost_) {
+            ++counters_.refusedResume;
+            clientLost_ = true;
+            clientLostReason_ = "closed";
+            s.broken = true;
+        }
+        return;
+    }
+    s.discard = static_cast<int>(s.recv - (next - 1));
+    ++counters_.resumed;
+    plat::LogPrintf("net: the host took this machine back\n");
 }
 
 // Whether a lost handle may still come back in a running game: a peer of the
@@ -236,6 +484,12 @@ void CConnection::FlushOutboxes() {
             }
             if (transport_->Gone(handle)) {
                 if (MayReturn(handle)) {
+                    if (Stream* s = StreamOf(handle)) {
+                        // Numbered packets are kept and sent again on resuming.
+                        s->paused = true;
+                        Unsend(*s, o.packets);
+                        break;
+                    }
                     o.held = true;
                     break;
                 }
@@ -446,8 +700,27 @@ void CConnection::ReadHandle(int handle, bool serverSide) {
                 hostHeardMs_ = now;
                 hostHeardOnConnection_ = true;
             }
-            if (p.Kind == (serverSide ? kind::kGuestHeartbeat : kind::kHostHeartbeat)) continue;
+            if (p.Kind == (serverSide ? kind::kGuestHeartbeat : kind::kHostHeartbeat)) {
+                if (Stream* s = StreamOf(handle)) Acknowledged(*s, static_cast<std::uint32_t>(p.Value[2]));
+                continue;
+            }
+            if (serverSide && p.Kind == kind::kResume) {
+                // Only a new connection's first word: taken after the reading.
+                if (peer != nullptr && !peer->entered && handle != selfHandle_ &&
+                    std::none_of(resumeAsks_.begin(), resumeAsks_.end(),
+                                 [&](const ResumeAsk& a) { return a.handle == handle; })) {
+                    resumeAsks_.push_back({handle, p});
+                    return;
+                }
+                NoteFault(handle);
+                continue;
+            }
+            if (!serverSide && p.Kind == kind::kResumed && !isHost_) {
+                ResumedByHost(p);
+                continue;
+            }
         }
+        if (!CountArrival(StreamOf(handle))) continue;
         if (serverSide) {
             if (peer != nullptr && p.Kind == kind::kEntry && CheckMatches(p) && !EntryAllowed(*peer)) continue;
             if (AcceptRequest(handle, p)) {
@@ -497,22 +770,10 @@ int CConnection::TimeoutMs() const {
 }
 
 void CConnection::Heartbeats(int now) {
+    SendAcks(false);
     if (timing_.heartbeatMs <= 0 || (lastHeartbeatMs_ != 0 && now - lastHeartbeatMs_ < timing_.heartbeatMs)) return;
     lastHeartbeatMs_ = now != 0 ? now : 1;
-    Packet hb;
-    if (isHost_) {
-        hb.Kind = kind::kHostHeartbeat;
-        hb.Sender = -1;
-        for (std::size_t i = 0; i < peers_.size(); ++i) {
-            const PeerEntry& e = peers_[i];
-            if (e.handle == selfHandle_ || !e.entered || e.AwaitingReturn() || e.Kicked()) continue;
-            SendPacket(e.handle, hb);
-        }
-    } else if (connectionHandle_ > 0) {
-        hb.Kind = kind::kGuestHeartbeat;
-        hb.Sender = ownPlayerNumber_;
-        SendPacket(connectionHandle_, hb);
-    }
+    SendAcks(true);   // every heartbeat acknowledges what was read
 }
 
 void CConnection::DropPeer(int handle, long long NetCounters::*counter, const char* why) {
@@ -529,6 +790,7 @@ void CConnection::DropPeer(int handle, long long NetCounters::*counter, const ch
     }
     // Never entered: nobody was told of it, so nobody is told it went.
     outbox_.erase(handle);
+    streams_.erase(e->id);
     peers_.erase(peers_.begin() + (e - peers_.data()));
 }
 
@@ -542,7 +804,9 @@ void CConnection::HostBounds(int now) {
     std::vector<Due> due;
     for (const PeerEntry& e : peers_) {
         if (e.handle == selfHandle_ || e.AwaitingReturn() || e.Kicked()) continue;
-        if (e.closeDue)
+        if (e.closeDue == 3)
+            due.push_back({e.handle, &NetCounters::behind, "too many packets it never acknowledged"});
+        else if (e.closeDue)
             due.push_back({e.handle, e.closeDue == 1 ? &NetCounters::faulty : &NetCounters::flooding,
                            e.closeDue == 1 ? "too many faulty packets" : "too many entry requests"});
         else if (!e.entered && timing_.enterTimeoutMs > 0 && now - e.acceptedMs > timing_.enterTimeoutMs)
@@ -580,12 +844,14 @@ void CConnection::PeerLost(int handle) {
     PeerEntry* e = FindPeerByHandle(handle);
     if (e == nullptr || e->AwaitingReturn()) return;
     const bool self = e == &peers_.front();
-    if (!self && !e->Kicked() && ctx_ != nullptr && ctx_->GameRunning() && timing_.hostReconnectWindowMs > 0) {
+    const Stream* s = StreamOf(handle);
+    if (!self && !e->Kicked() && ctx_ != nullptr && ctx_->GameRunning() && timing_.hostReconnectWindowMs > 0 &&
+        !(s != nullptr && s->broken)) {
         // The seat stays while the peer may come back on a new connection;
-        // what is sent to it meanwhile waits for that connection.
+        // what is sent to it meanwhile is kept for that connection.
         e->returnDeadlineMs = plat::GetNowCount() + timing_.hostReconnectWindowMs;
         if (e->returnDeadlineMs == 0) e->returnDeadlineMs = 1;
-        outbox_[handle].held = true;
+        Pause(handle);
         plat::LogPrintf("net: connection %d lost; waiting %d ms for it to come back\n", handle,
                         timing_.hostReconnectWindowMs);
         return;
@@ -638,24 +904,13 @@ void CConnection::PumpServer() {
     if (mode_ != 2) return;
     for (int h = transport_->NextAccepted(); h > 0; h = transport_->NextAccepted()) {
         if (FindPeerByHandle(h) != nullptr) continue;
-        // A new connection while a lost peer of the running game waits: that
-        // peer is back (the one from the same address, else the longest waiting).
-        PeerEntry* back = nullptr;
+        // A lost peer of the running game comes back as a new connection
+        // whose first packet names its seat and token (taken after the reading).
         plat::IPv4 ip{};
         transport_->PeerIp(h, &ip);
-        for (PeerEntry& e : peers_) {
-            if (!e.AwaitingReturn()) continue;
-            const bool sameIp = std::memcmp(e.ip.d, ip.d, sizeof ip.d) == 0;
-            const bool backSameIp = back != nullptr && std::memcmp(back->ip.d, ip.d, sizeof ip.d) == 0;
-            if (back == nullptr || (sameIp && !backSameIp) ||
-                (sameIp == backSameIp && e.returnDeadlineMs - back->returnDeadlineMs < 0))
-                back = &e;
-        }
-        if (back != nullptr) {
-            PeerReturned(*back, h);
-            continue;
-        }
-        if (ctx_ != nullptr && ctx_->MatchingRoom() && peers_.size() > 3) {
+        const bool seatWaits =
+            std::any_of(peers_.begin(), peers_.end(), [](const PeerEntry& e) { return e.AwaitingReturn(); });
+        if (ctx_ != nullptr && ctx_->MatchingRoom() && peers_.size() > 3 && !seatWaits) {
             transport_->Close(h);
             continue;
         }
@@ -710,6 +965,13 @@ void CConnection::PumpServer() {
     // peer has nothing more to say.
     for (std::size_t i = 0; i < peers_.size(); ++i)
         if (!peers_[i].Kicked()) ReadHandle(peers_[i].handle, true);
+    std::vector<ResumeAsk> asks;
+    asks.swap(resumeAsks_);
+    for (const ResumeAsk& a : asks) {
+        if (mode_ != 2) return;
+        if (FindPeerByHandle(a.handle) != nullptr) ResumePeer(a);
+    }
+    if (mode_ != 2) return;
     const int now = plat::GetNowCount();
     HostBounds(now);
     if (mode_ == 2) Heartbeats(now);
@@ -723,6 +985,7 @@ void CConnection::PumpClient() {
             if (h == connectionHandle_ && !clientLost_) {
                 clientLost_ = true;
                 clientLostReason_ = "closed";
+                Pause(h);
             }
     }
     if (!isHost_) TrackHostConnection(plat::GetNowCount());
@@ -748,6 +1011,7 @@ int CConnection::ReconnectClient() {
         reconnectHandle_ = 0;
         return -1;
     }
+    if (clientStream_.broken) return -1;   // too far behind to resume
     if (old > 0) ReadHandle(old, false);  // what the host sent before the break
     int h = transport_->StartConnect(hostAddress_, port_, timing_.connectTimeoutMs);
     if (h <= 0) return -1;
@@ -756,11 +1020,22 @@ int CConnection::ReconnectClient() {
         return -1;
     }
     if (old > 0) transport_->Close(old);
+    outbox_.erase(old);   // numbered packets are kept; the host says from where they go again
     connectionHandle_ = h;
     reconnectHandle_ = h;
-    // What waited goes out on the new connection once it is made.
-    MoveOutbox(old, h);
-    FlushOutboxes();
+    // The first packet on the new connection proves the seat; nothing
+    // numbered goes out before the host's answer.
+    clientStream_.paused = true;
+    Packet ask;
+    ask.Kind = kind::kResume;
+    ask.Sender = ownPlayerNumber_;
+    ask.Value[0] = ownPlayerNumber_;
+    ask.Value[1] = Low(ownToken_);
+    ask.Value[2] = High(ownToken_);
+    ask.Value[3] = static_cast<std::int32_t>(clientStream_.recv);
+    Seal(&ask);
+    clientStream_.ackTold = clientStream_.recv;
+    Transmit(h, ask);
     plat::LogPrintf("net: reconnecting to the host on connection %d\n", h);
     return 0;
 }
@@ -785,6 +1060,7 @@ void CConnection::RemovePeerNow(int handle) {
     outbox_.erase(handle);
     auto it = std::find_if(peers_.begin(), peers_.end(), [&](const PeerEntry& e) { return e.handle == handle; });
     if (it == peers_.end()) return;
+    streams_.erase(it->id);
     const PeerEntry removed = *it;
     const bool wasFirst = it == peers_.begin();
     peers_.erase(it);

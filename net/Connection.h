@@ -18,6 +18,24 @@
 // enter in time, peers whose packets keep failing the checks (a stream out of
 // alignment among them) and peers that flood it with entry requests; nothing
 // is broadcast to a connection that has not entered.
+//
+// Resuming: the packets between a guest and the host (both ways, heartbeats
+// and the resume pair aside) are numbered 1, 2, 3 ... per guest and
+// direction. The numbers are not written into the packets: the stream of one
+// connection is ordered, so a packet's number is its place in it, and every
+// machine counts what it reads. Each heartbeat carries in Value[2] the number
+// of the last packet its sender read from the other side (an acknowledgement;
+// an extra heartbeat goes out when many arrived since the last one), and each
+// side keeps what it sent until it is acknowledged, at most kMaxUnacked
+// packets (beyond that the peer is too far behind and lost for good). After a
+// break the guest's first packet on its new connection is kind::kResume (its
+// seat, the seat token the host gave it with the seat, and the number of the
+// last packet it read); the host matches the waiting seat by that token, not
+// by address, answers kind::kResumed (the last number it read, and the number
+// of the first packet it sends next) and sends again everything after the
+// guest's number; the guest then does the same. A packet whose number was
+// already read is dropped. The host's in-memory link to its own client needs
+// none of this.
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -48,6 +66,9 @@ struct PeerEntry {
     int playerNumber = kNoSeat;
     int ready = 0;
     plat::IPv4 ip{};
+    // Host: the seat token this peer was given with its seat (0 none); a
+    // returning connection proves its seat with it.
+    std::uint64_t token = 0;
     int entered = 0;          // host: the entry was accepted (lobby notices go to entered peers)
     // Host, per frame: a peer lost in a running game keeps its entry until
     // this time (ms clock) so that it can come back on a new connection;
@@ -64,7 +85,8 @@ struct PeerEntry {
     int entryWindowMs = 0;
     int entriesInWindow = 0;
     // Set while reading: the peer is closed once the reading is over, for
-    // too many faulty packets (1) or too many entry requests (2).
+    // too many faulty packets (1), too many entry requests (2) or too many
+    // packets it never acknowledged (3).
     int closeDue = 0;
     bool AwaitingReturn() const { return returnDeadlineMs != 0; }
     bool Kicked() const { return kickDoneMs != 0; }
@@ -89,6 +111,15 @@ struct NetCounters {
     long long silent = 0;
     long long faulty = 0;
     long long flooding = 0;
+    // Resuming: peers (or a host) too far behind in acknowledging, packets
+    // sent again after a break, packets dropped as already read, breaks
+    // resumed, and returning connections refused (unknown seat, wrong token,
+    // or packets no longer kept).
+    long long behind = 0;
+    long long resent = 0;
+    long long duplicates = 0;
+    long long resumed = 0;
+    long long refusedResume = 0;
     long long Dropped() const {
         return droppedCheck + droppedKind + droppedSender + droppedMalformed + droppedUnknownPeer;
     }
@@ -115,6 +146,11 @@ struct NetTiming {
 constexpr int kExtraConnections = 4;       // connections beyond the room's players
 constexpr int kMaxFaults = 8;              // faulty packets a peer may send before it is closed
 constexpr int kMaxEntriesPerSecond = 3;    // entry requests a connection may send in a second
+constexpr int kMaxUnacked = 4096;          // packets kept for a peer until it acknowledges them
+constexpr int kAckEvery = 256;             // packets read after which an acknowledgement goes out at once
+
+// A random seat token from the system's random source (never 0).
+std::uint64_t NewSeatToken();
 
 // What the connection asks of the session around it.
 class IConnectionContext {
@@ -158,6 +194,9 @@ public:
     void SetOwnPlayerNumber(int n) { ownPlayerNumber_ = n; }
     const std::string& OwnName() const { return ownName_; }
     const plat::IPv4& HostAddress() const { return hostAddress_; }
+    // Guest: the seat token the host gave with the seat (0 none).
+    std::uint64_t OwnToken() const { return ownToken_; }
+    void SetOwnToken(std::uint64_t t) { ownToken_ = t; }
 
     std::vector<PeerEntry>& Peers() { return peers_; }
     const std::vector<PeerEntry>& Peers() const { return peers_; }
@@ -215,6 +254,8 @@ public:
     int SendPacket(int handle, Packet p);
     // Packets waiting for a handle (retries, or held for a peer's return).
     int Waiting(int handle) const;
+    // Packets sent on a handle and kept until its peer acknowledges them.
+    int Unacked(int handle) const;
     // Host: to every peer whose player number differs from `excludedPlayer`.
     int Broadcast(const Packet& p, int excludedPlayer);
     // Host: relays a request under a new kind to everybody but its sender,
@@ -254,6 +295,21 @@ public:
     void RemovePeer(int handle, bool kick);
 
 private:
+    // One direction pair of the numbered packets of a guest and the host.
+    struct Stream {
+        std::uint32_t sent = 0;         // number of the last packet sent
+        std::uint32_t transmitted = 0;  // the last one handed to the carrier
+        std::uint32_t recv = 0;         // number of the last packet read
+        std::uint32_t ackTold = 0;      // the last `recv` told to the other side
+        std::deque<Packet> kept;        // sent and not acknowledged: sent - size + 1 .. sent
+        int discard = 0;                // packets still to drop as already read
+        bool paused = false;            // the connection broke: nothing goes out until it resumes
+        bool broken = false;            // too far behind: it cannot resume
+    };
+    struct ResumeAsk {
+        int handle;
+        Packet packet;
+    };
     struct Outbox {
         std::deque<Packet> packets;  // sealed, in sending order
         int failures = 0;            // failed attempts of the front packet
@@ -282,6 +338,24 @@ private:
     bool MayReturn(int handle) const;
     void FlushOutboxes();
     void MoveOutbox(int from, int to);
+    // Resuming (see the notes at the top).
+    Stream* StreamOf(int handle);
+    const Stream* StreamOf(int handle) const;
+    int Transmit(int handle, const Packet& sealed);
+    void Keep(Stream& s, int handle, const Packet& sealed);
+    void Acknowledged(Stream& s, std::uint32_t ack);
+    void SendAcks(bool all);
+    void Pause(int handle);
+    // Numbered packets waiting in an outbox go back to the kept ones only.
+    void Unsend(Stream& s, std::deque<Packet>& packets);
+    // Sends again what the other side has not read (after its number `ack`),
+    // and lets what was held go out.
+    bool ResendAfter(Stream& s, int handle, std::uint32_t ack);
+    void ResumePeer(const ResumeAsk& ask);
+    void ResumedByHost(const Packet& p);
+    // Whether a packet read from the other side counts in its numbering, and
+    // whether it is one already read (to drop).
+    bool CountArrival(Stream* s);
 
     std::unique_ptr<INetTransport> transport_;
     IConnectionContext* ctx_ = nullptr;
@@ -308,6 +382,10 @@ private:
     std::vector<Packet> selfPending_;
     int ownPlayerNumber_ = kNoSeat;
     std::map<int, Outbox> outbox_;
+    std::map<int, Stream> streams_;     // host: per peer id
+    Stream clientStream_;               // guest: to the host
+    std::vector<ResumeAsk> resumeAsks_; // host: returning connections read this pump
+    std::uint64_t ownToken_ = 0;
     bool clientLost_ = false;
     const char* clientLostReason_ = "closed";
     int lastHeartbeatMs_ = 0;

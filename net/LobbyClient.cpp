@@ -54,9 +54,11 @@ void CLobby::ClientDispatch() {
         case kind::kRemoved: ClientDeparture(p.Sender); break;
         case kind::kAccepted: conn_.SetOwnHandleOnHost(p.Value[0]); break;
         case kind::kSeatGranted:
-            if (p.Value[0] >= 1 && p.Value[0] <= 4)
+            if (p.Value[0] >= 1 && p.Value[0] <= 4) {
                 conn_.SetOwnPlayerNumber(p.Value[0]);
-            else
+                conn_.SetOwnToken(static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.Value[1])) |
+                                  (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.Value[2])) << 32));
+            } else
                 ++rejected_;
             break;
         case kind::kSeated: ClientSeated(p); break;

@@ -200,13 +200,18 @@ int CLobby::HostSeat(PeerEntry& peer, int ready) {
     s.Value[2] = peer.userId;
     s.Value[3] = world_.MatchingRoom ? 1 : 0;
     conn_.Broadcast(s, -1);
-    conn_.SendToHandle(kind::kSeatGranted, peer.handle, number, 0, 0);
+    // The seat's token goes to its machine alone: a connection that comes
+    // back during a game proves the seat with it.
+    peer.token = NewSeatToken();
+    conn_.SendToHandle(kind::kSeatGranted, peer.handle, number, static_cast<std::int32_t>(peer.token & 0xFFFFFFFFu),
+                       static_cast<std::int32_t>(peer.token >> 32));
     return 0;
 }
 
 void CLobby::HostLeaveSeat(PeerEntry& peer) {
     if (peer.playerNumber == kNoSeat || world_.State != 1) return;
     peer.playerNumber = kNoSeat;
+    peer.token = 0;
     peer.ready = 0;
     Packet n;
     n.Kind = kind::kStood;

@@ -43,6 +43,14 @@ constexpr int kRefuseVersion = 88000, kRefusePassword = 88200, kRefuseFull = 980
 constexpr int kRefuseRanked = 98001, kRefuseRunning = 99000, kKicked = 99001, kRefuseError = 99999;
 // To the sender of a game record that the host did not relay (Value[0]: its request code).
 constexpr int kNotRelayed = 99002;
+// Resuming a broken connection (net/Connection.h): the guest's first packet
+// on its new connection (Value[0] seat, Value[1..2] the seat token, low word
+// first, Value[3] the number of the last packet it read from the host), and
+// the host's answer (Value[0] the number of the last packet it read from the
+// guest, Value[1] the number of the next packet it sends). Never relayed or
+// queued, and not numbered themselves.
+constexpr int kResume = 63000, kResumed = 63001;
+// The seat token travels with kSeatGranted in Value[1..2], low word first.
 }  // namespace kind
 
 // The entry request's protocol version tag.

@@ -19,17 +19,7 @@ play=(--autoplay --speed 40)
 # 1. A delayed guest.
 open_host --players 2 "${play[@]}"
 names+=(proxy)
-for _ in 1 2 3 4 5; do
-  pport=$(( 20000 + RANDOM % 20000 ))
-  [ "$pport" != "$port" ] || continue
-  "$proxy" --listen "$pport" --to "127.0.0.1:$port" --delay-ms 30 --jitter-ms 20 --seed 7 \
-    </dev/null >"$work/proxy.txt" 2>"$work/proxy.err" &
-  proxied=$!
-  wait_for 10 "$work/proxy.txt" '^proxy_ready ' && break
-  kill -9 "$proxied" 2>/dev/null || true
-  wait "$proxied" 2>/dev/null || true
-done
-grep -q "^proxy_ready port=$pport$" "$work/proxy.txt" || fail "the proxy did not open a port"
+open_proxy --delay-ms 30 --jitter-ms 20 --seed 7
 run guest --join "127.0.0.1:$pport" "${play[@]}"; guest=$last
 wait_line 20 guest '^lobby_seat local=' "$guest" || fail "the guest could not join through the proxy"
 grep -q '^proxy_conn id=1$' "$work/proxy.txt" || fail "the proxy did not report the guest's connection"

@@ -84,6 +84,23 @@ open_host() {  # options...
   fail "the host could not open a lobby"
 }
 
+# The fault-injecting proxy ($proxy) in front of the host, on a random port
+# of 127.0.0.1 (another one when that port is taken), with the given fault
+# options; its lines go to $work/proxy.txt. Sets $pport and $proxied (its pid).
+open_proxy() {  # options...
+  local _
+  for _ in 1 2 3 4 5; do
+    pport=$(( 20000 + RANDOM % 20000 ))
+    [ "$pport" != "$port" ] || continue
+    "$proxy" --listen "$pport" --to "127.0.0.1:$port" "$@" </dev/null >"$work/proxy.txt" 2>"$work/proxy.err" &
+    proxied=$!
+    wait_for 10 "$work/proxy.txt" '^proxy_ready ' && break
+    kill -9 "$proxied" 2>/dev/null || true
+    wait "$proxied" 2>/dev/null || true
+  done
+  grep -q "^proxy_ready port=$pport$" "$work/proxy.txt" || fail "the proxy did not open a port"
+}
+
 # A guest that joins the host and is seated before the caller goes on (the
 # next guest comes in only then). Its pid is in $last.
 join() {  # name, options...
