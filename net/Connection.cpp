@@ -919,7 +919,8 @@ void CConnection::PumpServer() {
         // so idle connections cannot keep a real guest out; with every
         // place taken by players, the new connection is closed at once.
         const int cap = (ctx_ != nullptr ? std::clamp(ctx_->RoomPlayers(), 1, 4) : 4) + kExtraConnections;
-        if (static_cast<int>(peers_.size()) >= cap) {
+        // (the room may have been made smaller since: as many give way as needed)
+        while (static_cast<int>(peers_.size()) >= cap) {
             // A connection that has said nothing at all gives way before one
             // whose entry request may be waiting to be read.
             const PeerEntry* oldest = nullptr;
@@ -933,7 +934,8 @@ void CConnection::PumpServer() {
                     oldestSpoke = spoke;
                 }
             }
-            if (oldest != nullptr) DropPeer(oldest->handle, &NetCounters::refusedOverCap, "a newer connection needs its place");
+            if (oldest == nullptr) break;
+            DropPeer(oldest->handle, &NetCounters::refusedOverCap, "a newer connection needs its place");
         }
         if (mode_ == 2 && static_cast<int>(peers_.size()) >= cap) {
             ++counters_.refusedOverCap;
