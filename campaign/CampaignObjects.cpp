@@ -28,10 +28,6 @@ double EaseOut5(double t) {
     return std::pow(t - 1.0, 5) + 1.0;
 }
 
-bool MouseIn(int left, int top, int right, int bottom) {
-    const CInputState& in = Input();
-    return in.MouseX >= left && in.MouseX <= right && in.MouseY >= top && in.MouseY <= bottom;
-}
 
 // Draws with alpha blending at opacity 0..255 (nothing at 0).
 template <class F>
@@ -82,6 +78,11 @@ std::vector<std::string> TalkLines(const std::string& text, int font, int maxWid
 
 }  // namespace
 
+bool MouseInside(int left, int top, int right, int bottom) {
+    const CInputState& in = Input();
+    return in.MouseX >= left && in.MouseX <= right && in.MouseY >= top && in.MouseY <= bottom;
+}
+
 // ---------------------------------------------------------------------------
 // Top screen
 
@@ -122,7 +123,7 @@ int OCampaignTop::Draw() {
     plat::DrawString(160, 318, "右クリックでタイトルへ。", white, img.FontDialog, ink);
 
     // the start area: the card back in its frame, lit while the mouse is over it
-    const bool over = StartArmed && MouseIn(CAMPAIGN::kStartLeft, CAMPAIGN::kStartTop, CAMPAIGN::kStartRight,
+    const bool over = StartArmed && MouseInside(CAMPAIGN::kStartLeft, CAMPAIGN::kStartTop, CAMPAIGN::kStartRight,
                                             CAMPAIGN::kStartBottom);
     plat::DrawRotaGraph(514, 321, 1.0, 0, img.Campaign[5], true);
     plat::DrawRotaGraph(514, 330, 0.5, 0, img.Card[0], true);
@@ -168,7 +169,7 @@ int OCampaignTop::Draw() {
     }
 
     // back to the title
-    const bool back = MouseIn(CAMPAIGN::kBackLeft, CAMPAIGN::kBackTop, CAMPAIGN::kBackRight, CAMPAIGN::kBackBottom);
+    const bool back = MouseInside(CAMPAIGN::kBackLeft, CAMPAIGN::kBackTop, CAMPAIGN::kBackRight, CAMPAIGN::kBackBottom);
     plat::DrawRotaGraph(115, 546, 1.0, 0, img.Title[back ? 11 : 4], true);
     return 0;
 }
@@ -370,10 +371,7 @@ int OCCharacter::Draw() {
 // Message board and talk text
 
 namespace {
-constexpr int kTextX = 121;
-constexpr int kTextY = 385;
-constexpr int kLinePitch = 50;
-constexpr int kTextWidth = 800;
+constexpr int kTextWidth = 800;   // wider lines are wrapped
 }  // namespace
 
 OMessageBoard::OMessageBoard(const CScenarioPlayer* player)
@@ -409,10 +407,10 @@ int OMessageBoard::Draw() {
     }
     const std::vector<int> shown = RevealedWidths(metrics_, player_->FramesSinceLine);
     for (std::size_t i = 0; i < shown.size(); ++i) {
-        const int y = kTextY + static_cast<int>(i) * kLinePitch;
+        const int y = TALKTEXT::kTop + static_cast<int>(i) * TALKTEXT::kLinePitch;
         if (shown[i] <= 0) continue;
-        plat::SetDrawArea(kTextX, y, kTextX + shown[i], y + kLinePitch);
-        plat::DrawString(kTextX, y, lines_[i], plat::GetColor(0xFF, 0xFF, 0xE5), img.CampaignFont28, ink);
+        plat::SetDrawArea(TALKTEXT::kX, y, TALKTEXT::kX + shown[i], y + TALKTEXT::kLinePitch);
+        plat::DrawString(TALKTEXT::kX, y, lines_[i], plat::GetColor(0xFF, 0xFF, 0xE5), img.CampaignFont28, ink);
         plat::ResetDrawArea();
     }
     // the whole text is out and the line waits for the player: a blinking mark

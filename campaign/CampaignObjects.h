@@ -26,6 +26,9 @@ constexpr int kStartLeft = 430, kStartTop = 235, kStartRight = 598, kStartBottom
 constexpr int kBackLeft = 80, kBackTop = 511, kBackRight = 150, kBackBottom = 581;
 }  // namespace CAMPAIGN
 
+// Whether the mouse is inside the rectangle (edges included).
+bool MouseInside(int left, int top, int right, int bottom);
+
 // The top screen: the seven princesses with their support, the campaign
 // total running down to the saved value, the scenarios and which are
 // finished, the start area and the back button.

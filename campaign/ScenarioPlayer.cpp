@@ -6,9 +6,6 @@
 namespace {
 
 constexpr int kSlots = 6;
-constexpr int kTextTop = 385;
-constexpr int kLinePitch = 50;
-constexpr int kTextBottom = 534;
 
 }  // namespace
 
@@ -180,14 +177,14 @@ void CScenarioPlayer::Frame(bool advance) {
 std::vector<int> RevealedWidths(const std::vector<std::pair<int, int>>& lines, int frames) {
     std::vector<int> shown;
     int a = frames;
-    int y = kTextTop;
+    int y = TALKTEXT::kTop;
     for (const auto& [bytes, width] : lines) {
-        if (a <= 0 || y > kTextBottom) break;
+        if (a <= 0 || y > TALKTEXT::kBottom) break;
         const int n = bytes / 2;
         if (n > 0) shown.push_back(width / n * std::min(2 * a, n + 2));
         else shown.push_back(0);
         a -= n + 2;
-        y += kLinePitch;
+        y += TALKTEXT::kLinePitch;
     }
     return shown;
 }

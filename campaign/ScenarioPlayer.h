@@ -87,6 +87,15 @@ private:
     int lastJump_ = 0;             // the id of the last JUMP row read
 };
 
+// Where the talk text stands on the message board: lines from (121, 385),
+// 50 pixels apart; a line starting below y 534 is not drawn.
+namespace TALKTEXT {
+constexpr int kX = 121;
+constexpr int kTop = 385;
+constexpr int kLinePitch = 50;
+constexpr int kBottom = 534;
+}  // namespace TALKTEXT
+
 // How the player reads a line of the scenario's board as it reveals it:
 // with `frames` since the line started, the pixels of each text line that
 // show. `lines`: the CP932 byte length and pixel width of each line; the

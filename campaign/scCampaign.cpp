@@ -25,11 +25,6 @@ namespace {
 constexpr int kStartFrames = 120;
 constexpr int kSlotX[6] = {221, 821, 361, 86, 686, 961};
 
-bool Inside(int left, int top, int right, int bottom) {
-    const CInputState& in = Input();
-    return in.MouseX >= left && in.MouseX <= right && in.MouseY >= top && in.MouseY <= bottom;
-}
-
 }  // namespace
 
 scCampaign::scCampaign() { Images().LoadImageSet(4); }
@@ -116,9 +111,9 @@ void scCampaign::TopInput() {
     if (in.Consumed) return;
     const bool pending = StartCountdown > 0;
     const bool clickStart =
-        in.PrimaryClick && Inside(CAMPAIGN::kStartLeft, CAMPAIGN::kStartTop, CAMPAIGN::kStartRight, CAMPAIGN::kStartBottom);
+        in.PrimaryClick && MouseInside(CAMPAIGN::kStartLeft, CAMPAIGN::kStartTop, CAMPAIGN::kStartRight, CAMPAIGN::kStartBottom);
     const bool clickBack =
-        in.PrimaryClick && Inside(CAMPAIGN::kBackLeft, CAMPAIGN::kBackTop, CAMPAIGN::kBackRight, CAMPAIGN::kBackBottom);
+        in.PrimaryClick && MouseInside(CAMPAIGN::kBackLeft, CAMPAIGN::kBackTop, CAMPAIGN::kBackRight, CAMPAIGN::kBackBottom);
     if (!pending && (clickStart || (in.DecidePressed() && !in.PrimaryClick))) {
         in.Consumed = true;
         int chosen = ChooseScenario(ScenarioMaster, Save().Progress.FinishedScenarios, 0, Today(), false);
