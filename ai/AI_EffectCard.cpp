@@ -34,7 +34,8 @@ constexpr const char* kNothingToPurge = "追放できるカードがありませ
 
 int Relay(int kind) { return RelayCodeOf(kind); }
 void Raise(int kind, int v0, int v1, int v2) { CBattle::Raise(kind, v0, v1, v2, Relay(kind)); }
-int Size(const Pile& p) { return static_cast<int>(p.size()); }
+template <class List>
+int Size(const List& list) { return static_cast<int>(list.size()); }
 
 // A line in the action log's message strip of this machine.
 void LogLine(const char* text) { ActionLog().Log("%s", text); }
@@ -50,6 +51,22 @@ void DiscardMarked(int player, const std::vector<unsigned char>& marks) {
     EvPack rec;
     std::memcpy(reinterpret_cast<char*>(&rec) + offsetof(EvPack, Text), area, sizeof area);
     CBattle::RaiseRecord(EVKIND::HAND_FLAGS_TO_DISCARD, rec, RelayCodeOf(EVKIND::HAND_FLAGS_TO_DISCARD));
+}
+
+// One mark per hand position, set for the listed positions.
+std::vector<unsigned char> Marks(const Pile& hand, const std::vector<int>& positions) {
+    std::vector<unsigned char> marks(hand.size(), 0);
+    for (int i : positions)
+        if (i >= 0 && i < static_cast<int>(hand.size())) marks[static_cast<std::size_t>(i)] = 1;
+    return marks;
+}
+
+// The marked positions.
+std::vector<int> Positions(const std::vector<unsigned char>& marks) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+        if (marks[i]) out.push_back(static_cast<int>(i));
+    return out;
 }
 
 // Event 62: the listed cards move from `sourcePile` onto the Deck, the first
@@ -136,6 +153,9 @@ struct Choice {
     }
 };
 
+// The decision of the computer player's own seat.
+Choice Of(CIntelligence& ai) { return Choice{ai, *ai.Owner, *ai.Battle, ai.Owner->PlayerNumber}; }
+
 int Pick(const std::vector<int>& scores, int* best = nullptr) {
     return CIntelligence::PickBest(scores.data(), static_cast<int>(scores.size()), best);
 }
@@ -148,7 +168,7 @@ bool IsSuccessionKind(int id) {
 // Princesses on backing
 
 void Tamsiel(Choice& c) {
-    const int n = std::min(5, Size(c.b.Supply[SLOT::ROYALMAID].Cards));
+    const int n = c.ai.TamsielMaids();
     for (int i = 0; i < n; ++i) Gain(c.num, SLOT::ROYALMAID);
 }
 
@@ -165,11 +185,8 @@ void Odestine(Choice& c) {
 void Donation(Choice& c) {
     if (c.b.Coins < 1) return LogLine(kNoCoins);
     if (c.me.Hand.empty()) return LogLine(kNoHand);
-    std::vector<int> s;
-    for (const CardPtr& h : c.me.Hand) s.push_back(c.PurgeScore(*h));
-    int best = 0;
-    const int k = Pick(s, &best);
-    if (k < 0 || best <= 0) return;
+    const int k = c.ai.DonationPurge();
+    if (k < 0) return;
     Raise(EVKIND::PURGE, c.num, c.me.Hand[static_cast<std::size_t>(k)]->Serial, -1);
     Raise(EVKIND::COIN, c.num, -1, -1);
 }
@@ -177,45 +194,21 @@ void Donation(Choice& c) {
 void Fountain(Choice& c) {
     if (c.me.Hand.empty()) return LogLine(kNoHand);
     if (c.me.Deck.empty() && c.me.Discard.empty()) return LogLine(kNoDeckNorDiscard);
-    std::vector<unsigned char> marks(c.me.Hand.size(), 0);
-    const bool princess = c.me.Princess != nullptr;
-    const bool villages = c.ai.W(AIKEY::USE_DROPVILLAGETOFOUNTAIN) < c.ai.Density();
-    for (std::size_t i = 0; i < c.me.Hand.size(); ++i) {
-        const int id = c.me.Hand[i]->Id;
-        if ((id == CARDID::B01_VILLAGE && villages) || (IsSuccessionKind(id) && !princess) || id == CARDID::B08_CURSE)
-            marks[i] = 1;
-    }
-    if (princess && c.ai.Estimate() >= 20) {
-        for (std::size_t i = 0; i < c.me.Hand.size(); ++i)
-            if (c.me.Hand[i]->Is(CARDTYPE::ACTION)) marks[i] = 1;
-    } else {
-        c.MarkLinklessActions(marks);
-    }
-    const int n = static_cast<int>(std::count(marks.begin(), marks.end(), 1));
-    if (n == 0) return;
-    DiscardMarked(c.num, marks);
-    Raise(EVKIND::DRAW, c.num, n, -1);
+    const std::vector<int> discarded = c.ai.FountainDiscards();
+    if (discarded.empty()) return;
+    DiscardMarked(c.num, Marks(c.me.Hand, discarded));
+    Raise(EVKIND::DRAW, c.num, Size(discarded), -1);
 }
 
 void DraftCard(Choice& c) {
-    std::vector<int> s = c.DiscardLikes(CARDTYPE::TERRITORY);
-    // Only wanted cards are worth a coin each (100 is the line of the likes).
-    for (int& v : s)
-        if (v < 100) v = -1;
-    std::vector<int> taken;
-    for (int i = 0; i < c.b.Coins; ++i) {
-        const int k = Pick(s);
-        if (k < 0) break;
-        taken.push_back(c.me.Discard[static_cast<std::size_t>(k)]->Serial);
-        s[static_cast<std::size_t>(k)] = -1;
-    }
+    const std::vector<int> taken = c.ai.DraftCardPicks();
     if (taken.empty()) return;
     CardsToDeckTop(c.num, PILE::DISCARD, true, taken);
     Raise(EVKIND::COIN, c.num, -static_cast<int>(taken.size()), -1);
 }
 
 void TradingShip(Choice& c) {
-    if (c.b.Links < 2) Raise(EVKIND::COIN, c.num, 2, -1);
+    if (c.ai.TradingShipPick() == 0) Raise(EVKIND::COIN, c.num, 2, -1);
     else Raise(EVKIND::DRAW, c.num, 2, -1);
 }
 
@@ -226,19 +219,19 @@ void Ram(Choice& c) {
         for (int i = 0; i < Size(p->Dependency); ++i)
             if (p->Dependency[static_cast<std::size_t>(i)]->Keep) keeping.push_back(i);
         if (keeping.empty()) continue;
-        const int pick = keeping[static_cast<std::size_t>(CpuRand(static_cast<int>(keeping.size()) - 1))];
+        const int pick = keeping[static_cast<std::size_t>(CIntelligence::RamTarget(Size(keeping)))];
         Raise(EVKIND::KEPT_TO_DISCARD, c.num, pick, p->PlayerNumber);
     }
 }
 
 void Treasure(Choice& c) {
     if (c.b.MarketDeck.empty()) return;
-    if (c.Like(*c.b.MarketDeck.back()) > 49) Raise(EVKIND::GAIN_MARKET_TOP, c.num, -1, -1);
+    if (c.ai.TreasureGains(*c.b.MarketDeck.back())) Raise(EVKIND::GAIN_MARKET_TOP, c.num, -1, -1);
     else Raise(EVKIND::MARKET_TOP_TO_EXILE, c.num, -1, -1);
 }
 
 void Shinobi(Choice& c) {
-    const int k = Pick(c.DiscardLikes(CARDTYPE::NO_SHINOBI_COPY));
+    const int k = c.ai.ShinobiCopy();
     if (k < 0) return;
     if (k >= Size(c.me.Discard)) {
         ReportFatal("CIntelligence::EffectCard", __LINE__, "モプシーが忍術を覚えました。");
@@ -252,10 +245,7 @@ void Library(Choice& c) {
     int chosen = 0;
     for (int pass = 0; pass < 2; ++pass) {
         if (c.me.Discard.empty()) break;
-        std::vector<int> s;
-        for (const CardPtr& d : c.me.Discard)
-            s.push_back((d->Is(CARDTYPE::SUCCESSION) && !c.me.Princess) ? 0 : c.Like(*d));
-        const int k = Pick(s);
+        const int k = c.ai.LibraryPick();
         if (k < 0) break;
         Raise(EVKIND::DISCARD_TO_DECK_BOTTOM, c.num, c.me.Discard[static_cast<std::size_t>(k)]->Serial, PILE::DECK);
         CCardEffect::Flush();
@@ -272,19 +262,7 @@ void AstroReader(Choice& c) {
         if (c.me.Deck.empty()) return LogLine(kNoDeck);
         n = std::min(n, Size(c.me.Deck));
     }
-    std::vector<int> selection;
-    int front = 0;   // how many of the liked-very-much cards lead the selection
-    for (int i = 0; i < n; ++i) {
-        const CCard& card = *c.me.Deck[c.me.Deck.size() - 1 - static_cast<std::size_t>(i)];
-        const int like = c.Like(card);
-        if (like <= 49) continue;
-        if (like >= 200) {
-            selection.insert(selection.begin(), card.Serial);
-            ++front;
-        } else {
-            selection.push_back(card.Serial);
-        }
-    }
+    const std::vector<int> selection = c.ai.AstroreaderKeeps(n);
     if (n > 0) {
         Raise(EVKIND::DECK_TOPS_TO_DISCARD, c.num, n, -1);
         CCardEffect::Flush();
@@ -306,11 +284,9 @@ void CityDevelop(Choice& c) {
             return;
         }
     };
-    const int density = c.ai.Density();
-    if (density < c.ai.W(AIKEY::USE_CITYDEVELOP_CITY))
-        develop(CARDID::B01_VILLAGE, 1, SLOT::CITY, kNoCity);
-    else if (density < c.ai.W(AIKEY::USE_CITYDEVELOP_METRO) && c.b.Coins > 1)
-        develop(CARDID::B02_CITY, 2, SLOT::METROPOLIS, kNoMetropolis);
+    const int pick = c.ai.CityDevelopPick();
+    if (pick == 0) develop(CARDID::B01_VILLAGE, 1, SLOT::CITY, kNoCity);
+    else if (pick == 1) develop(CARDID::B02_CITY, 2, SLOT::METROPOLIS, kNoMetropolis);
 }
 
 // When every hand card is liked above 100 no card is purged: the venturer
@@ -340,64 +316,21 @@ void Venturer(Choice& c) {
 // first removal, so no counter falls below zero; nothing is done when neither
 // choice gains anything.
 void Fairies(Choice& c) {
-    int held[TOKEN::MAX];
-    for (int k = 0; k < TOKEN::MAX; ++k) held[k] = std::max(0, c.me.Counter[k]);
-    int colonyCounters = 0;
-    const CCard* colony = nullptr;   // the first royal colony that carries a counter
-    for (const CardPtr& d : c.me.Dependency)
-        if (d->Id == CARDID::S01_ROYALCOLONY && d->Counter > 0) {
-            colonyCounters += d->Counter;
-            if (!colony) colony = d.get();
-        }
-    held[TOKEN::ROYAL] = colonyCounters;
-    int total = 0;
-    for (int k = 0; k < TOKEN::MAX; ++k) total += held[k];
-    const bool miningTown = c.ai.Owned[CARDID::C24_MININGTOWN] > 0;
-    const int value[TOKEN::MAX] = {3, miningTown ? 3 : 1, 1, -2, c.me.PrincessId() == CARDID::P06_NELLANDVANE ? 5 : 0, 3};
-    // Orders kinds by their value, then by their like.
-    auto better = [&](int a, int b) {
-        if (value[a] != value[b]) return value[a] > value[b];
-        return c.ai.CounterLike(a) > c.ai.CounterLike(b);
-    };
-    const int takeCoin = held[TOKEN::COIN] < 2 ? value[TOKEN::COIN] : 0;
-    int removed[2] = {-1, -1};
-    int convert = 0;
-    if (total >= 2) {
-        int left[TOKEN::MAX];
-        std::copy(std::begin(held), std::end(held), std::begin(left));
-        for (int& r : removed) {
-            for (int k = 0; k < TOKEN::MAX; ++k)
-                if (left[k] > 0 && (r < 0 || better(r, k))) r = k;
-            --left[r];
-            convert -= value[r];
-        }
-    }
-    // The kind added: a twins counter only with the twins, a royal one only
-    // onto a colony that keeps a counter, never a debt.
-    int add = -1;
-    for (int k = 0; k < TOKEN::MAX; ++k) {
-        if (k == TOKEN::DEBT || (k == TOKEN::TWINS && c.me.PrincessId() != CARDID::P06_NELLANDVANE)) continue;
-        if (k == TOKEN::ROYAL && (!colony || removed[0] == TOKEN::ROYAL || removed[1] == TOKEN::ROYAL)) continue;
-        if (add < 0 || better(k, add)) add = k;
-    }
-    convert += value[add];
-    if (total >= 2 && convert > takeCoin && convert > 0) {
-        for (int r : removed) {
+    const CIntelligence::FairyPlan plan = c.ai.FairiesPlan();
+    if (plan.convert) {
+        for (int r : plan.removed) {
             if (r == TOKEN::ROYAL) Raise(EVKIND::COUNTER, c.num, -1, COLONYMODE::COUNTER);
             else Raise(EVKIND::COUNTER, c.num, r, -1);
         }
-        if (add == TOKEN::ROYAL) Raise(EVKIND::COUNTER, c.num, colony->Serial, COLONYMODE::COUNTER);
-        else Raise(EVKIND::COUNTER, c.num, add, 1);
+        if (plan.add == TOKEN::ROYAL) Raise(EVKIND::COUNTER, c.num, plan.colony->Serial, COLONYMODE::COUNTER);
+        else Raise(EVKIND::COUNTER, c.num, plan.add, 1);
         return;
     }
-    if (takeCoin > 0) Raise(EVKIND::COUNTER, c.num, TOKEN::COIN, 1);
+    if (plan.coin) Raise(EVKIND::COUNTER, c.num, TOKEN::COIN, 1);
 }
 
 void Pigeon(Choice& c) {
-    const bool nonTerritory = std::any_of(c.me.Discard.begin(), c.me.Discard.end(),
-                                          [](const CardPtr& d) { return !d->Is(CARDTYPE::TERRITORY); });
-    if (c.me.CountActionsUsed() < 2 || !nonTerritory) return Raise(EVKIND::DRAW, c.num, 1, -1);
-    const int k = Pick(c.DiscardLikes(CARDTYPE::TERRITORY));
+    const int k = c.ai.PigeonPick();
     if (k < 0) return Raise(EVKIND::DRAW, c.num, 1, -1);
     Raise(EVKIND::DISCARD_TO_HAND, c.num, c.me.Discard[static_cast<std::size_t>(k)]->Serial, -1);
 }
@@ -406,55 +339,31 @@ void Taxation(Choice& c) {
     Raise(EVKIND::ABILITY_FLAGS, c.num, ABILITY::NO_TAX, -1);   // the taxer pays no tax, on every machine
     CCardEffect::Flush();
     if (c.MarketEmpty()) return LogLine(kNoMarket);
-    std::vector<int> s = c.SupplyLikes(11);
-    for (;;) {
-        const int p = Pick(s);
-        if (p < 0) return;
-        if (!c.b.Supply[p].Taxed) return Raise(EVKIND::TAX, c.num, p, -1);
-        s[static_cast<std::size_t>(p)] = -10000;
-    }
+    const int p = c.ai.TaxSlot();
+    if (p >= 0) Raise(EVKIND::TAX, c.num, p, -1);
 }
 
 void Trader(Choice& c) {
     Raise(EVKIND::DECK_TOPS_TO_DISCARD, c.num, 2, -1);
     CCardEffect::Flush();
     if (c.me.Discard.empty()) return LogLine(kNoDiscard);
-    int k = Pick(c.DiscardLikes(CARDTYPE::TERRITORY));
-    if (k < 0) k = CpuRand(Size(c.me.Discard) - 1);
+    const int k = c.ai.TraderPick();
     Raise(EVKIND::CARD_TO_DECK_TOP, c.num, c.me.Discard[static_cast<std::size_t>(k)]->Serial, PILE::DISCARD);
 }
 
 void MiningTown(Choice& c) {
     if (c.me.Counter[TOKEN::MINE] < 1) return;
-    std::vector<int> s = c.SupplyLikes(11);
-    for (int slot = 0; slot <= 11; ++slot) {
-        const CCard* top = c.b.Supply[slot].Top();
-        if (top && (top->Cost() > 5 || top->Is(CARDTYPE::SUCCESSION))) s[static_cast<std::size_t>(slot)] = -1;
-    }
-    const int p = Pick(s);
+    const int p = c.ai.MiningTownGain();
     if (p < 0) return;
     Raise(EVKIND::COUNTER, c.num, TOKEN::MINE, -1);
     Gain(c.num, p);
 }
 
 void League(Choice& c) {
-    static constexpr int kClass[5] = {CARDTYPE::MAID, CARDTYPE::MILITARY, CARDTYPE::MERCHANT, CARDTYPE::MAGIC,
-                                      CARDTYPE::SCHEME};
     static constexpr int kFlag[5] = {ABILITY::LEAGUE_MAID, ABILITY::LEAGUE_MILITARY, ABILITY::LEAGUE_MERCHANT,
                                      ABILITY::LEAGUE_MAGIC, ABILITY::LEAGUE_SCHEME};
     static constexpr const char* kLabel[5] = {"侍女", "兵力", "商人", "魔法", "計略"};
-    int s[5] = {5, 5, 5, 5, 5};
-    auto add = [&](const Pile& pile, int amount) {
-        for (const CardPtr& card : pile)
-            for (int k = 0; k < 5; ++k)
-                if (card->Type & kClass[k]) {
-                    s[k] += amount;
-                    break;
-                }
-    };
-    add(c.me.Hand, 5);
-    add(c.me.Deck, 1);
-    const int k = CIntelligence::PickBest(s, 5);
+    const int k = c.ai.LeagueKind();
     if (k < 0) return;
     Raise(EVKIND::ABILITY_FLAGS, c.num, kFlag[k], -1);
     const std::string text = std::string("結盟の効果が発動しました:") + kLabel[k];
@@ -462,62 +371,30 @@ void League(Choice& c) {
 }
 
 void Tally(Choice& c) {
-    if (c.me.Hand.empty()) return Raise(EVKIND::DRAW, c.num, 2, -1);
-    std::vector<int> s;
-    for (const CardPtr& h : c.me.Hand) s.push_back(std::max(0, c.ai.PurgeValue(*h)));
-    // Only cards worth purging go (a score above 0): liked cards stay and the
-    // tally draws instead.
-    for (int& v : s)
-        if (v == 0) v = -1;
-    const int first = Pick(s);
-    int second = -1;
-    if (first >= 0) {
-        const int firstId = c.me.Hand[static_cast<std::size_t>(first)]->Id;
-        for (std::size_t i = 0; i < s.size(); ++i)
-            if (static_cast<int>(i) == first || c.me.Hand[i]->Id == firstId) s[i] = -10000;
-        second = Pick(s);
-    }
-    if (first < 0 || second < 0) return Raise(EVKIND::DRAW, c.num, 2, -1);
-    // The buying floor holds for the two together.
-    if (!c.ai.MayPurge({c.me.Hand[static_cast<std::size_t>(first)].get(), c.me.Hand[static_cast<std::size_t>(second)].get()}))
-        return Raise(EVKIND::DRAW, c.num, 2, -1);
-    Raise(EVKIND::PURGE, c.num, c.me.Hand[static_cast<std::size_t>(first)]->Serial, -1);
-    Raise(EVKIND::PURGE, c.num, c.me.Hand[static_cast<std::size_t>(second)]->Serial, -1);
+    const CIntelligence::TallyPurge t = c.ai.TallyPurges();
+    if (t.first < 0) return Raise(EVKIND::DRAW, c.num, 2, -1);
+    Raise(EVKIND::PURGE, c.num, c.me.Hand[static_cast<std::size_t>(t.first)]->Serial, -1);
+    Raise(EVKIND::PURGE, c.num, c.me.Hand[static_cast<std::size_t>(t.second)]->Serial, -1);
 }
 
 void Talisman(Choice& c) {
     if (c.me.Hand.empty()) return LogLine(kNoHand);
-    std::vector<unsigned char> marks(c.me.Hand.size(), 0);
-    for (std::size_t i = 0; i < c.me.Hand.size(); ++i) {
-        const int id = c.me.Hand[i]->Id;
-        if (id == CARDID::B08_CURSE || (!c.me.Princess && IsSuccessionKind(id))) marks[i] = 1;
-    }
-    c.MarkLinklessActions(marks);
-    const int n = static_cast<int>(std::count(marks.begin(), marks.end(), 1));
-    if (n == 0) return;
-    DiscardMarked(c.num, marks);
-    Raise(EVKIND::COIN, c.num, n, -1);
+    const std::vector<int> discarded = c.ai.TalismanDiscards();
+    if (discarded.empty()) return;
+    DiscardMarked(c.num, Marks(c.me.Hand, discarded));
+    Raise(EVKIND::COIN, c.num, Size(discarded), -1);
 }
 
 // The duchess: of each other player's Domain the kind of most points goes
 // (dukes, else councillors, else royal maids), where a person's dialog starts.
 void Duchess(Choice& c) {
-    static constexpr int kIds[3] = {CARDID::B07_DUKE, CARDID::B06_COUNCILOR, CARDID::B05_ROYALMAID};
     const int players = static_cast<int>(World().Players.size());
     for (int number = 1; number <= players; ++number) {
         if (number == c.num) continue;
         CGamePlayer* p = World().FindPlayerD("CIntelligence::EffectCard", __LINE__, number);
         if (!p || CCardEffect::HasLeft(*p) || !p->Princess) continue;
-        const CCard* target = nullptr;
         std::vector<int>& taken = c.ai.DuchessTargets;
-        for (int id : kIds) {
-            for (const CardPtr& d : p->Domain)
-                if (d->Id == id && std::find(taken.begin(), taken.end(), d->Serial) == taken.end()) {
-                    target = d.get();
-                    break;
-                }
-            if (target) break;
-        }
+        const CCard* target = CIntelligence::DuchessTarget(*p, taken);
         if (!target) continue;
         taken.push_back(target->Serial);
         Raise(EVKIND::DOMAIN_TO_DISCARD, number, target->Serial, -1);
@@ -548,9 +425,7 @@ void Scout(Choice& c) {
         Raise(EVKIND::REVEAL_DECK_TOP, p->PlayerNumber, 1, -1);
         CCardEffect::Flush();
         if (p->Deck.empty()) continue;
-        // Its own top card goes only when unwanted: the rule's test is for the others' cards.
-        const int like = c.Like(*p->Deck.back());
-        if (p == &c.me ? like < 0 : like >= 0) Raise(EVKIND::DECK_AT_TO_DISCARD, p->PlayerNumber, 1, -1);
+        if (c.ai.ScoutDiscards(*p, *p->Deck.back())) Raise(EVKIND::DECK_AT_TO_DISCARD, p->PlayerNumber, 1, -1);
     }
 }
 
@@ -577,12 +452,7 @@ void Charmer(Choice& c) {
     if (!Query(c, 0, CARDID::A05_CHARMER, answers)) return;
     int charmed[CARDID::MAX] = {};
     if (CCardEffect::e_RevealCharmed(&c.me, answers, charmed) != 0) return;
-    std::vector<int> s = c.SupplyLikes(11);
-    for (int slot = 0; slot <= 11; ++slot) {
-        const CCard* top = c.b.Supply[slot].Top();
-        if (!top || top->Id < 0 || top->Id >= CARDID::MAX || charmed[top->Id] == 0) s[static_cast<std::size_t>(slot)] = -1;
-    }
-    const int p = Pick(s);
+    const int p = c.ai.CharmerGain(charmed);
     if (p < 0) return LogLine(kNothingCharmed);
     Gain(c.num, p);
 }
@@ -606,25 +476,16 @@ void Guardsman(Choice& c) {
         CCardEffect::Flush();
         count = std::min(count, Size(p->Deck));
         if (count <= 0) continue;
-        // The victim draws the card left on top: the attacker leaves it the
-        // card it likes least (the first of equal ones), not the best.
-        int keep = 1;
-        for (int pos = 2; pos <= count; ++pos)
-            if (c.Like(*p->Deck[p->Deck.size() - static_cast<std::size_t>(pos)]) <
-                c.Like(*p->Deck[p->Deck.size() - static_cast<std::size_t>(keep)]))
-                keep = pos;
+        std::vector<const CCard*> revealed;
+        for (int pos = 1; pos <= count; ++pos) revealed.push_back(p->Deck[p->Deck.size() - static_cast<std::size_t>(pos)].get());
+        const int keep = c.ai.GuardsmanKeep(revealed) + 1;
         for (int pos = count; pos >= 1; --pos)
             if (pos != keep) Raise(EVKIND::DECK_AT_TO_DISCARD, n, pos, -1);
     }
 }
 
 void Curser(Choice& c, const CardPtr& card) {
-    std::vector<int> s;
-    for (const CardPtr& h : c.me.Hand) s.push_back(h->Cost() >= 2 ? 100 - c.Like(*h) : -1);
-    // The buying floor keeps a card the deck cannot do without.
-    for (std::size_t i = 0; i < s.size(); ++i)
-        if (s[i] >= 0 && !c.ai.MayPurge({c.me.Hand[i].get()})) s[i] = -1;
-    const int k = Pick(s);
+    const int k = c.ai.CurserPurge();
     if (k < 0) return LogLine(kNothingToPurge);
     // Used from the hand, the curser costs one more link, as for a human.
     if (std::find(c.me.Used.begin(), c.me.Used.end(), card) != c.me.Used.end()) Raise(EVKIND::LINK, c.num, -1, -1);
@@ -651,7 +512,7 @@ void Magika(Choice& c) {
         if (Size(c.me.Deck) == 1) return Raise(EVKIND::DRAW, c.num, 1, -1);
     }
     const std::size_t size = c.me.Deck.size();
-    if (c.Like(*c.me.Deck[size - 1]) > c.Like(*c.me.Deck[size - 2])) {
+    if (c.ai.MagikaDrawsTop(*c.me.Deck[size - 1], *c.me.Deck[size - 2])) {
         Raise(EVKIND::DRAW, c.num, 1, -1);
         Raise(EVKIND::DECK_AT_TO_DISCARD, c.num, 1, 1);
     } else {
@@ -706,3 +567,269 @@ int CIntelligence::EffectCard(const CardPtr& card) {
     }
     return 0;
 }
+
+// ---------------------------------------------------------------------------
+// One choice at a time
+
+int CIntelligence::TamsielMaids() const { return std::min(5, Size(Battle->Supply[SLOT::ROYALMAID].Cards)); }
+
+int CIntelligence::DonationPurge() {
+    const Choice c = Of(*this);
+    std::vector<int> s;
+    for (const CardPtr& h : c.me.Hand) s.push_back(c.PurgeScore(*h));
+    int best = 0;
+    const int k = Pick(s, &best);
+    return (k < 0 || best <= 0) ? -1 : k;
+}
+
+std::vector<int> CIntelligence::FountainDiscards() {
+    const Choice c = Of(*this);
+    std::vector<unsigned char> marks(c.me.Hand.size(), 0);
+    const bool princess = c.me.Princess != nullptr;
+    const bool villages = W(AIKEY::USE_DROPVILLAGETOFOUNTAIN) < Density();
+    for (std::size_t i = 0; i < c.me.Hand.size(); ++i) {
+        const int id = c.me.Hand[i]->Id;
+        if ((id == CARDID::B01_VILLAGE && villages) || (IsSuccessionKind(id) && !princess) || id == CARDID::B08_CURSE)
+            marks[i] = 1;
+    }
+    if (princess && Estimate() >= 20) {
+        for (std::size_t i = 0; i < c.me.Hand.size(); ++i)
+            if (c.me.Hand[i]->Is(CARDTYPE::ACTION)) marks[i] = 1;
+    } else {
+        c.MarkLinklessActions(marks);
+    }
+    return Positions(marks);
+}
+
+std::vector<int> CIntelligence::DraftCardPicks() {
+    const Choice c = Of(*this);
+    std::vector<int> s = c.DiscardLikes(CARDTYPE::TERRITORY);
+    // Only wanted cards are worth a coin each (100 is the line of the likes).
+    for (int& v : s)
+        if (v < 100) v = -1;
+    std::vector<int> taken;
+    for (int i = 0; i < c.b.Coins; ++i) {
+        const int k = Pick(s);
+        if (k < 0) break;
+        taken.push_back(c.me.Discard[static_cast<std::size_t>(k)]->Serial);
+        s[static_cast<std::size_t>(k)] = -1;
+    }
+    return taken;
+}
+
+int CIntelligence::TradingShipPick() const { return Battle->Links < 2 ? 0 : 1; }
+
+int CIntelligence::RamTarget(int keeping) { return keeping > 1 ? CpuRand(keeping - 1) : 0; }
+
+bool CIntelligence::TreasureGains(const CCard& top) const { return Worth(top) > 49; }
+
+int CIntelligence::ShinobiCopy() { return Pick(Of(*this).DiscardLikes(CARDTYPE::NO_SHINOBI_COPY)); }
+
+int CIntelligence::LibraryPick() {
+    std::vector<int> s;
+    for (const CardPtr& d : Owner->Discard) s.push_back((d->Is(CARDTYPE::SUCCESSION) && !Owner->Princess) ? 0 : Worth(*d));
+    return Pick(s);
+}
+
+std::vector<int> CIntelligence::AstroreaderKeeps(int n) {
+    std::vector<int> selection;
+    // The liked-very-much cards lead the selection.
+    for (int i = 0; i < n && i < Size(Owner->Deck); ++i) {
+        const CCard& card = *Owner->Deck[Owner->Deck.size() - 1 - static_cast<std::size_t>(i)];
+        const int like = Worth(card);
+        if (like <= 49) continue;
+        if (like >= 200) selection.insert(selection.begin(), card.Serial);
+        else selection.push_back(card.Serial);
+    }
+    return selection;
+}
+
+int CIntelligence::CityDevelopPick() const {
+    const int density = Density();
+    if (density < W(AIKEY::USE_CITYDEVELOP_CITY)) return 0;
+    if (density < W(AIKEY::USE_CITYDEVELOP_METRO) && Battle->Coins > 1) return 1;
+    return -1;
+}
+
+// The fairies weigh each counter kind in coins: a score counter or a royal
+// colony's counter is a point (3), a mine counter a card of cost 5 to come (3
+// with a mining town owned, else 1), a twins counter an extra turn (5 with
+// the twins backed, else nothing), a coin counter 1, a debt counter -2 (it
+// eats the coins of a later turn); the profile's counter likes break ties.
+// The conversion (two counters off, one on) is made when it gains more than
+// taking a coin counter, so a counter is never turned into less. The rule's
+// draw 0..3 and its random removals are left for this weighing: the two
+// counters removed are the ones worth least, counted as they stand after the
+// first removal, so no counter falls below zero; nothing is done when neither
+// choice gains anything.
+CIntelligence::FairyPlan CIntelligence::FairiesPlan() {
+    FairyPlan plan;
+    const CGamePlayer& me = *Owner;
+    int held[TOKEN::MAX];
+    for (int k = 0; k < TOKEN::MAX; ++k) held[k] = std::max(0, me.Counter[k]);
+    int colonyCounters = 0;
+    for (const CardPtr& d : me.Dependency)
+        if (d->Id == CARDID::S01_ROYALCOLONY && d->Counter > 0) {
+            colonyCounters += d->Counter;
+            if (!plan.colony) plan.colony = d.get();   // the first royal colony that carries a counter
+        }
+    held[TOKEN::ROYAL] = colonyCounters;
+    int total = 0;
+    for (int k = 0; k < TOKEN::MAX; ++k) total += held[k];
+    const bool miningTown = Owned[CARDID::C24_MININGTOWN] > 0;
+    const int value[TOKEN::MAX] = {3, miningTown ? 3 : 1, 1, -2, me.PrincessId() == CARDID::P06_NELLANDVANE ? 5 : 0, 3};
+    // Orders kinds by their value, then by their like.
+    auto better = [&](int a, int b) {
+        if (value[a] != value[b]) return value[a] > value[b];
+        return CounterLike(a) > CounterLike(b);
+    };
+    const int takeCoin = held[TOKEN::COIN] < 2 ? value[TOKEN::COIN] : 0;
+    int convert = 0;
+    if (total >= 2) {
+        int left[TOKEN::MAX];
+        std::copy(std::begin(held), std::end(held), std::begin(left));
+        for (int& r : plan.removed) {
+            for (int k = 0; k < TOKEN::MAX; ++k)
+                if (left[k] > 0 && (r < 0 || better(r, k))) r = k;
+            --left[r];
+            convert -= value[r];
+        }
+    }
+    // The kind added: a twins counter only with the twins, a royal one only
+    // onto a colony that keeps a counter, never a debt.
+    for (int k = 0; k < TOKEN::MAX; ++k) {
+        if (k == TOKEN::DEBT || (k == TOKEN::TWINS && me.PrincessId() != CARDID::P06_NELLANDVANE)) continue;
+        if (k == TOKEN::ROYAL && (!plan.colony || plan.removed[0] == TOKEN::ROYAL || plan.removed[1] == TOKEN::ROYAL))
+            continue;
+        if (plan.add < 0 || better(k, plan.add)) plan.add = k;
+    }
+    convert += value[plan.add];
+    plan.convert = total >= 2 && convert > takeCoin && convert > 0;
+    plan.coin = !plan.convert && takeCoin > 0;
+    return plan;
+}
+
+int CIntelligence::PigeonPick() {
+    const bool nonTerritory = std::any_of(Owner->Discard.begin(), Owner->Discard.end(),
+                                          [](const CardPtr& d) { return !d->Is(CARDTYPE::TERRITORY); });
+    if (Owner->CountActionsUsed() < 2 || !nonTerritory) return -1;
+    return Pick(Of(*this).DiscardLikes(CARDTYPE::TERRITORY));
+}
+
+int CIntelligence::TaxSlot() {
+    std::vector<int> s = Of(*this).SupplyLikes(11);
+    for (;;) {
+        const int p = Pick(s);
+        if (p < 0 || !Battle->Supply[p].Taxed) return p;
+        s[static_cast<std::size_t>(p)] = -10000;
+    }
+}
+
+int CIntelligence::TraderPick() {
+    if (Owner->Discard.empty()) return -1;
+    const int k = Pick(Of(*this).DiscardLikes(CARDTYPE::TERRITORY));
+    return k >= 0 ? k : CpuRand(Size(Owner->Discard) - 1);
+}
+
+int CIntelligence::MiningTownGain() {
+    std::vector<int> s = Of(*this).SupplyLikes(11);
+    for (int slot = 0; slot <= 11; ++slot) {
+        const CCard* top = Battle->Supply[slot].Top();
+        if (top && (top->Cost() > 5 || top->Is(CARDTYPE::SUCCESSION))) s[static_cast<std::size_t>(slot)] = -1;
+    }
+    return Pick(s);
+}
+
+int CIntelligence::LeagueKind() const {
+    static constexpr int kClass[5] = {CARDTYPE::MAID, CARDTYPE::MILITARY, CARDTYPE::MERCHANT, CARDTYPE::MAGIC,
+                                      CARDTYPE::SCHEME};
+    int s[5] = {5, 5, 5, 5, 5};
+    auto add = [&](const Pile& pile, int amount) {
+        for (const CardPtr& card : pile)
+            for (int k = 0; k < 5; ++k)
+                if (card->Type & kClass[k]) {
+                    s[k] += amount;
+                    break;
+                }
+    };
+    add(Owner->Hand, 5);
+    add(Owner->Deck, 1);
+    return PickBest(s, 5);
+}
+
+CIntelligence::TallyPurge CIntelligence::TallyPurges() {
+    TallyPurge none;
+    const Pile& hand = Owner->Hand;
+    std::vector<int> s;
+    for (const CardPtr& h : hand) s.push_back(std::max(0, PurgeValue(*h)));
+    // Only cards worth purging go (a score above 0): liked cards stay and the
+    // tally draws instead.
+    for (int& v : s)
+        if (v == 0) v = -1;
+    const int first = Pick(s);
+    if (first < 0) return none;
+    const int firstId = hand[static_cast<std::size_t>(first)]->Id;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (static_cast<int>(i) == first || hand[i]->Id == firstId) s[i] = -10000;
+    const int second = Pick(s);
+    if (second < 0) return none;
+    // The buying floor holds for the two together.
+    if (!MayPurge({hand[static_cast<std::size_t>(first)].get(), hand[static_cast<std::size_t>(second)].get()})) return none;
+    return TallyPurge{first, second};
+}
+
+std::vector<int> CIntelligence::TalismanDiscards() {
+    const Choice c = Of(*this);
+    std::vector<unsigned char> marks(c.me.Hand.size(), 0);
+    for (std::size_t i = 0; i < c.me.Hand.size(); ++i) {
+        const int id = c.me.Hand[i]->Id;
+        if (id == CARDID::B08_CURSE || (!c.me.Princess && IsSuccessionKind(id))) marks[i] = 1;
+    }
+    c.MarkLinklessActions(marks);
+    return Positions(marks);
+}
+
+// The duchess: of each other player's Domain the kind of most points goes
+// (dukes, else councillors, else royal maids).
+const CCard* CIntelligence::DuchessTarget(const CGamePlayer& victim, const std::vector<int>& taken) {
+    static constexpr int kIds[3] = {CARDID::B07_DUKE, CARDID::B06_COUNCILOR, CARDID::B05_ROYALMAID};
+    for (int id : kIds)
+        for (const CardPtr& d : victim.Domain)
+            if (d->Id == id && std::find(taken.begin(), taken.end(), d->Serial) == taken.end()) return d.get();
+    return nullptr;
+}
+
+bool CIntelligence::ScoutDiscards(const CGamePlayer& owner, const CCard& top) {
+    // Its own top card goes only when unwanted: the rule's test is for the others' cards.
+    const int like = Worth(top);
+    return &owner == Owner ? like < 0 : like >= 0;
+}
+
+int CIntelligence::CharmerGain(const int charmed[CARDID::MAX]) {
+    std::vector<int> s = Of(*this).SupplyLikes(11);
+    for (int slot = 0; slot <= 11; ++slot) {
+        const CCard* top = Battle->Supply[slot].Top();
+        if (!top || top->Id < 0 || top->Id >= CARDID::MAX || charmed[top->Id] == 0) s[static_cast<std::size_t>(slot)] = -1;
+    }
+    return Pick(s);
+}
+
+int CIntelligence::GuardsmanKeep(const std::vector<const CCard*>& cards) {
+    // The victim draws the card left on top: the attacker leaves it the card
+    // it likes least (the first of equal ones), not the best.
+    int keep = 0;
+    for (int i = 1; i < Size(cards); ++i)
+        if (Worth(*cards[static_cast<std::size_t>(i)]) < Worth(*cards[static_cast<std::size_t>(keep)])) keep = i;
+    return keep;
+}
+
+int CIntelligence::CurserPurge() {
+    std::vector<int> s;
+    for (const CardPtr& h : Owner->Hand) s.push_back(h->Cost() >= 2 ? 100 - Worth(*h) : -1);
+    // The buying floor keeps a card the deck cannot do without.
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] >= 0 && !MayPurge({Owner->Hand[i].get()})) s[i] = -1;
+    return Pick(s);
+}
+
+bool CIntelligence::MagikaDrawsTop(const CCard& top, const CCard& second) { return Worth(top) > Worth(second); }

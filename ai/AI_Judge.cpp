@@ -224,15 +224,9 @@ void CIntelligence::OdestinePicks(int picks[2]) const {
 CIntelligence::YarrowenChoice CIntelligence::ChooseYarrowen() const {
     YarrowenChoice choice;
     const CBattle& b = *Battle;
-    // The action card worth most in the Discard, if a link can still use it.
-    int take = -1, takeWorth = 0;
-    for (int i = 0; i < static_cast<int>(Owner->Discard.size()); ++i) {
-        const CCard& c = *Owner->Discard[static_cast<std::size_t>(i)];
-        if (!c.Is(CARDTYPE::ACTION) || !c.Data || b.Links < c.Data->LinkCost) continue;
-        const int w = Worth(c);
-        if (w > 0 && w >= takeWorth) take = i, takeWorth = w;
-    }
+    const int take = YarrowenTake();
     if (take < 0) return choice;
+    const int takeWorth = Worth(*Owner->Discard[static_cast<std::size_t>(take)]);
     // The hand card worth least that the rules let go (never a curse).
     int drop = -1, dropWorth = INT_MAX, actions = 0;
     for (int i = 0; i < static_cast<int>(Owner->Hand.size()); ++i) {
@@ -252,6 +246,28 @@ CIntelligence::YarrowenChoice CIntelligence::ChooseYarrowen() const {
     return choice;
 }
 
+int CIntelligence::YarrowenTake() const {
+    // The action card worth most in the Discard, if a link can still use it.
+    int take = -1, takeWorth = 0;
+    for (int i = 0; i < static_cast<int>(Owner->Discard.size()); ++i) {
+        const CCard& c = *Owner->Discard[static_cast<std::size_t>(i)];
+        if (!c.Is(CARDTYPE::ACTION) || !c.Data || Battle->Links < c.Data->LinkCost) continue;
+        const int w = Worth(c);
+        if (w > 0 && w >= takeWorth) take = i, takeWorth = w;
+    }
+    return take;
+}
+
+int CIntelligence::SorrelSlot(int cost) const {
+    int slot = -1, slotWorth = 0;
+    for (int s = 0; s <= SLOT::DUKE; ++s) {
+        const CCard* top = Battle->Supply[s].Top();
+        if (!top || top->Cost() != cost) continue;
+        if (slot < 0 || Worth(*top) >= slotWorth) slot = s, slotWorth = Worth(*top);
+    }
+    return slot;
+}
+
 CIntelligence::SorrelChoice CIntelligence::ChooseSorrel() const {
     SorrelChoice choice;
     const Pile& hand = Owner->Hand;
@@ -263,14 +279,9 @@ CIntelligence::SorrelChoice CIntelligence::ChooseSorrel() const {
         for (int j = i + 1; j < n; ++j) {
             const CCard& c = *hand[static_cast<std::size_t>(j)];
             if (c.Is(CARDTYPE::TERRITORY | CARDTYPE::CURSE) || c.Id == a.Id) continue;
-            const int target = a.Cost() + c.Cost() - 1;
-            int slot = -1, slotWorth = 0;
-            for (int s = 0; s <= SLOT::DUKE; ++s) {
-                const CCard* top = Battle->Supply[s].Top();
-                if (!top || top->Cost() != target) continue;
-                if (slot < 0 || Worth(*top) >= slotWorth) slot = s, slotWorth = Worth(*top);
-            }
+            const int slot = SorrelSlot(a.Cost() + c.Cost() - 1);
             if (slot < 0) continue;
+            const int slotWorth = Worth(*Battle->Supply[slot].Top());
             const int gain = slotWorth - Worth(a) - Worth(c);
             if (gain <= bestGain || !MayPurge({&a, &c})) continue;
             bestGain = gain;

@@ -311,6 +311,55 @@ public:
     // --- the choices of a used card (ai/AI_EffectCard.cpp) ---
     int EffectCard(const CardPtr& card);
 
+    // Its answer to one choice of a card's effect, as EffectCard makes it in
+    // the middle of the card: EffectCard raises what these decide, and a
+    // person whose choice ran past the host's time limit gets the same answer
+    // (rules/CardEf_Util.h TimeoutAnswerer). Hand and Discard choices answer
+    // positions in that pile, lists of cards serials, market choices supply
+    // slots; -1 (or nothing) is "none". Only the trader's fallback and the
+    // ram's pick draw, from the computer's own generator.
+    int DonationPurge();                          // the hand card given away
+    std::vector<int> FountainDiscards();          // the hand cards discarded
+    std::vector<int> DraftCardPicks();            // Discard cards onto the Deck, the first on top
+    int TradingShipPick() const;                  // 0 two coins, 1 two cards
+    static int RamTarget(int keeping);            // which of the `keeping` kept cards goes
+    bool TreasureGains(const CCard& top) const;   // true: gain it, false: exile it
+    int ShinobiCopy();                            // the Discard action copied
+    int LibraryPick();                            // the Discard card under the Deck
+    std::vector<int> AstroreaderKeeps(int n);     // of the Deck's top n, those put back, the first on top
+    int CityDevelopPick() const;                  // 0 the village, 1 the city
+    int PigeonPick();                             // the Discard card taken (none: draw)
+    int TaxSlot();                                // the supply pile taxed
+    int TraderPick();                             // the Discard card put onto the Deck
+    int MiningTownGain();                         // the supply pile gained (none: the counter stays)
+    int LeagueKind() const;                       // 0..4: maid, military, merchant, magic, scheme
+    struct TallyPurge {
+        int first = -1;
+        int second = -1;
+    };
+    TallyPurge TallyPurges();                     // the two hand cards purged (none: draw two)
+    std::vector<int> TalismanDiscards();          // the hand cards discarded
+    // The fairies: a coin counter, or `convert` the two counters `removed`
+    // into one of `add` (kinds of TOKEN; nothing when neither gains).
+    struct FairyPlan {
+        bool coin = false;
+        bool convert = false;
+        int removed[2] = {-1, -1};
+        int add = -1;
+        const CCard* colony = nullptr;            // the royal colony a royal counter goes onto
+    };
+    FairyPlan FairiesPlan();
+    // The duchess: the Domain card of `victim` sent away (not one of `taken`).
+    static const CCard* DuchessTarget(const CGamePlayer& victim, const std::vector<int>& taken);
+    bool ScoutDiscards(const CGamePlayer& owner, const CCard& top);   // the revealed top card goes
+    int CharmerGain(const int charmed[CARDID::MAX]);   // the supply pile gained
+    int GuardsmanKeep(const std::vector<const CCard*>& cards);   // the revealed card left on top (index)
+    int CurserPurge();                            // the hand card purged
+    bool MagikaDrawsTop(const CCard& top, const CCard& second);   // true: draw the top, discard the second
+    int TamsielMaids() const;                     // royal maids gained on backing
+    int YarrowenTake() const;                     // the Discard action card taken back (index)
+    int SorrelSlot(int cost) const;               // the supply pile of that cost taken
+
     // The index of the largest score among scores >= 0, the later index on
     // equal scores; -1 when every score is negative. *best (when given) is
     // the winning score, 0 when there is none.

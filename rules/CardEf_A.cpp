@@ -88,19 +88,6 @@ int AutoplayForcedPick(const CGamePlayer& p, int mode, const std::vector<std::ui
     return 0;
 }
 
-// The host's per-decision limit ended the person's open choice: the answer
-// is the computer player's, as for an autoplayed seat (the person keeps the
-// seat). The computer player of the seat is made when first needed.
-bool AnswerTimedOut(CGamePlayer& p) {
-    if (p.Autoplay || !TakeChoiceTimeout()) return false;
-    if (!p.Intelligence) {
-        World().MakeAutoplay(&p);
-        p.Autoplay = 0;
-    }
-    RulesUi().ShowNotice(kTimeOutNotice, CBattle::kNoticeFrames);
-    return true;
-}
-
 void AutoplayDefencePick(const DefenceSelectRequest& req, std::vector<int>& serials) {
     serials.clear();
     auto pick = [&](int id, bool all) {
@@ -311,7 +298,8 @@ int CCardEffect::Scout(const int answers[5]) {
         Raise(EVKIND::REVEAL_DECK_TOP, p->PlayerNumber, 1);
         Flush();
         if (p->Deck.empty()) continue;
-        const int i = ui.ScoutChoice(p->Name.c_str(), p == Battle()->LocalPlayer, *p->Deck.back());
+        int i = ui.ScoutChoice(p->Name.c_str(), p == Battle()->LocalPlayer, *p->Deck.back());
+        if (CIntelligence* cpu = TimeoutAnswerer(Player)) i = cpu->ScoutDiscards(*p, *p->Deck.back()) ? 0 : 1;
         if (i < 0) return -1;
         if (i == 0) Raise(EVKIND::DECK_AT_TO_DISCARD, p->PlayerNumber, 1, -1);
     }
@@ -397,7 +385,8 @@ int CCardEffect::CharmGain(const int charmed[CARDID::MAX]) {
         const CCard* top = b->Supply[s].Top();
         if (top && std::find(ids.begin(), ids.end(), top->Id) != ids.end()) req.Eligible[s] = 1;
     }
-    const int slot = RulesUi().PickMarket(req);
+    int slot = RulesUi().PickMarket(req);
+    if (CIntelligence* cpu = TimeoutAnswerer(Player)) slot = cpu->CharmerGain(charmed);
     if (slot < 0 || slot >= kPickSlots || !req.Eligible[slot]) {
         Message("何も獲得せず終了しました...");
         return 0;
@@ -430,6 +419,7 @@ int CCardEffect::Guardsman(const int answers[5]) {
         std::vector<const CCard*> cards;
         for (int i = 0; i < n; ++i) cards.push_back(p->Deck[p->Deck.size() - 1 - i].get());
         int keep = ui.GuardsmanChoice(p->Name.c_str(), cards);
+        if (CIntelligence* cpu = TimeoutAnswerer(Player)) keep = cpu->GuardsmanKeep(cards);
         if (keep < 0) return -1;
         if (keep >= n) keep = 0;
         for (int pos = n; pos >= 1; --pos)
@@ -454,9 +444,9 @@ int CCardEffect::Curser(const CardPtr&, bool fromEffect) {
     req.Hand = &p->Hand;
     req.Eligible = Eligible(p->Hand, dear);
     std::vector<int> pos;
-    if (RulesUi().SelectHand(req, pos) != 0 || pos.empty() || pos[0] >= static_cast<int>(p->Hand.size()) ||
-        !req.Eligible[pos[0]])
-        return 0;
+    int r = RulesUi().SelectHand(req, pos);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) r = HandAnswer(cpu->CurserPurge(), pos);
+    if (r != 0 || pos.empty() || pos[0] >= static_cast<int>(p->Hand.size()) || !req.Eligible[pos[0]]) return 0;
     Raise(EVKIND::PURGE, user, p->Hand[pos[0]]->Serial, -1);
     if (DefenceQuery(2, CARDID::A07_CURSER, answers) != 0) return 0;
     CurseUnderDecks(p, answers);
@@ -570,7 +560,10 @@ int CCardEffect::Magika() {
         Raise(EVKIND::DRAW, user, 1);
         return 0;
     }
-    const int i = RulesUi().MagikaChoice(*p->Deck.back(), *p->Deck[p->Deck.size() - 2]);
+    const CCard& top = *p->Deck.back();
+    const CCard& second = *p->Deck[p->Deck.size() - 2];
+    int i = RulesUi().MagikaChoice(top, second);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) i = cpu->MagikaDrawsTop(top, second) ? 0 : 1;
     if (i == 0) {
         Raise(EVKIND::DRAW, user, 1);
         Raise(EVKIND::DECK_AT_TO_DISCARD, user, 1, 1);
@@ -645,7 +638,9 @@ int CCardEffect::Defence(const CardPtr& card) {
             req.Hand = &p->Hand;
             req.Eligible.assign(p->Hand.size(), 1);
             std::vector<int> pos;
-            if (RulesUi().SelectHand(req, pos) < 0) break;
+            int r = RulesUi().SelectHand(req, pos);
+            if (CIntelligence* cpu = TimeoutAnswerer(p)) r = HandAnswer(cpu->TalismanDiscards(), pos);
+            if (r < 0) break;
             std::sort(pos.begin(), pos.end());
             pos.erase(std::unique(pos.begin(), pos.end()), pos.end());
             while (!pos.empty() && pos.back() >= static_cast<int>(p->Hand.size())) pos.pop_back();
@@ -757,7 +752,7 @@ int CCardEffect::e_ForcedChoice(const EvPack& request) {
     b->VictimTime = kVictimFrames;
     std::vector<int> pos;
     int r = p->Autoplay ? AutoplayForcedPick(*p, mode, eligible, pos) : RulesUi().SelectHand(req, pos);
-    if (AnswerTimedOut(*p)) r = AutoplayForcedPick(*p, mode, eligible, pos);
+    if (TimeoutAnswerer(p)) r = AutoplayForcedPick(*p, mode, eligible, pos);
     int chosen = first;   // the time ran out (or the loop stopped): the first fitting card
     if (r == 0 && !pos.empty() && pos[0] >= 0 && pos[0] < static_cast<int>(p->Hand.size()) && eligible[pos[0]])
         chosen = pos[0];
@@ -801,7 +796,7 @@ int CCardEffect::e_CurseReveal(const EvPack&) {
         b->VictimTime = kVictimFrames;
         // An autoplayed seat shows its first curse rather than take another.
         int i = p->Autoplay ? 0 : RulesUi().PickFromPile(req);
-        if (AnswerTimedOut(*p)) i = 0;
+        if (TimeoutAnswerer(p)) i = 0;
         if (i >= 0 && i < static_cast<int>(req.Cards.size())) answer = 0;
     }
     RaiseLong(EVKIND::CURSE_ANSWER, player, answer, -1, kHeldLifetime);
@@ -839,7 +834,7 @@ int CCardEffect::e_DefenceChoice(const EvPack& request) {
                 AutoplayDefencePick(req, selected);
             else
                 ui.SelectDefence(req, selected);
-            if (AnswerTimedOut(*p)) AutoplayDefencePick(req, selected);
+            if (TimeoutAnswerer(p)) AutoplayDefencePick(req, selected);
             ui.ShowCardInUse(0);
             // The value from every selected card.
             int walls = 0;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ai/Intelligence.h"
 #include "app/ErrorReport.h"
 #include "app/MessageQueue.h"
 #include "record/ActionLog.h"
@@ -23,6 +24,19 @@ namespace {
 bool Meets(const CCard& c, int include, int exclude) {
     if (include != 0 && !(c.Type & include)) return false;
     return (c.Type & exclude) == 0;
+}
+
+// The position of a card in a list of candidates, -1 when it is not one.
+int IndexOfSerial(const std::vector<const CCard*>& cards, int serial) {
+    for (std::size_t i = 0; i < cards.size(); ++i)
+        if (cards[i]->Serial == serial) return static_cast<int>(i);
+    return -1;
+}
+
+// The person who picks: this machine's.
+CGamePlayer* Picker() {
+    CBattle* b = Battle();
+    return b ? b->LocalPlayer : nullptr;
 }
 
 void SortCandidates(std::vector<const CCard*>& cards) {
@@ -80,7 +94,7 @@ std::vector<const CCard*> CCardEffect::PickCandidates(int mode, int playerNumber
 }
 
 int CCardEffect::z_PickFromPile(int mode, int playerNumber, const char* prompt, int include, int emptyFlag, int exclude,
-                                int ownView) {
+                                int ownView, const CpuPick& timeoutAnswer) {
     if (mode == PILE::DECK) {
         // The Deck is offered only by the multiple pick.
         WarnBox("不正なパイルの指定です");
@@ -94,13 +108,14 @@ int CCardEffect::z_PickFromPile(int mode, int playerNumber, const char* prompt, 
         req.ViewPlayer = playerNumber;
         req.ViewPile = mode;
     }
-    const int i = RulesUi().PickFromPile(req);
+    int i = RulesUi().PickFromPile(req);
+    if (CIntelligence* cpu = timeoutAnswer ? TimeoutAnswerer(Picker()) : nullptr) i = IndexOfSerial(req.Cards, timeoutAnswer(*cpu));
     if (i < 0 || i >= static_cast<int>(req.Cards.size())) return -1;
     return req.Cards[i]->Serial;
 }
 
 int CCardEffect::z_PickMultiple(int count, int playerNumber, std::vector<int>& result, const char* prompt, int include,
-                                int pileCode, int exclude, int mostChoices) {
+                                int pileCode, int exclude, int mostChoices, const CpuPicks& timeoutAnswer) {
     result.clear();
     MultiPickRequest req;
     req.Prompt = prompt ? prompt : "";
@@ -108,7 +123,13 @@ int CCardEffect::z_PickMultiple(int count, int playerNumber, std::vector<int>& r
     req.Most = mostChoices < 0 ? 255 : mostChoices;
     if (req.Most == 0) return 0;
     std::vector<int> indices;
-    if (RulesUi().PickMultiple(req, indices) < 0) return -1;
+    int r = RulesUi().PickMultiple(req, indices);
+    if (CIntelligence* cpu = timeoutAnswer ? TimeoutAnswerer(Picker()) : nullptr) {
+        indices.clear();
+        for (int serial : timeoutAnswer(*cpu)) indices.push_back(IndexOfSerial(req.Cards, serial));
+        r = 0;
+    }
+    if (r < 0) return -1;
     for (int i : indices) {
         if (i < 0 || i >= static_cast<int>(req.Cards.size())) continue;
         const int serial = req.Cards[i]->Serial;
@@ -119,7 +140,8 @@ int CCardEffect::z_PickMultiple(int count, int playerNumber, std::vector<int>& r
     return 0;
 }
 
-int CCardEffect::z_PickMarket(const char* prompt, int match, int miss, int highestCost, int cancel, int refuseTaxed) {
+int CCardEffect::z_PickMarket(const char* prompt, int match, int miss, int highestCost, int cancel, int refuseTaxed,
+                              const CpuPick& timeoutAnswer) {
     CBattle* b = Battle();
     if (!b) return -1;
     MarketPickRequest req;
@@ -135,7 +157,8 @@ int CCardEffect::z_PickMarket(const char* prompt, int match, int miss, int highe
         if (refuseTaxed && pile.Taxed) continue;
         req.Eligible[s] = 1;
     }
-    const int slot = RulesUi().PickMarket(req);
+    int slot = RulesUi().PickMarket(req);
+    if (CIntelligence* cpu = timeoutAnswer ? TimeoutAnswerer(Picker()) : nullptr) slot = timeoutAnswer(*cpu);
     if (slot < 0 || slot >= kPickSlots || !req.Eligible[slot]) return -1;
     return slot;
 }
@@ -177,6 +200,7 @@ int CCardEffect::PrincessTamsiel() {
     CBattle* b = Battle();
     if (!b || !Player) return 0;
     int count = RulesUi().LeadMaidChoice();
+    if (CIntelligence* cpu = TimeoutAnswerer(Player)) count = cpu->TamsielMaids();
     count = std::clamp(count, 0, 5);
     count = std::min<int>(count, static_cast<int>(b->Supply[SLOT::ROYALMAID].Cards.size()));
     for (int i = 0; i < count; ++i) Raise(EVKIND::BUY, Player->PlayerNumber, SLOT::ROYALMAID, 0);
@@ -197,7 +221,11 @@ int CCardEffect::PrincessOdestine() {
         twice[s] = b->Supply[s].Cards.size() >= 2 ? 1 : 0;
     }
     int slots[2] = {-1, -1};
-    const int n = RulesUi().PickMarketPair(req, twice, slots);
+    int n = RulesUi().PickMarketPair(req, twice, slots);
+    if (CIntelligence* cpu = TimeoutAnswerer(Player)) {
+        cpu->OdestinePicks(slots);
+        n = slots[0] < 0 ? 0 : slots[1] < 0 ? 1 : 2;
+    }
     for (int i = 0; i < n && i < 2; ++i) {
         const int s = slots[i];
         if (s < 0 || s >= kPickSlots || !req.Eligible[s]) continue;
@@ -227,7 +255,8 @@ int CCardEffect::PrincessYarrowen() {
     req.Eligible = Eligible(p->Hand, notCurse);
     req.Cancel = true;
     std::vector<int> pos;
-    const int r = RulesUi().SelectHand(req, pos);
+    int r = RulesUi().SelectHand(req, pos);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) r = HandAnswer(cpu->ChooseYarrowen().hand, pos);
     if (r != 0 || pos.empty() || pos[0] >= static_cast<int>(p->Hand.size()) || !req.Eligible[pos[0]]) {
         Message("効果を発動しませんでした...");
         return 0;
@@ -242,7 +271,8 @@ int CCardEffect::PrincessYarrowen() {
         return 0;
     }
     const int pick = z_PickFromPile(PILE::DISCARD, p->PlayerNumber, "拾う行動カードを選んでください...\n（Z/CLICK: 決定）",
-                                    CARDTYPE::ACTION, 0, 0, 0);
+                                    CARDTYPE::ACTION, 0, 0, 0,
+                                    [p](CIntelligence& cpu) { return SerialAt(p->Discard, cpu.YarrowenTake()); });
     if (pick >= 0) Raise(EVKIND::DISCARD_TO_HAND, p->PlayerNumber, pick);
     return 0;
 }
@@ -263,7 +293,11 @@ int CCardEffect::PrincessSorrel() {
     req.Eligible = Eligible(p->Hand, offered);
     req.Cancel = true;
     std::vector<int> pos;
-    const int r = RulesUi().SelectHand(req, pos);
+    int r = RulesUi().SelectHand(req, pos);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) {
+        const CIntelligence::SorrelChoice c = cpu->ChooseSorrel();
+        r = c.first < 0 ? HandAnswer(-1, pos) : HandAnswer({c.first, c.second}, pos);
+    }
     const int n = static_cast<int>(p->Hand.size());
     if (r != 0 || pos.size() < 2 || pos[0] == pos[1] || pos[0] < 0 || pos[1] < 0 || pos[0] >= n || pos[1] >= n ||
         !req.Eligible[pos[0]] || !req.Eligible[pos[1]]) {
@@ -294,7 +328,8 @@ int CCardEffect::PrincessSorrel() {
         RulesUi().ShowMessage(text);
         return 0;
     }
-    const int slot = RulesUi().PickMarket(market);
+    int slot = RulesUi().PickMarket(market);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) slot = cpu->SorrelSlot(target);
     if (slot < 0 || slot >= kPickSlots || !market.Eligible[slot]) return 0;
     Raise(EVKIND::GAIN_TO_HAND, p->PlayerNumber, slot, 0);
     return 0;

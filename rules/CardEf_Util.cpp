@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ai/Intelligence.h"
 #include "app/ErrorReport.h"
 #include "app/MessageQueue.h"
 #include "record/ActionLog.h"
@@ -148,6 +149,36 @@ CGamePlayer* SeatPlayer(int order) {
     if (!p && order >= 1 && order <= PlayerCount())
         ReportFatal("CCardEffect::SeatPlayer", __LINE__, "モプシーがプレイヤーを見失いました。:%d", order);
     return p;
+}
+
+CIntelligence* TimeoutAnswerer(CGamePlayer* person) {
+    if (!person || person->PlayedByAi() || !TakeChoiceTimeout()) return nullptr;
+    if (!person->Intelligence) {
+        World().MakeAutoplay(person);
+        person->Autoplay = 0;
+    }
+    CIntelligence* cpu = person->Intelligence.get();
+    if (!cpu) return nullptr;
+    cpu->Battle = Battle();
+    cpu->AnalyzeTurn();
+    RulesUi().ShowNotice(kTimeOutNotice, CBattle::kNoticeFrames);
+    return cpu;
+}
+
+int HandAnswer(int position, std::vector<int>& pos) {
+    pos.clear();
+    if (position < 0) return -1;
+    pos.push_back(position);
+    return 0;
+}
+
+int HandAnswer(const std::vector<int>& positions, std::vector<int>& pos) {
+    pos = positions;
+    return 0;
+}
+
+int SerialAt(const Pile& pile, int position) {
+    return (position >= 0 && position < static_cast<int>(pile.size())) ? pile[static_cast<std::size_t>(position)]->Serial : -1;
 }
 
 }  // namespace cardfx

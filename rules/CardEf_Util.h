@@ -11,6 +11,7 @@
 
 class CBattle;
 class CGamePlayer;
+class CIntelligence;
 
 namespace cardfx {
 
@@ -52,5 +53,19 @@ bool TwoNames(const Pile& pile, bool (*test)(const CCard&));
 // number of players is reported "モプシーがプレイヤーを見失いました。:%d".
 CGamePlayer* SeatPlayer(int order);
 int PlayerCount();
+
+// The host's per-decision limit ended the person's choice that just closed
+// (its dialog answered none): the seat's computer player, which answers that
+// one choice in the person's place as it would decide it for its own seat
+// (made when first needed; the person keeps the seat), with the time-out
+// notice shown. Null otherwise: the person's answer stands. Asked right after
+// each choice of a person, once (the time-out is taken).
+CIntelligence* TimeoutAnswerer(CGamePlayer* person);
+// A hand choice answered by the computer player: `pos` becomes the positions
+// (one; none for -1). 0, or -1 for none (a cancel).
+int HandAnswer(int position, std::vector<int>& pos);
+int HandAnswer(const std::vector<int>& positions, std::vector<int>& pos);
+// The serial of the card at a position of the pile, -1 for none.
+int SerialAt(const Pile& pile, int position);
 
 }  // namespace cardfx

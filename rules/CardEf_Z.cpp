@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ai/Intelligence.h"
 #include "app/ErrorReport.h"
 #include "app/MessageQueue.h"
 #include "record/ActionLog.h"
@@ -136,7 +137,9 @@ int CCardEffect::Donation() {
     req.Eligible.assign(p->Hand.size(), 1);
     req.Cancel = true;
     std::vector<int> pos;
-    if (RulesUi().SelectHand(req, pos) != 0 || pos.empty() || pos[0] >= static_cast<int>(p->Hand.size())) {
+    int r = RulesUi().SelectHand(req, pos);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) r = HandAnswer(cpu->DonationPurge(), pos);
+    if (r != 0 || pos.empty() || pos[0] >= static_cast<int>(p->Hand.size())) {
         MessageAll("%sは寄付金を払いませんでした...", p->Name.c_str());
         return 0;
     }
@@ -164,7 +167,9 @@ int CCardEffect::Fountain() {
     req.Hand = &p->Hand;
     req.Eligible.assign(p->Hand.size(), 1);
     std::vector<int> pos;
-    if (RulesUi().SelectHand(req, pos) < 0) return 0;
+    int r = RulesUi().SelectHand(req, pos);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) r = HandAnswer(cpu->FountainDiscards(), pos);
+    if (r < 0) return 0;
     std::sort(pos.begin(), pos.end());
     pos.erase(std::unique(pos.begin(), pos.end()), pos.end());
     while (!pos.empty() && pos.back() >= static_cast<int>(p->Hand.size())) pos.pop_back();
@@ -186,7 +191,9 @@ int CCardEffect::DraftCard() {
     std::snprintf(prompt, sizeof prompt, "領地以外のカードを選んで下さい...（最大%d枚）\n（Z/CLICK: 決定、X/右CLICK: リセット）",
                   coins);
     std::vector<int> picked;
-    if (z_PickMultiple(0, p->PlayerNumber, picked, prompt, 0, PILE::DISCARD, CARDTYPE::TERRITORY, coins) < 0) return 0;
+    if (z_PickMultiple(0, p->PlayerNumber, picked, prompt, 0, PILE::DISCARD, CARDTYPE::TERRITORY, coins,
+                       [](CIntelligence& cpu) { return cpu.DraftCardPicks(); }) < 0)
+        return 0;
     if (picked.empty()) return 0;
     CBattle::RaiseRecord(EVKIND::CARDS_TO_DECK_TOP, ToDeckTopRecord(p->PlayerNumber, PILE::DISCARD, true, picked),
                          RelayCodeOf(EVKIND::CARDS_TO_DECK_TOP));
@@ -195,7 +202,8 @@ int CCardEffect::DraftCard() {
 }
 
 int CCardEffect::TradingShip() {
-    const int i = RulesUi().TradingShipChoice();
+    int i = RulesUi().TradingShipChoice();
+    if (CIntelligence* cpu = TimeoutAnswerer(Player)) i = cpu->TradingShipPick();
     if (i == 0) Raise(EVKIND::COIN, Player->PlayerNumber, 2);
     else if (i == 1) Raise(EVKIND::DRAW, Player->PlayerNumber, 2);
     return 0;
@@ -221,7 +229,12 @@ int CCardEffect::Ram() {
     }
     if (!any) return 0;
     int chosen[3] = {0, 0, 0};
-    if (RulesUi().RamChoice(cols, chosen) < 0) return 0;
+    int r = RulesUi().RamChoice(cols, chosen);
+    if (TimeoutAnswerer(Player)) {
+        for (int i = 0; i < 3; ++i) chosen[i] = CIntelligence::RamTarget(static_cast<int>(cols[i].Positions.size()));
+        r = 0;
+    }
+    if (r < 0) return 0;
     for (int i = 0; i < 3; ++i) {
         const int n = static_cast<int>(cols[i].Positions.size());
         if (n == 0) continue;
@@ -237,7 +250,8 @@ int CCardEffect::Treasure() {
         Message("サプライが空でした...");
         return 0;
     }
-    const int i = RulesUi().TreasureChoice(*b->MarketDeck.back());
+    int i = RulesUi().TreasureChoice(*b->MarketDeck.back());
+    if (CIntelligence* cpu = TimeoutAnswerer(Player)) i = cpu->TreasureGains(*b->MarketDeck.back()) ? 0 : 1;
     if (i == 0) Raise(EVKIND::GAIN_MARKET_TOP, Player->PlayerNumber);
     else if (i == 1) Raise(EVKIND::MARKET_TOP_TO_EXILE, Player->PlayerNumber);
     return 0;
@@ -251,7 +265,8 @@ int CCardEffect::Shinobi(const CardPtr& card) {
         return 0;
     }
     const int serial = z_PickFromPile(PILE::DISCARD, p->PlayerNumber, "コピーする行動カードを選んで下さい...\n（Z/CLICK: 決定）",
-                                      CARDTYPE::ACTION, 0, CARDTYPE::NO_SHINOBI_COPY, 1);
+                                      CARDTYPE::ACTION, 0, CARDTYPE::NO_SHINOBI_COPY, 1,
+                                      [p](CIntelligence& cpu) { return SerialAt(p->Discard, cpu.ShinobiCopy()); });
     if (serial < 0) return 0;
     const CardPtr picked = p->CardInPile(serial, PILE::DISCARD);
     if (!picked) return 0;
@@ -265,11 +280,14 @@ int CCardEffect::Shinobi(const CardPtr& card) {
 int CCardEffect::Library() {
     CGamePlayer* p = Player;
     const int user = p->PlayerNumber;
+    auto libraryPick = [p](CIntelligence& cpu) { return SerialAt(p->Discard, cpu.LibraryPick()); };
     const int first = z_PickFromPile(PILE::DISCARD, user,
                                      "山札の下から二番目に置くカードを選んで下さい...\n（Z/CLICK: 決定、X/右CLICK: キャンセルしカードを一枚引く）",
-                                     0, 1, CARDTYPE::SUCCESSION, 1);
+                                     0, 1, CARDTYPE::SUCCESSION, 1, libraryPick);
     if (first == -2) {
-        if (RulesUi().AskYesNo("捨て山がありません。\nカードを一枚引きますか？\n\n")) Raise(EVKIND::DRAW, user, 1);
+        bool draw = RulesUi().AskYesNo("捨て山がありません。\nカードを一枚引きますか？\n\n");
+        if (CIntelligence* cpu = TimeoutAnswerer(p)) draw = cpu->LibraryPick() < 0;   // it draws when it takes nothing
+        if (draw) Raise(EVKIND::DRAW, user, 1);
         return 0;
     }
     if (first < 0) {
@@ -284,7 +302,7 @@ int CCardEffect::Library() {
     }
     const int second = z_PickFromPile(PILE::DISCARD, user,
                                       "山札の一番下に置くカードを選んで下さい...\n（Z/CLICK: 決定、X/右CLICK: 選ばない）", 0, 1,
-                                      CARDTYPE::SUCCESSION, 1);
+                                      CARDTYPE::SUCCESSION, 1, libraryPick);
     if (second >= 0) Raise(EVKIND::DISCARD_TO_DECK_BOTTOM, user, second, PILE::DECK);
     return 0;
 }
@@ -306,7 +324,7 @@ int CCardEffect::Astroreader() {
     if (n > 0 &&
         z_PickMultiple(n, user, picked,
                        "山札に残すカードを選んで下さい（先に選んだ方が上になります）...\n（Z/CLICK: 決定、X/右CLICK: リセット）", 0,
-                       PILE::DECK, 0, -1) < 0)
+                       PILE::DECK, 0, -1, [n](CIntelligence& cpu) { return cpu.AstroreaderKeeps(n); }) < 0)
         return 0;
     if (n > 0) {
         // The top n cards go to the Discard, and the picked ones from there
@@ -331,7 +349,8 @@ int CCardEffect::CityDevelop() {
     const CCard* city = FirstOf(p->Hand, CARDID::B02_CITY);
     const bool offer0 = village && b->Coins >= 1;
     const bool offer1 = city && b->Coins >= 2;
-    const int i = RulesUi().CityDevelopChoice(offer0, offer1);
+    int i = RulesUi().CityDevelopChoice(offer0, offer1);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) i = cpu->CityDevelopPick();
     if ((i != 0 || !offer0) && (i != 1 || !offer1)) {
         MessageAll("%sは都市開発をしませんでした...", p->Name.c_str());
         return 0;
@@ -371,8 +390,9 @@ int CCardEffect::Venturer() {
     req.Eligible = Eligible(p->Hand, notCurse);
     req.Cancel = true;
     std::vector<int> pos;
-    if (RulesUi().SelectHand(req, pos) != 0 || pos.empty() || pos[0] >= static_cast<int>(p->Hand.size()) ||
-        !req.Eligible[pos[0]]) {
+    int r = RulesUi().SelectHand(req, pos);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) r = HandAnswer(cpu->VenturerPurge(), pos);
+    if (r != 0 || pos.empty() || pos[0] >= static_cast<int>(p->Hand.size()) || !req.Eligible[pos[0]]) {
         MessageAll("%sは冒険をしませんでした...", p->Name.c_str());
         return 0;
     }
@@ -385,7 +405,7 @@ int CCardEffect::Venturer() {
     }
     char prompt[160];
     std::snprintf(prompt, sizeof prompt, "獲得するコスト[%d]以下の%sカードを選んでください...", limit, limit > 9 ? "\n" : "");
-    const int slot = z_PickMarket(prompt, 0, 0, limit, 0, 0);
+    const int slot = z_PickMarket(prompt, 0, 0, limit, 0, 0, [&card](CIntelligence& cpu) { return cpu.VenturerGain(card); });
     if (slot < 0) return 0;
     Raise(EVKIND::BUY, p->PlayerNumber, slot, 0);
     Raise(EVKIND::COIN, p->PlayerNumber, -1);
@@ -401,7 +421,16 @@ int CCardEffect::Fairies() {
         return t;
     };
     const int held = total();
-    const int i = RulesUi().FairyChoice(held >= 2);
+    // The computer player's plan, made at the first choice it answers; the
+    // removals it plans follow the one already made.
+    CIntelligence::FairyPlan plan;
+    int planAt = -1;   // the removal it was made at (2: the increase)
+    auto cpuPlan = [&](CIntelligence& cpu, int at) -> const CIntelligence::FairyPlan& {
+        if (planAt < 0) plan = cpu.FairiesPlan(), planAt = at;
+        return plan;
+    };
+    int i = RulesUi().FairyChoice(held >= 2);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) i = cpuPlan(*cpu, 0).convert ? 1 : 0;
     if (i == 0) {
         if (p->Counter[TOKEN::COIN] < 2) Raise(EVKIND::COUNTER, user, TOKEN::COIN, 1);
         else Message("コインカウンターが既に2個あります...");
@@ -415,7 +444,8 @@ int CCardEffect::Fairies() {
     for (int run = 0; run < 2; ++run) {
         int counts[TOKEN::MAX];
         for (int k = 0; k < TOKEN::MAX; ++k) counts[k] = p->Counter[k];
-        const int kind = RulesUi().FairyCounterPick("取り除くカウンターを2つ選んでください...\n\n\n", counts);
+        int kind = RulesUi().FairyCounterPick("取り除くカウンターを2つ選んでください...\n\n\n", counts);
+        if (CIntelligence* cpu = TimeoutAnswerer(p)) kind = cpuPlan(*cpu, run).removed[run - planAt];
         if (kind < 0 || kind >= TOKEN::MAX || counts[kind] < 1) return 0;
         if (kind == TOKEN::ROYAL) Raise(EVKIND::COUNTER, user, -1, COLONYMODE::COUNTER);
         else Raise(EVKIND::COUNTER, user, kind, -1);
@@ -427,7 +457,8 @@ int CCardEffect::Fairies() {
     }
     int counts[TOKEN::MAX];
     for (int k = 0; k < TOKEN::MAX; ++k) counts[k] = p->Counter[k];
-    const int kind = RulesUi().FairyCounterPick("増やすカウンターを選んでください...\n\n\n", counts);
+    int kind = RulesUi().FairyCounterPick("増やすカウンターを選んでください...\n\n\n", counts);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) kind = cpuPlan(*cpu, 2).add;
     if (kind < 0 || kind >= TOKEN::MAX) return 0;
     if (kind == TOKEN::ROYAL) {
         for (const auto& c : p->Dependency)
@@ -445,7 +476,8 @@ int CCardEffect::Pigeon() {
     CGamePlayer* p = Player;
     const int actions = p->CountActionsUsed();
     const bool pickable = CountIf(p->Discard, NotTerritory) > 0;
-    const int i = RulesUi().PigeonChoice(actions >= 2 && pickable);
+    int i = RulesUi().PigeonChoice(actions >= 2 && pickable);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) i = cpu->PigeonPick() >= 0 ? 1 : 0;
     if (i == 0) {
         Raise(EVKIND::DRAW, p->PlayerNumber, 1);
         return 0;
@@ -460,7 +492,8 @@ int CCardEffect::Pigeon() {
         return 0;
     }
     const int serial = z_PickFromPile(PILE::DISCARD, p->PlayerNumber, "拾うカードを選んでください...\n（Z/CLICK: 決定）", 0, 0,
-                                      CARDTYPE::TERRITORY, 0);
+                                      CARDTYPE::TERRITORY, 0,
+                                      [p](CIntelligence& cpu) { return SerialAt(p->Discard, cpu.PigeonPick()); });
     if (serial >= 0) Raise(EVKIND::DISCARD_TO_HAND, p->PlayerNumber, serial);
     return 0;
 }
@@ -477,7 +510,8 @@ int CCardEffect::Taxation() {
         Message("課税できるマーケットがありませんでした...");
         return 0;
     }
-    const int slot = z_PickMarket("課税するマーケットを選択してください...", 0, 0, 0, 1, 1);
+    const int slot =
+        z_PickMarket("課税するマーケットを選択してください...", 0, 0, 0, 1, 1, [](CIntelligence& cpu) { return cpu.TaxSlot(); });
     if (slot >= 0) Raise(EVKIND::TAX, Player->PlayerNumber, slot, -1);
     return 0;
 }
@@ -502,7 +536,8 @@ int CCardEffect::Trader() {
     LocalNotice(user, "カードが捨て札になりました", images, n);
     Flush();
     const int serial =
-        z_PickFromPile(PILE::DISCARD, user, "山札の一番上に置くカードを選んで下さい...\n（Z/CLICK: 決定）", 0, 0, 0, 0);
+        z_PickFromPile(PILE::DISCARD, user, "山札の一番上に置くカードを選んで下さい...\n（Z/CLICK: 決定）", 0, 0, 0, 0,
+                       [p](CIntelligence& cpu) { return SerialAt(p->Discard, cpu.TraderPick()); });
     if (serial >= 0) Raise(EVKIND::CARD_TO_DECK_TOP, user, serial, PILE::DISCARD);
     return 0;
 }
@@ -510,19 +545,23 @@ int CCardEffect::Trader() {
 int CCardEffect::MiningTown() {
     CGamePlayer* p = Player;
     if (p->Counter[TOKEN::MINE] < 1) return 0;
-    if (!RulesUi().AskYesNo("トークンを取り除き効果を発動しますか？\n")) return 0;
+    bool use = RulesUi().AskYesNo("トークンを取り除き効果を発動しますか？\n");
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) use = cpu->MiningTownGain() >= 0;
+    if (!use) return 0;
     Raise(EVKIND::COUNTER, p->PlayerNumber, TOKEN::MINE, -1);
     if (!AnyMarketSlot(*Battle(), [](const CCard& c) { return !c.Is(CARDTYPE::SUCCESSION) && c.Cost() <= 5; })) {
         Message("獲得できるマーケットがありませんでした...");
         return 0;
     }
-    const int slot = z_PickMarket("獲得するコスト[5]以下のカードを選んでください...", 0, CARDTYPE::SUCCESSION, 5, 0, 0);
+    const int slot = z_PickMarket("獲得するコスト[5]以下のカードを選んでください...", 0, CARDTYPE::SUCCESSION, 5, 0, 0,
+                                  [](CIntelligence& cpu) { return cpu.MiningTownGain(); });
     if (slot >= 0) Raise(EVKIND::BUY, p->PlayerNumber, slot, 0);
     return 0;
 }
 
 int CCardEffect::League() {
-    const int i = RulesUi().LeagueChoice();
+    int i = RulesUi().LeagueChoice();
+    if (CIntelligence* cpu = TimeoutAnswerer(Player)) i = cpu->LeagueKind();
     if (i == -1) return 0;   // the loop was stopped
     const char* label = "";
     if (i < 0 || i > 4) {
@@ -538,7 +577,8 @@ int CCardEffect::League() {
 
 int CCardEffect::Tally() {
     CGamePlayer* p = Player;
-    const int i = RulesUi().TallyChoice();
+    int i = RulesUi().TallyChoice();
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) i = cpu->TallyPurges().first >= 0 ? 1 : 0;
     if (i == 0) {
         Raise(EVKIND::DRAW, p->PlayerNumber, 2);
         return 0;
@@ -554,7 +594,12 @@ int CCardEffect::Tally() {
     req.Hand = &p->Hand;
     req.Eligible.assign(p->Hand.size(), 1);
     std::vector<int> pos;
-    if (RulesUi().SelectHand(req, pos) < 0) return 0;
+    int r = RulesUi().SelectHand(req, pos);
+    if (CIntelligence* cpu = TimeoutAnswerer(p)) {
+        const CIntelligence::TallyPurge t = cpu->TallyPurges();
+        r = t.first < 0 ? HandAnswer(-1, pos) : HandAnswer({t.first, t.second}, pos);
+    }
+    if (r < 0) return 0;
     const int n = static_cast<int>(p->Hand.size());
     if (pos.size() < 2) {
         ReportFatal("CCardEffect::Common", __LINE__, "モプシーが割符の発行を見過ごしました。");
@@ -679,4 +724,9 @@ int CCardEffect::RoyalColony(int serial) {
     return 0;
 }
 
-bool CCardEffect::AskBrokerDestination(int) { return RulesUi().BrokerChoice() == 0; }
+bool CCardEffect::AskBrokerDestination(int) {
+    int i = RulesUi().BrokerChoice();
+    // A computer player's purchases go to the Discard.
+    if (TimeoutAnswerer(Player)) i = 1;
+    return i == 0;
+}

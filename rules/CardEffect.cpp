@@ -16,6 +16,7 @@
 #include "record/ActionLog.h"
 #include "record/GameRecord.h"
 #include "rules/Battle.h"
+#include "rules/CardEf_Util.h"
 #include "rules/EventCheck.h"
 #include "rules/EffectAppliers.h"
 #include "rules/EventKinds.h"
@@ -233,7 +234,12 @@ int CGamePlayer::UseCard(bool fromEffect, const CardPtr& card) {
     CCardEffect effect(this);
     // 5. The purge alternative.
     if (!fromEffect && card->Is(CARDTYPE::PURGE_ALT) && !IsCPU) {
-        const bool purge = b->Links <= 0 || ui.AskPurge(*card);
+        bool purge = true;
+        if (b->Links > 0) {
+            purge = ui.AskPurge(*card);
+            // A computer player always uses a card's own effect.
+            if (cardfx::TimeoutAnswerer(this)) purge = false;
+        }
         if (purge) {
             const int result = effect.PurgeEffect(card);
             ui.ShowCardInUse(0);
@@ -281,7 +287,11 @@ int CCardEffect::Succession(const CardPtr& card) {
             for (int k = 0; k < 3; ++k)
                 if (c->Id == kIds[k]) ++counts[k];
         if (counts[0] + counts[1] + counts[2] == 0) continue;
-        const int k = RulesUi().DuchessChoice(p->Name.c_str(), counts);
+        int k = RulesUi().DuchessChoice(p->Name.c_str(), counts);
+        if (cardfx::TimeoutAnswerer(Player)) {
+            const CCard* target = CIntelligence::DuchessTarget(*p, {});
+            k = target ? static_cast<int>(std::find(kIds, kIds + 3, target->Id) - kIds) : 3;
+        }
         if (k < 0) return 0;   // the loop was stopped
         if (k > 2 || counts[k] == 0) continue;
         for (const auto& c : p->Domain) {

@@ -4,6 +4,7 @@
 // controls the acting player and expresses every change as an effect event;
 // the applying half (Update) takes effect events from the front of the main
 // queue on every machine alike and moves the cards.
+#include <functional>
 #include <vector>
 
 #include "app/EvPack.h"
@@ -11,6 +12,7 @@
 
 class CGamePlayer;
 class CBattle;
+class CIntelligence;
 
 // Bits of a defence value: the answer of one player to a defence query.
 namespace DEFENCE {
@@ -88,6 +90,12 @@ public:
     static const char* CounterName(int kind);
 
     // ---- Picking (rules/CardEf_P.cpp) ----
+    // Each pick may name the computer player's answer, taken when the host's
+    // time limit ends the person's pick (rules/CardEf_Util.h TimeoutAnswerer):
+    // a serial, serials or a supply slot. An answer that is not among the
+    // candidates is none (a cancel); without one the pick ends as cancelled.
+    using CpuPick = std::function<int(CIntelligence&)>;
+    using CpuPicks = std::function<std::vector<int>(CIntelligence&)>;
     // Pile-pick modes beyond the pile codes: the kept cards of every player in
     // the game, and what the buyout may buy from one owner.
     static constexpr int kPickKept = 7;
@@ -95,15 +103,16 @@ public:
     // One card of a pile of `playerNumber`: the serial, -1 cancelled, -2 no
     // candidate (with `emptyFlag`, and always in modes 7 and 10).
     static int z_PickFromPile(int mode, int playerNumber, const char* prompt, int include, int emptyFlag, int exclude,
-                              int ownView);
+                              int ownView, const CpuPick& timeoutAnswer = nullptr);
     // Several cards from the top `count` cards of a pile (0 = all): serials in
     // the order picked. mostChoices < 0 means 255.
     static int z_PickMultiple(int count, int playerNumber, std::vector<int>& result, const char* prompt, int include,
-                              int pileCode, int exclude, int mostChoices);
+                              int pileCode, int exclude, int mostChoices, const CpuPicks& timeoutAnswer = nullptr);
     // A supply slot whose top card matches: class `match` (0 = any), misses
     // class `miss` (0 = none), costs at most `highestCost` (0 = any); taxed
     // slots refused when asked. -1 cancelled (only with `cancel`).
-    static int z_PickMarket(const char* prompt, int match, int miss, int highestCost, int cancel, int refuseTaxed);
+    static int z_PickMarket(const char* prompt, int match, int miss, int highestCost, int cancel, int refuseTaxed,
+                            const CpuPick& timeoutAnswer = nullptr);
     // The candidates of a pile pick / multiple pick, sorted by sort key.
     static std::vector<const CCard*> PickCandidates(int mode, int playerNumber, int include, int exclude, int count);
 

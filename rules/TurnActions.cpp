@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "ai/Intelligence.h"
 #include "app/Config.h"
 #include "app/MessageQueue.h"
 #include "record/ActionLog.h"
 #include "rules/Battle.h"
+#include "rules/CardEf_Util.h"
 #include "rules/CardEffect.h"
 #include "rules/EventKinds.h"
 #include "rules/GamePlayer.h"
@@ -170,7 +172,8 @@ int CTurnActions::RaiseBuy(int slot, int price) {
 
 int CTurnActions::OpenPrincessMarket() {
     if (!b_.LocalTurn || !b_.CurrentPlayer || b_.Phase > PHASE::BUY) return -1;
-    const int slot = RulesUi().PrincessSelect();
+    int slot = RulesUi().PrincessSelect();
+    if (CIntelligence* cpu = cardfx::TimeoutAnswerer(b_.CurrentPlayer)) slot = cpu->ChoosePrincessPile();
     if (slot < SLOT::PRINCESS_FIRST || slot >= SLOT::COUNT) return -1;
     if (b_.Phase == PHASE::MAIN && b_.Coins > 5) EndPhase();
     return BuyFromSlot(slot);
