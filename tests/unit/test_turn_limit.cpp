@@ -2,7 +2,10 @@
 // the main or the buy phase has the computer player finish that phase, and
 // plays the next one again. Whole games through the rules with the real card
 // master and profiles; the person (seat 1) never acts.
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -85,7 +88,9 @@ TEST_F(TurnLimit, RunsOutInEachPhaseAndTheNextPhaseIsThePersonsAgain) {
             personFrames = 0;
         }
         // The computer player lets go before the person's next decision goes on.
-        if (++personFrames == 2) EXPECT_FALSE(person->Autoplay) << "turn " << b.TurnCounter << " phase " << b.Phase;
+        if (++personFrames == 2) {
+            EXPECT_FALSE(person->Autoplay) << "turn " << b.TurnCounter << " phase " << b.Phase;
+        }
     }
     EXPECT_EQ(b.State, 2) << "the game ended within " << frames << " frames";
     EXPECT_FALSE(person->IsCPU) << "the person kept the seat";
@@ -183,4 +188,139 @@ TEST_F(TurnLimit, AnOpenChoiceEndsAtTheLimitWithTheComputersAnswer) {
         EXPECT_FALSE(me->Autoplay) << "the person keeps the seat";
         EXPECT_FALSE(TakeChoiceTimeout()) << "the timeout was taken once";
     }
+}
+
+// ---------------------------------------------------------------------------
+// The person's own card: a choice of its effect that runs out is answered by
+// the seat's computer player, and the effect goes on with that answer.
+
+#include "test_cardfx_fixture.h"
+
+namespace {
+
+// A screen whose dialogs stay open until the limit ends them, unanswered; it
+// keeps the order of the dialogs opened and counts the time-out notices.
+struct TimingOutUi : CHeadlessRulesUi {
+    std::vector<std::string> opened;
+    int timeOutNotices = 0;
+    void Wait(const char* name) {
+        opened.push_back(name);
+        ChoiceClock clock;
+        for (int frames = 0; !clock.TimeUp() && frames < 20000;) ++frames;
+    }
+    bool AskYesNo(const char*) override { return Wait("yes/no"), false; }
+    int SelectHand(const HandSelectRequest&, std::vector<int>& positions) override {
+        positions.clear();
+        return Wait("hand"), -1;
+    }
+    int PickFromPile(const PilePickRequest&) override { return Wait("pile"), -1; }
+    int PickMarket(const MarketPickRequest&) override { return Wait("market"), -1; }
+    int TradingShipChoice() override { return Wait("trading ship"), -1; }
+    int TallyChoice() override { return Wait("tally"), -1; }
+    void ShowNotice(const char* text, int frames) override {
+        if (std::string(text) == kTimeOutNotice) ++timeOutNotices;
+        CHeadlessRulesUi::ShowNotice(text, frames);
+    }
+};
+
+class OwnEffectTimeOut : public CardFxFixture {
+protected:
+    // What a run raised: relay code, player, first value.
+    using Raised = std::vector<std::array<int, 3>>;
+
+    // A two-player game where the local person (seat 1) has a computer player
+    // of its own (as after an earlier phase it finished), then the case's cards.
+    void Set(const std::function<void(CGamePlayer&)>& setUp) {
+        World().Reset();
+        for (int q = 0; q < 4; ++q) Queues().Clear(q);
+        host->sent.clear();
+        Game(2);
+        CGamePlayer* p = P(1);
+        p->Intelligence = std::make_unique<CIntelligence>(p);
+        p->Intelligence->UseProfile({{"Like_B08_CURSE", {-300, 0}}, {"Like_B01_VILLAGE", {30, 0}}});
+        setUp(*p);
+    }
+    Raised Sent() const {
+        Raised out;
+        for (const auto& [code, rec] : host->sent) out.push_back({code, rec.Value[0], rec.Value[1]});
+        return out;
+    }
+};
+
+}  // namespace
+
+TEST_F(OwnEffectTimeOut, EachChoiceTakesTheComputersAnswerAndTheEffectGoesOn) {
+    // Plain action cards: what the computer player makes of a card it has no
+    // like for grows with the cost (10 + 20 a coin), so it picks the dear one
+    // where the first-choice answer would take the first.
+    auto cards = [] {
+        Card(25, CARDTYPE::ACTION, 5, 0, 0, 0, 0, 1, 1);
+        Card(26, CARDTYPE::ACTION, 2, 0, 0, 0, 0, 1, 1);
+    };
+    const struct {
+        const char* name;
+        int card;
+        std::function<void(CGamePlayer&)> setUp;
+        std::vector<std::string> opened;   // every one of them runs out
+    } cases[] = {
+        {"market pick after a yes/no", CARDID::C24_MININGTOWN,
+         [&](CGamePlayer& p) {
+             cards();
+             Fill(0, 12, 2);   // a succession card: never offered
+             Fill(1, 26, 2);
+             Fill(2, 25, 2);
+             p.Counter[TOKEN::MINE] = 1;
+         },
+         {"yes/no", "market"}},
+        {"hand selection", CARDID::C01_DONATION,
+         [&](CGamePlayer& p) {
+             B().Coins = 2;
+             Put(p.Hand, CARDID::B01_VILLAGE);
+             Put(p.Hand, CARDID::B08_CURSE);
+             Put(p.Hand, CARDID::B02_CITY);
+         },
+         {"hand"}},
+        {"two-way choice", CARDID::C06_TRADINGSHIP, [&](CGamePlayer&) { B().Links = 2; }, {"trading ship"}},
+        {"two-way choice, then two hand cards", CARDID::C26_TALLY,
+         [&](CGamePlayer& p) {
+             Put(p.Hand, CARDID::B08_CURSE);
+             Put(p.Hand, CARDID::B04_MOPSY);
+             Put(p.Hand, CARDID::B01_VILLAGE);
+             Put(p.Hand, CARDID::B04_MOPSY);
+         },
+         {"tally", "hand"}},
+        {"two pile picks", CARDID::C11_LIBRARY,
+         [&](CGamePlayer& p) {
+             cards();
+             Put(p.Deck, CARDID::B01_VILLAGE, 3);
+             Put(p.Discard, CARDID::B01_VILLAGE);
+             Put(p.Discard, 25);
+             Put(p.Discard, CARDID::B05_ROYALMAID);   // a succession card: never offered
+         },
+         {"pile", "pile"}},
+    };
+    for (const auto& c : cases) {
+        // What the seat's computer player raises when it uses the card itself.
+        Set(c.setUp);
+        Put(P(1)->Used, c.card);
+        P(1)->Intelligence->AnalyzeTurn();
+        P(1)->Intelligence->EffectCard(P(1)->Used.back());
+        Settle();
+        const Raised computer = Sent();
+        ASSERT_FALSE(computer.empty()) << c.name;
+
+        // The person uses it and lets every choice run out.
+        Set(c.setUp);
+        World().TurnLimit = 1;
+        TimingOutUi timing;
+        SetRulesUi(&timing);
+        Run(1, c.card);
+        SetRulesUi(nullptr);
+        EXPECT_EQ(timing.opened, c.opened) << c.name;
+        EXPECT_EQ(Sent(), computer) << c.name;
+        EXPECT_EQ(timing.timeOutNotices, static_cast<int>(c.opened.size())) << c.name << ": one notice a choice";
+        EXPECT_FALSE(P(1)->PlayedByAi()) << c.name << ": the person keeps the seat";
+        EXPECT_FALSE(TakeChoiceTimeout()) << c.name;
+    }
+    EXPECT_EQ(reports, 0) << lastReport;
 }
