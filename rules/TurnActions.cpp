@@ -17,6 +17,16 @@ namespace {
 ILocalSeat* g_localSeat = nullptr;
 
 bool InRange(int index, const Pile& pile) { return index >= 0 && index < static_cast<int>(pile.size()); }
+
+// The person confirms an action of theirs. When the host's time limit ends
+// the question, the seat's computer player answers: yes when it would take
+// that action itself now (`cpuYes`).
+template <class CpuYes>
+bool Confirm(CGamePlayer* p, const char* question, CpuYes cpuYes) {
+    bool yes = RulesUi().AskYesNo(question);
+    if (CIntelligence* cpu = cardfx::TimeoutAnswerer(p)) yes = cpuYes(*cpu);
+    return yes;
+}
 }  // namespace
 
 void SetLocalSeat(ILocalSeat* seat) { g_localSeat = seat; }
@@ -30,18 +40,19 @@ CGamePlayer* CTurnActions::Player() const { return b_.CurrentPlayer; }
 int CTurnActions::UseHandCard(int handIndex) { return UseHandCard(handIndex, b_.Coins); }
 
 int CTurnActions::UseHandCard(int handIndex, int availableCoins) {
-    IRulesUi& ui = RulesUi();
     CGamePlayer* p = Player();
     if (!p || !InRange(handIndex, p->Hand)) return -1;
+    // The computer player uses the card when its main decision is that card.
+    auto plays = [handIndex](CIntelligence& cpu) { return cpu.MainDecision() == handIndex; };
     const CardPtr card = p->Hand[handIndex];
     const int destination = CCardEffect::Destination(*card, b_, *p);
     if (destination < 0) return -1;
     if (card->Data && availableCoins < card->Data->ActivationCoin &&
-        !ui.AskYesNo("効果を発動するためのコインがありません。\n宜しいですか？\n\n"))
+        !Confirm(p, "効果を発動するためのコインがありません。\n宜しいですか？\n\n", plays))
         return -1;
     bool purgeAsked = false;
     if (b_.Links <= 0 && card->Is(CARDTYPE::PURGE_ALT)) {
-        if (!ui.AskYesNo("追放して使用します。\n宜しいですか？\n\n")) return -1;
+        if (!Confirm(p, "追放して使用します。\n宜しいですか？\n\n", plays)) return -1;
         purgeAsked = true;
     }
     if (!purgeAsked && Cfg().ShowCautionWithNoLink && card->Is(CARDTYPE::ACTION) && card->Data && card->Data->Link == 0 &&
@@ -49,7 +60,7 @@ int CTurnActions::UseHandCard(int handIndex, int availableCoins) {
         const bool otherGivesLinks = std::any_of(p->Hand.begin(), p->Hand.end(), [&](const CardPtr& c) {
             return c != card && c->Data && c->Data->Link > 0;
         });
-        if (otherGivesLinks && !ui.AskYesNo("リンクの無いカードです。\n宜しいですか？\n\n")) return -1;
+        if (otherGivesLinks && !Confirm(p, "リンクの無いカードです。\n宜しいですか？\n\n", plays)) return -1;
     }
     return RaiseUseOf(*p, *card, destination);
 }
@@ -153,7 +164,12 @@ int CTurnActions::BuyFromSlot(int slot) {
     const int price = b_.PriceOf(slot);
     if (price > b_.Coins) return -1;
     if (slot >= SLOT::PRINCESS_FIRST && (b_.BuyState == 2 || p->Princess)) return -1;
-    if (pile.Top()->Id == CARDID::B07_DUKE && pile.Cards.size() == 1 && !ui.AskYesNo("最後の一枚です。\n購入しますか？\n\n"))
+    // The computer player buys it when its buy decision is that pile.
+    auto buys = [slot](CIntelligence& cpu) {
+        const AIBuyChoice c = cpu.BuyDecision();
+        return c.kind == AIBuyChoice::BuyPile && c.index == slot;
+    };
+    if (pile.Top()->Id == CARDID::B07_DUKE && pile.Cards.size() == 1 && !Confirm(p, "最後の一枚です。\n購入しますか？\n\n", buys))
         return -1;
     if (slot < SLOT::PRINCESS_FIRST && (p->Ability & ABILITY::BROKER) && CCardEffect(p).AskBrokerDestination(slot))
         CBattle::Raise(EVKIND::GAIN_TO_DECK_BOTTOM, p->PlayerNumber, slot, price, RelayCodeOf(EVKIND::GAIN_TO_DECK_BOTTOM));

@@ -12,6 +12,7 @@
 
 #include "RulesTestFixture.h"
 #include "rules/TurnActions.h"
+#include "test_cardfx_fixture.h"
 
 namespace {
 
@@ -194,8 +195,6 @@ TEST_F(TurnLimit, AnOpenChoiceEndsAtTheLimitWithTheComputersAnswer) {
 // The person's own card: a choice of its effect that runs out is answered by
 // the seat's computer player, and the effect goes on with that answer.
 
-#include "test_cardfx_fixture.h"
-
 namespace {
 
 // A screen whose dialogs stay open until the limit ends them, unanswered; it
@@ -323,4 +322,29 @@ TEST_F(OwnEffectTimeOut, EachChoiceTakesTheComputersAnswerAndTheEffectGoesOn) {
         EXPECT_FALSE(TakeChoiceTimeout()) << c.name;
     }
     EXPECT_EQ(reports, 0) << lastReport;
+}
+
+// A confirmation of the person's own action that runs out: the action goes
+// ahead only when it is the computer player's own main decision now.
+TEST_F(OwnEffectTimeOut, AConfirmationFollowsTheComputersMainDecision) {
+    for (const bool chosen : {true, false}) {
+        Set([&](CGamePlayer& p) {
+            Card(25, CARDTYPE::ACTION, 3, 0, 0, 0, 0, 1, 1);
+            World().CardData[25]->ActivationCoin = 2;   // more than the turn has: the person is asked
+            Card(26, CARDTYPE::ACTION, 3, 0, 0, 0, 2, 1, 1);   // two links: preferred when in the hand
+            Put(p.Hand, 25);
+            if (!chosen) Put(p.Hand, 26);
+        });
+        P(1)->Intelligence->UseProfile({{"Main_Link_PR", {10, 0}}});
+        World().TurnLimit = 1;
+        TimingOutUi timing;
+        SetRulesUi(&timing);
+        const int r = CTurnActions(B()).UseHandCard(0);
+        SetRulesUi(nullptr);
+        EXPECT_EQ(timing.opened, (std::vector<std::string>{"yes/no"})) << chosen;
+        EXPECT_EQ(r == 0, chosen);
+        EXPECT_EQ(Count(EVKIND::USE_HAND_CARD), chosen ? 1 : 0);
+        EXPECT_EQ(timing.timeOutNotices, 1);
+        EXPECT_FALSE(P(1)->PlayedByAi());
+    }
 }
