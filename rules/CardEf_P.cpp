@@ -109,7 +109,8 @@ int CCardEffect::z_PickFromPile(int mode, int playerNumber, const char* prompt, 
         req.ViewPile = mode;
     }
     int i = RulesUi().PickFromPile(req);
-    if (CIntelligence* cpu = timeoutAnswer ? TimeoutAnswerer(Picker()) : nullptr) i = IndexOfSerial(req.Cards, timeoutAnswer(*cpu));
+    if (CIntelligence* cpu = timeoutAnswer ? TimeoutAnswerer(Picker()) : nullptr)
+        i = IndexOfSerial(req.Cards, timeoutAnswer(*cpu));
     if (i < 0 || i >= static_cast<int>(req.Cards.size())) return -1;
     return req.Cards[i]->Serial;
 }

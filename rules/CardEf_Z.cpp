@@ -405,7 +405,8 @@ int CCardEffect::Venturer() {
     }
     char prompt[160];
     std::snprintf(prompt, sizeof prompt, "獲得するコスト[%d]以下の%sカードを選んでください...", limit, limit > 9 ? "\n" : "");
-    const int slot = z_PickMarket(prompt, 0, 0, limit, 0, 0, [&card](CIntelligence& cpu) { return cpu.VenturerGain(card); });
+    const int slot =
+        z_PickMarket(prompt, 0, 0, limit, 0, 0, [&card](CIntelligence& cpu) { return cpu.VenturerGain(card); });
     if (slot < 0) return 0;
     Raise(EVKIND::BUY, p->PlayerNumber, slot, 0);
     Raise(EVKIND::COIN, p->PlayerNumber, -1);
