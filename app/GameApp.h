@@ -67,6 +67,7 @@ struct AppOptions {
     std::string actions;         // --actions FILE: a script plays the local seat
     bool autoplay = false;       // --autoplay: a computer player plays the local seat
     int turnLimit = -1;          // --turn-limit S: the TURN_LIMIT this machine hosts with (-1: the setting's)
+    bool allowRejoin = false;    // --allow-rejoin: host with ALLOW_REJOIN on
     int speed = 1;               // --speed N: tests run N times 60 frames a second (on screen every Nth frame drawn)
     // --simulate N: N headless games between computer players (--players,
     // --seed S, --set K, --profiles A,B,...), then exit.

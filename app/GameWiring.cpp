@@ -83,11 +83,16 @@ public:
         for (const auto& p : world.Players)
             if (p && p->IsCPU && p->PlayerNumber >= 1 && p->PlayerNumber <= 4) cpu_ |= 1 << p->PlayerNumber;
     }
+    // A seat a computer player took prints seat_lost; one its player took
+    // back (a machine that came back to the game) prints seat_back.
     void Check(const CWorld& world) {
         for (const auto& p : world.Players) {
-            if (!p || !p->IsCPU || p->PlayerNumber < 1 || p->PlayerNumber > 4 || (cpu_ & (1 << p->PlayerNumber))) continue;
-            cpu_ |= 1 << p->PlayerNumber;
-            std::printf("seat_lost player=%d round=%d\n", p->PlayerNumber, world.Battle ? world.Battle->RoundCounter : 0);
+            if (!p || p->PlayerNumber < 1 || p->PlayerNumber > 4) continue;
+            const int bit = 1 << p->PlayerNumber;
+            if (((cpu_ & bit) != 0) == (p->IsCPU != 0)) continue;
+            cpu_ ^= bit;
+            std::printf("%s player=%d round=%d\n", p->IsCPU ? "seat_lost" : "seat_back", p->PlayerNumber,
+                        world.Battle ? world.Battle->RoundCounter : 0);
             std::fflush(stdout);
         }
     }
@@ -129,6 +134,7 @@ public:
         switch (stage_) {
         case Stage::Open:
             if (opt_.turnLimit >= 0) Cfg().TURN_LIMIT = opt_.turnLimit;
+            if (opt_.allowRejoin) Cfg().ALLOW_REJOIN = 1;
             if (opt_.offlinePlayers > 0) {
                 Queues().Post(kCreateLobby, 2, 0, 0);
             } else if (opt_.host) {

@@ -188,6 +188,16 @@ void CMessageQueues::Clear(int queue) {
     if (queue == kMainQueue) frontAdmitted_ = false;
 }
 
+void CMessageQueues::RemoveIf(int queue, bool (*drop)(const EvPack&)) {
+    if (!ValidQueue(queue)) return;
+    EvRing& q = q_[queue];
+    EvRing kept;
+    for (const EvPack& r : q)
+        if (!drop(r)) kept.push_back(r);
+    if (queue == kMainQueue && (kept.empty() || q.empty() || drop(q.front()))) frontAdmitted_ = false;
+    q = kept;
+}
+
 void CMessageQueues::Age(int pair) {
     if (pair != kMainPair && pair != kViewPair) return;
     EvRing& main = q_[pair == kMainPair ? kMainQueue : kViewQueue];

@@ -132,6 +132,8 @@ public:
     bool TakeFirst(int queue, int kind, EvPack* out);
     bool Contains(int kind) const;                 // any record of the main queue
     void Clear(int queue);
+    // Removes every record of a queue that `drop` names (the rest keep their order).
+    void RemoveIf(int queue, bool (*drop)(const EvPack&));
     void Age(int pair);
     const EvRing& Queue(int queue) const { return q_[queue]; }
     bool Empty(int queue) const { return q_[queue].empty(); }

@@ -34,6 +34,8 @@ void PrintHelp() {
         "  --autoplay         a computer player plays the local seat (on screen or headless)\n"
         "  --turn-limit S     host with a limit of S seconds (0..600, 0 = none) per decision of a person: when\n"
         "                     it runs out, the computer player makes that decision (the TURN_LIMIT setting)\n"
+        "  --allow-rejoin     host letting a player whose machine was lost come back to the seat later\n"
+        "                     (the ALLOW_REJOIN setting)\n"
         "  --speed N          tests: run N times 60 frames a second (1..100, default 1); on screen only every\n"
         "                     Nth frame is drawn\n"
         "  --simulate N       play N headless games between computer players and print one line per game and a\n"
@@ -170,6 +172,8 @@ int main(int argc, char** argv) {
             opt.actions = ec ? given : absolute.string();
         } else if (a == "--autoplay") {
             opt.autoplay = true;
+        } else if (a == "--allow-rejoin") {
+            opt.allowRejoin = true;
         } else if (a == "--turn-limit") {
             long long n = 0;
             if (!ParseCount(need("a number"), &n) || n > 600) {

@@ -37,16 +37,24 @@ int RequestShapeOfArrival(int k) {
     return 0;
 }
 
-// Packets outside the numbering: heartbeats and the resume pair.
+// Packets outside the numbering: heartbeats, the resume pair and the ask to rejoin.
 bool Unnumbered(int k) {
-    return k == kind::kGuestHeartbeat || k == kind::kHostHeartbeat || k == kind::kResume || k == kind::kResumed;
+    return k == kind::kGuestHeartbeat || k == kind::kHostHeartbeat || k == kind::kResume || k == kind::kResumed ||
+           k == kind::kRejoin;
 }
 
-std::int32_t Low(std::uint64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
-std::int32_t High(std::uint64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)); }
-std::uint64_t Join64(std::int32_t lo, std::int32_t hi) {
-    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) |
-           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hi)) << 32);
+// A returning machine's first packet on its new connection: the seat it
+// asks for, its token and a count (sealed, outside the numbering).
+Packet SeatAsk(int k, int sender, int seat, std::uint64_t token, std::int32_t count) {
+    Packet ask;
+    ask.Kind = k;
+    ask.Sender = sender;
+    ask.Value[0] = seat;
+    ask.Value[1] = TokenLow(token);
+    ask.Value[2] = TokenHigh(token);
+    ask.Value[3] = count;
+    Seal(&ask);
+    return ask;
 }
 
 }  // namespace
@@ -389,7 +397,7 @@ bool CConnection::ResendAfter(Stream& s, int handle, std::uint32_t ack) {
 // its machine with that token takes the connection; anything else is closed.
 void CConnection::ResumePeer(const ResumeAsk& ask) {
     const Packet& p = ask.packet;
-    const std::uint64_t token = Join64(p.Value[1], p.Value[2]);
+    const std::uint64_t token = TokenOf(p.Value[1], p.Value[2]);
     PeerEntry* back = nullptr;
     for (std::size_t i = 1; i < peers_.size(); ++i) {
         PeerEntry& e = peers_[i];
@@ -570,7 +578,8 @@ int CConnection::Broadcast(const Packet& p, int excludedPlayer) {
     // Sending never changes the peer list, so indexing stays valid.
     for (std::size_t i = 0; i < peers_.size(); ++i) {
         // A connection that has not entered hears nothing of the lobby or the game.
-        if (peers_[i].playerNumber == excludedPlayer || !peers_[i].entered) continue;
+        // One coming back to a seat hears the game once it has the game so far.
+        if (peers_[i].playerNumber == excludedPlayer || !peers_[i].entered || peers_[i].rejoining == 1) continue;
         if (SendPacket(peers_[i].handle, p) != 0) result = -1;
     }
     return result;
@@ -609,6 +618,8 @@ bool CConnection::AcceptRequest(int handle, const Packet& p) {
         ++counters_.droppedUnknownPeer;
         return false;
     }
+    // A machine coming back to a seat says that it caught up.
+    if (p.Kind == kind::kCaughtUp && peer->rejoining == 2 && p.Sender == kNoSeat) return true;
     if (!IsRequestKind(p.Kind)) {
         ++counters_.droppedKind;
         plat::LogPrintf("net: dropped kind %d from %d: not a request\n", p.Kind, handle);
@@ -713,6 +724,17 @@ void CConnection::ReadHandle(int handle, bool serverSide) {
                     return;
                 }
                 NoteFault(handle);
+                continue;
+            }
+            if (serverSide && p.Kind == kind::kRejoin) {
+                // Only a new connection's first word, like a return; the
+                // session decides on it.
+                if (peer != nullptr && !peer->entered && handle != selfHandle_) {
+                    ++counters_.received;
+                    serverQueue_.Push(handle, p);
+                } else {
+                    NoteFault(handle);
+                }
                 continue;
             }
             if (!serverSide && p.Kind == kind::kResumed && !isHost_) {
@@ -1028,17 +1050,44 @@ int CConnection::ReconnectClient() {
     // The first packet on the new connection proves the seat; nothing
     // numbered goes out before the host's answer.
     clientStream_.paused = true;
-    Packet ask;
-    ask.Kind = kind::kResume;
-    ask.Sender = ownPlayerNumber_;
-    ask.Value[0] = ownPlayerNumber_;
-    ask.Value[1] = Low(ownToken_);
-    ask.Value[2] = High(ownToken_);
-    ask.Value[3] = static_cast<std::int32_t>(clientStream_.recv);
-    Seal(&ask);
     clientStream_.ackTold = clientStream_.recv;
-    Transmit(h, ask);
+    Transmit(h, SeatAsk(kind::kResume, ownPlayerNumber_, ownPlayerNumber_, ownToken_,
+                        static_cast<std::int32_t>(clientStream_.recv)));
     plat::LogPrintf("net: reconnecting to the host on connection %d\n", h);
+    return 0;
+}
+
+int CConnection::StartRejoin(int seat, std::uint64_t token, int applied) {
+    const int old = connectionHandle_;
+    const int h = transport_->StartConnect(hostAddress_, port_, timing_.connectTimeoutMs);
+    if (h <= 0) return -1;
+    if (transport_->ConnectState(h) < 0) {
+        transport_->Close(h);
+        return -1;
+    }
+    if (old > 0) {
+        transport_->Close(old);
+        outbox_.erase(old);
+    }
+    connectionHandle_ = h;
+    reconnectHandle_ = 0;
+    return AskRejoin(seat, token, applied);
+}
+
+int CConnection::AskRejoin(int seat, std::uint64_t token, int applied) {
+    if (mode_ != 2 || connectionHandle_ <= 0) return -1;
+    // A new seat's numbering: what the old connection kept or brought is
+    // given up, the host sends the game so far instead.
+    clientStream_ = Stream{};
+    clientQueue_.Clear();
+    clientLost_ = false;
+    hostHeardOnConnection_ = false;
+    hostHeardMs_ = plat::GetNowCount();
+    hostHeardHandle_ = connectionHandle_;
+    ownPlayerNumber_ = kNoSeat;
+    ownToken_ = token;
+    Transmit(connectionHandle_, SeatAsk(kind::kRejoin, kNoSeat, seat, token, applied));
+    plat::LogPrintf("net: asking the host for seat %d back on connection %d\n", seat, connectionHandle_);
     return 0;
 }
 

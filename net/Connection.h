@@ -88,6 +88,11 @@ struct PeerEntry {
     // too many faulty packets (1), too many entry requests (2) or too many
     // packets it never acknowledged (3).
     int closeDue = 0;
+    // Host: a machine coming back to a seat lost for good. 1 while it waits
+    // for the game so far (it hears nothing else until then), 2 once that is
+    // sent, until the seat is its own again (it plays no seat meanwhile).
+    int rejoining = 0;
+    int rejoinSeat = 0;
     bool AwaitingReturn() const { return returnDeadlineMs != 0; }
     bool Kicked() const { return kickDoneMs != 0; }
 };
@@ -151,6 +156,13 @@ constexpr int kAckEvery = 256;             // packets read after which an acknow
 
 // A random seat token from the system's random source (never 0).
 std::uint64_t NewSeatToken();
+// A token travels in two values, low word first.
+inline std::int32_t TokenLow(std::uint64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+inline std::int32_t TokenHigh(std::uint64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v >> 32)); }
+inline std::uint64_t TokenOf(std::int32_t lo, std::int32_t hi) {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(lo)) |
+           (static_cast<std::uint64_t>(static_cast<std::uint32_t>(hi)) << 32);
+}
 
 // What the connection asks of the session around it.
 class IConnectionContext {
@@ -287,6 +299,13 @@ public:
     // later is reported as a lost client connection (TakeClientLost), whose
     // next ReconnectClient answers -1: one try per break.
     int ReconnectClient();
+    // Asks the host to come back to a seat lost for good: on a new
+    // connection (StartRejoin, which drops the old one and everything that
+    // waited for it) or on the one just made (AskRejoin). `applied` is the
+    // number of game records this machine applied already. 0, or -1 when no
+    // connection can be started.
+    int StartRejoin(int seat, std::uint64_t token, int applied);
+    int AskRejoin(int seat, std::uint64_t token, int applied);
 
     // Removes a peer: closes its handle, drops the entry and tells everybody
     // (kind 75 with the handle as sender). A kick first sends 99001 and leaves

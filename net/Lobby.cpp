@@ -12,6 +12,7 @@
 #include "app/MessageQueue.h"
 #include "app/SaveData.h"
 #include "net/LoopbackTransport.h"
+#include "net/RejoinTicket.h"
 #include "platform/Clock.h"
 #include "platform/Random.h"
 #include "platform/System.h"
@@ -81,6 +82,8 @@ bool CLobby::RunsCpuPlayers() const { return !Active() || conn_.IsHost(); }
 
 int CLobby::SendToHost(int relayCode, const EvPack& record) {
     if (!Active()) return 0;  // outside a network game the send does nothing
+    // Coming back to a seat, this machine plays none until it is handed back.
+    if (catchUp_ != CatchUp::None) return -1;
     const int r = conn_.SendRecordToHost(relayCode, record);
     if (r == 0 && RelayHandsBack(relayCode)) {
         ++ownInFlight_;
@@ -131,7 +134,7 @@ void CLobby::LobbyIdle() {
 }
 
 void CLobby::LobbyStep() {
-    if (!Active() || world_.State != 1) return;
+    if (!Active() || world_.State != 1 || catchUp_ != CatchUp::None) return;
     LobbyRequests();
     if (!Active() || !conn_.IsHost()) return;
     if (!world_.MatchingRoom) HostLobbySettings();
@@ -143,6 +146,9 @@ void CLobby::Service() {
     inService_ = true;
     if (conn_.Mode() == 2) {
         if (conn_.IsHost()) {
+            // The game so far goes to a returning machine, and its seat back
+            // to it, only where every record relayed before is applied here.
+            if (!rejoins_.empty()) RejoinFrame();
             conn_.PumpServer();
             if (conn_.Mode() == 2) ServerDispatch();
             if (conn_.Mode() == 2) HostFrame();
@@ -154,6 +160,8 @@ void CLobby::Service() {
             if (reconnectAtMs_ != 0 && plat::GetNowCount() - reconnectAtMs_ >= 0) TryReconnect();
         }
     }
+    if (rejoinAtMs_ != 0 && plat::GetNowCount() - rejoinAtMs_ >= 0) TryRejoin();
+    if (ticketKept_ && world_.State == 2 && world_.Battle && world_.Battle->State == 2) DropRejoinTicket();
     inService_ = false;
 }
 
@@ -178,6 +186,12 @@ void CLobby::Leave() {
     beforeDeal_.clear();
     reconnectAtMs_ = 0;
     ownInFlight_ = 0;
+    catchUp_ = CatchUp::None;
+    rejoinAtMs_ = 0;
+    rejoinTries_ = 0;
+    rejoinOnJoin_ = false;
+    snapshot_.clear();
+    DropRejoinTicket();
 }
 
 // --- Creating and joining ----------------------------------------------------------
@@ -356,7 +370,18 @@ int CLobby::JoinLobby(const std::string& address, int port, int flags, const std
         if (!stopped && !(flags & kLobbyMatching)) WarnBox("接続に失敗しました。");
         return -1;
     }
-    SendEntryRequest((flags & kLobbyMatching) ? 1 : 0, password);
+    // A game of this host that this machine was lost from, and may come back to.
+    RejoinTicket ticket;
+    if (!(flags & kLobbyMatching) && LoadRejoinTicket(&ticket) == 0 && ticket.port == port &&
+        std::memcmp(ticket.host.d, ip.d, sizeof ip.d) == 0 && conn_.AskRejoin(ticket.seat, ticket.token, 0) == 0) {
+        rejoinSeat_ = ticket.seat;
+        rejoinOnJoin_ = true;
+        rejoinTries_ = 0;
+        catchUp_ = CatchUp::Asked;
+        plat::LogPrintf("net: asking for seat %d back\n", ticket.seat);
+    } else {
+        SendEntryRequest((flags & kLobbyMatching) ? 1 : 0, password);
+    }
     world_.State = 1;
     return 0;
 }
@@ -376,6 +401,7 @@ bool CLobby::MatchingLobby() const { return world_.State == 1 && world_.Matching
 int CLobby::RoomPlayers() const { return world_.PlayerCount; }
 
 void CLobby::PeerRemoved(const PeerEntry& entry, bool wasFirst) {
+    if (!wasFirst) NoteDeparted(entry);
     if (MatchingLobby() && !wasFirst) queues_.Post(EVKIND::KICKED_USER, entry.userId);
 }
 

@@ -8,6 +8,7 @@
 //
 // Per frame, from the world's update: LobbyIdle (world state 0), LobbyStep
 // (state 1), Service (every state; also once more from the draw step).
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -160,6 +161,52 @@ private:
     void TryReconnect();
     void LeaveLostHost();
 
+    // Coming back to a seat lost for good (net/LobbyRejoin.cpp).
+    // Host: the seats whose players may come back, and the machines coming back.
+    struct DepartedSeat {
+        std::uint64_t token = 0;
+        std::string name, title;
+        int userId = 0;
+    };
+    struct Rejoin {
+        int peerId = 0;
+        int seat = 0;
+        int stage = 1;              // 1 the game so far is due, 2 it was sent, 3 caught up
+        std::uint32_t checksum = 0; // the host's, after the records sent
+        int turnAt = 0;             // the turn counter when it caught up
+    };
+    DepartedSeat departed_[5];
+    std::vector<Rejoin> rejoins_;
+    void NoteDeparted(const PeerEntry& entry);
+    void HostRejoin(const QueuedPacket& q);
+    void HostCaughtUp(const QueuedPacket& q);
+    void RejoinFrame();
+    // Nothing of the game is on its way through this machine: every record
+    // the relay sent is applied, nobody is asked anything.
+    bool TableQuiet();
+    void SendGameSoFar(PeerEntry& peer, Rejoin& r);
+    // Guest.
+    enum class CatchUp { None, Asked, Receiving, Feeding, Waiting };
+    CatchUp catchUp_ = CatchUp::None;
+    std::string snapshot_;
+    std::uint32_t expectedChecksum_ = 0;
+    int seatTable_[5] = {};
+    int rejoinTries_ = 0;
+    int rejoinAtMs_ = 0;
+    int rejoinSeat_ = 0;            // the seat this machine may come back to
+    bool ticketKept_ = false;
+    bool RejoinPossible() const;
+    void ScheduleRejoin();
+    void TryRejoin();
+    void ClientRejoined(const Packet& p);
+    void ClientSnapshot(const Packet& p);
+    void ClientSnapshotEnd(const Packet& p);
+    void FinishCatchUp();
+    void ClientSeatBack(const Packet& p);
+    void CatchUpFailed(const char* why);
+    void KeepRejoinTicket();
+    void DropRejoinTicket();
+
     // The lobby frame of every machine and of the host.
     void LobbyRequests();
     void HostLobbySettings();
@@ -201,6 +248,8 @@ private:
     std::vector<Packet> beforeDeal_;
     void DealSent();
     int reconnectAtMs_ = 0;         // guest: when to try the host again (0 = no try pending)
+    // Guest, started again in a game folder that holds a ticket for this host.
+    bool rejoinOnJoin_ = false;
     bool hostLost_ = false;
     std::string leaveReason_;
 };

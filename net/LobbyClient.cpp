@@ -46,7 +46,13 @@ std::string SeatName(const std::string& name, int number) {
 
 void CLobby::ClientDispatch() {
     PacketQueue& q = conn_.ClientQueue();
-    while (!q.Empty() && conn_.Mode() == 2) {
+    // Catching up: what the host sends after the game so far waits until
+    // all of that is applied.
+    if (catchUp_ == CatchUp::Feeding) {
+        if (!world_.ReplayFed()) return;
+        FinishCatchUp();
+    }
+    while (!q.Empty() && conn_.Mode() == 2 && catchUp_ != CatchUp::Feeding) {
         const Packet p = q.Front().packet;
         q.Pop();
         switch (p.Kind) {
@@ -76,10 +82,16 @@ void CLobby::ClientDispatch() {
             if (BuildArrivalRecord(p, &r) < 0) break;
             if (!conn_.IsHost()) UseGameLimits(StartRecord::FromText(p.Text).PlayerCount);
             queues_.PostRecord(kMainQueue, r);  // 24: the world starts the game from it
+            // The host lets a player lost for good come back: the ticket for it.
+            if (StartRecord::FromText(p.Text).AllowRejoin) KeepRejoinTicket();
             queues_.Post(EVKIND::GO_TO_GAME);                    // and the application goes to the game scene
             break;
         }
         case kind::kNotRelayed: OwnRecordBack(); break;
+        case kind::kRejoined: ClientRejoined(p); break;
+        case kind::kSnapshot: ClientSnapshot(p); break;
+        case kind::kSnapshotEnd: ClientSnapshotEnd(p); break;
+        case kind::kSeatBack: ClientSeatBack(p); break;
         default:
             if (p.Kind >= kind::kRefuseVersion) {
                 ClientRefusal(p);
@@ -215,7 +227,13 @@ void CLobby::ClientRefusal(const Packet& p) {
     WarnBox("%s", text);
     conn_.Close();
     conn_.Reset();
-    if (p.Kind == kind::kKicked) {
+    // A seat that could not be taken back is not asked for again.
+    const bool returning = catchUp_ != CatchUp::None;
+    catchUp_ = CatchUp::None;
+    rejoinAtMs_ = 0;
+    DropRejoinTicket();
+    if (returning && world_.State == 2) hostLost_ = true;
+    if (p.Kind == kind::kKicked || (returning && world_.State == 2)) {
         for (int i = 0; i < 3; ++i) queues_.Post(EVKIND::ABORT, -1);
         queues_.Post(EVKIND::BACK_TO_TITLE);
         return;
@@ -273,12 +291,17 @@ void CLobby::GuestLostHost() {
     // A connection on which the host never spoke (a reconnection to a host
     // that is frozen, or that no longer knows this machine) is not tried
     // again: the guest would otherwise come back to it for ever.
-    if (!conn_.IsHost() && others && GameRunning() && conn_.HostHeardOnConnection()) {
+    if (catchUp_ == CatchUp::None && !conn_.IsHost() && others && GameRunning() && conn_.HostHeardOnConnection()) {
         // One more try after the delay; the frames go on meanwhile and what
         // this machine sends waits for the new connection.
         reconnectAtMs_ = plat::GetNowCount() + std::max(conn_.Timing().guestReconnectDelayMs, 0);
         if (reconnectAtMs_ == 0) reconnectAtMs_ = 1;
         plat::LogPrintf("net: the host is gone; trying again in %d ms\n", conn_.Timing().guestReconnectDelayMs);
+        return;
+    }
+    // Beyond the window: back to the seat as a returning player, if the host allows it.
+    if (RejoinPossible()) {
+        if (rejoinAtMs_ == 0) ScheduleRejoin();
         return;
     }
     LeaveLostHost();
@@ -290,10 +313,17 @@ void CLobby::TryReconnect() {
         plat::LogPrintf("net: reconnected to the host\n");
         return;
     }
+    if (RejoinPossible()) {
+        ScheduleRejoin();
+        return;
+    }
     LeaveLostHost();
 }
 
 void CLobby::LeaveLostHost() {
+    rejoinAtMs_ = 0;
+    catchUp_ = CatchUp::None;
+    DropRejoinTicket();
     if (conn_.Mode() != 0) {
         leaveReason_ = conn_.ClientLostReason();
         conn_.Close();

@@ -49,12 +49,14 @@ void CLobby::ServerDispatch() {
         if (peer == nullptr) continue;  // removed since it was read
         const Packet& p = cur.packet;
         // Until its entry is accepted a connection may only ask to enter.
-        if (!peer->entered && p.Kind != kind::kEntry && peer != &conn_.Peers().front()) {
+        if (!peer->entered && p.Kind != kind::kEntry && p.Kind != kind::kRejoin && peer != &conn_.Peers().front()) {
             ++rejected_;
             continue;
         }
         switch (p.Kind) {
         case kind::kEntry: HostEntry(cur); break;
+        case kind::kRejoin: HostRejoin(cur); break;
+        case kind::kCaughtUp: HostCaughtUp(cur); break;
         case kind::kTakeSeat:
             if (peer->playerNumber == kNoSeat) HostSeat(*peer, 0);
             break;
@@ -281,6 +283,9 @@ void CLobby::HostStart(const QueuedPacket& q) {
     sr.HostSeat = conn_.OwnPlayerNumber();
     // Matching rooms keep their own clocks.
     sr.TurnLimit = world_.MatchingRoom ? 0 : std::clamp(Cfg().TURN_LIMIT, 0, 600);
+    sr.AllowRejoin = !world_.MatchingRoom && Cfg().ALLOW_REJOIN ? 1 : 0;
+    for (DepartedSeat& d : departed_) d = DepartedSeat{};
+    rejoins_.clear();
     Packet s;
     s.Kind = kind::kStartGame;
     s.Sender = 1;

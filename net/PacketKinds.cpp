@@ -68,6 +68,10 @@ bool IsKnownHostKind(int k) {
     case kind::kRefuseRunning:
     case kind::kKicked:
     case kind::kNotRelayed:
+    case kind::kRejoined:
+    case kind::kSnapshot:
+    case kind::kSnapshotEnd:
+    case kind::kSeatBack:
     case kind::kRefuseError: return true;
     default: return false;
     }

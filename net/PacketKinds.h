@@ -51,6 +51,23 @@ constexpr int kNotRelayed = 99002;
 // queued, and not numbered themselves.
 constexpr int kResume = 63000, kResumed = 63001;
 // The seat token travels with kSeatGranted in Value[1..2], low word first.
+//
+// Coming back to a seat lost for good (the host allows it: the start record
+// says so). kRejoin is the returning machine's first packet on a new
+// connection, outside the numbering (Value[0] seat, Value[1..2] the seat
+// token, Value[3] the game records it applied already, 0 when it starts
+// afresh). The rest are numbered: the host answers kRejoined (Value[0] seat,
+// Value[1] the connection's peer id), sends the game so far as kSnapshot
+// pieces (Value[0] bytes in this piece, the bytes in Text then Value[1..31])
+// and kSnapshotEnd (Value[0] records, Value[1] the checksum after them,
+// Value[2] bytes in all, Value[3..6] seats 1..4: peer id * 2 + 1 when a
+// computer player plays it). The returning machine applies it and answers
+// kCaughtUp (Value[0] 1 when its checksum is the host's, Value[1] its
+// checksum). At a turn boundary the host tells every machine kSeatBack
+// (Value[0] seat, Value[1] the peer id that plays it again).
+constexpr int kRejoin = 63002, kRejoined = 63003, kSnapshot = 63004, kSnapshotEnd = 63005;
+constexpr int kCaughtUp = 63006, kSeatBack = 63007;
+constexpr int kSnapshotPieceBytes = 128 + 31 * 4;
 }  // namespace kind
 
 // The entry request's protocol version tag.

@@ -113,6 +113,7 @@ public:
         return false;
     }
     bool AtEnd() const { return at_ == data_.size(); }
+    std::size_t Remaining() const { return data_.size() - at_; }
 
 private:
     bool Need(std::size_t n, const char* what) {
@@ -127,9 +128,9 @@ private:
 
 }  // namespace
 
-int WriteReplayFile(const GameReplay& replay, const std::string& path, std::string* error) {
+std::string EncodeReplay(const GameReplay& replay) {
     std::string out;
-    out.reserve(64 + (replay.Records.size() + 1) * sizeof(EvPack));
+    out.reserve(64 + (replay.Records.size() + 1) * 16);
     out.append(kMagic, sizeof kMagic);
     PutU32(out, replay::kVersion);
     PutRecord(out, replay.Start);
@@ -144,7 +145,11 @@ int WriteReplayFile(const GameReplay& replay, const std::string& path, std::stri
     }
     PutU32(out, static_cast<std::uint32_t>(replay.Records.size()));
     for (const EvPack& r : replay.Records) PutRecord(out, r);
+    return out;
+}
 
+int WriteReplayFile(const GameReplay& replay, const std::string& path, std::string* error) {
+    const std::string out = EncodeReplay(replay);
     File f(std::fopen(path.c_str(), "wb"));
     bool ok = f && std::fwrite(out.data(), 1, out.size(), f.get()) == out.size();
     if (f) ok = std::fclose(f.release()) == 0 && ok;
@@ -167,7 +172,11 @@ int ReadReplayFile(const std::string& path, GameReplay* replay, std::string* err
             return -1;
         }
     }
-    Reader in(data, path, error);
+    return DecodeReplay(data, path, replay, error);
+}
+
+int DecodeReplay(const std::string& data, const std::string& name, GameReplay* replay, std::string* error) {
+    Reader in(data, name, error);
     char magic[4];
     std::uint32_t version = 0, seats = 0, records = 0;
     if (!in.Bytes(magic, sizeof magic, "header")) return -1;
@@ -180,16 +189,19 @@ int ReadReplayFile(const std::string& path, GameReplay* replay, std::string* err
     if (seats < 1 || seats > 4) return in.Fail("seat count", "not 1 to 4"), -1;
     for (std::uint32_t i = 0; i < seats; ++i) {
         ReplaySeat s;
-        char name[kNameBytes];
+        char field[kNameBytes];
         if (!in.I32(&s.Number, "seat") || !in.I32(&s.Cpu, "seat") || !in.I32(&s.UserId, "seat") ||
-            !in.Bytes(name, sizeof name, "seat name"))
+            !in.Bytes(field, sizeof field, "seat name"))
             return -1;
         if (s.Number < 1 || s.Number > 4) return in.Fail("seat", "a seat number not 1 to 4"), -1;
-        s.Name = sjis::FromField(name, sizeof name);
+        s.Name = sjis::FromField(field, sizeof field);
         r.Seats.push_back(std::move(s));
     }
     if (!in.U32(&records, "record count")) return -1;
-    if (records > replay::kMaxRecords) return in.Fail("record count", "too many records"), -1;
+    // A record takes four bytes at least: a count beyond what is left is a lie
+    // (and would be a huge allocation).
+    if (records > replay::kMaxRecords || records > in.Remaining() / 4)
+        return in.Fail("record count", "too many records"), -1;
     r.Records.resize(records);
     for (EvPack& rec : r.Records)
         if (!in.Record(&rec, "record")) return -1;

@@ -39,5 +39,9 @@ constexpr std::size_t kMaxRecords = 4000000;   // a game that long is not a game
 int WriteReplayFile(const GameReplay& replay, const std::string& path, std::string* error);
 // 0, or -1 with a message that names the file and what is wrong with it.
 int ReadReplayFile(const std::string& path, GameReplay* replay, std::string* error);
+// The same layout in memory (a host sends a returning player the game so far
+// in it). DecodeReplay names the data `name` in its messages.
+std::string EncodeReplay(const GameReplay& replay);
+int DecodeReplay(const std::string& data, const std::string& name, GameReplay* replay, std::string* error);
 // The replay path that goes with a battle log path (".txt" becomes ".replay").
 std::string ReplayPathFor(const std::string& battleLogPath);

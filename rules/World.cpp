@@ -68,6 +68,7 @@ StartRecord StartRecord::FromText(const char* text) {
     r.HostSeat = Read16(text, 18);
     if (r.HostSeat < 1) r.HostSeat = 1;
     r.TurnLimit = std::clamp(Read16(text, 19), 0, 600);
+    r.AllowRejoin = Read16(text, 20) != 0 ? 1 : 0;
     return r;
 }
 
@@ -83,6 +84,7 @@ void StartRecord::ToText(char* text) const {
     Write16(text, 17, MatchingRoom);
     Write16(text, 18, HostSeat);
     Write16(text, 19, TurnLimit);
+    Write16(text, 20, AllowRejoin);
 }
 
 // ---------------------------------------------------------------------------
@@ -324,6 +326,7 @@ int CWorld::StartGame(const EvPack& record) {
     MatchingRoom = sr.MatchingRoom;
     HostSeat = sr.HostSeat;
     TurnLimit = sr.MatchingRoom ? 0 : sr.TurnLimit;
+    AllowRejoin = sr.MatchingRoom ? 0 : sr.AllowRejoin;
     std::fill(std::begin(AskedSeats), std::end(AskedSeats), 0);
     if (!MatchingRoom && SupplySetNumber > 1 && SupplySetNumber <= static_cast<int>(SupplyDataBase.size()))
         std::snprintf(SupplySetName, sizeof SupplySetName, "%s", SupplyDataBase[SupplySetNumber - 1].Name.c_str());
@@ -429,6 +432,58 @@ int CWorld::ReplayGame(const GameReplay& replay) {
     if (!gate_) gate_ = std::make_unique<CGameGate>(*this);
     gate_->Feed(replay.Records);
     return StartGame(replay.Start);
+}
+
+namespace {
+bool SameRecord(const EvPack& a, const EvPack& b) {
+    return a.Kind == b.Kind && a.Sender == b.Sender && std::memcmp(a.Text, b.Text, sizeof a.Text) == 0 &&
+           std::memcmp(a.Value, b.Value, sizeof a.Value) == 0;
+}
+bool IsGameOrAsk(const EvPack& r) {
+    if (r.Kind == EVKIND::SEATS_ASKED) return true;
+    const EventKindInfo* row = FindEventKind(r.Kind);
+    return row != nullptr && IsGameRecord(*row);
+}
+}  // namespace
+
+int CWorld::CatchUp(const GameReplay& game, int ownSeat) {
+    if (!gate_) gate_ = std::make_unique<CGameGate>(*this);
+    if (State == 2 && Battle && Battle->State != 2) {
+        const std::vector<EvPack>& have = gate_->Recording().Records;
+        if (have.size() > game.Records.size()) return -1;
+        for (std::size_t i = 0; i < have.size(); ++i)
+            if (!SameRecord(have[i], game.Records[i])) return -1;
+        // What arrived here and was not applied yet is in the host's records.
+        Queues().RemoveIf(kMainQueue, IsGameOrAsk);
+        Queues().RemoveIf(kMainDelayed, IsGameOrAsk);
+        gate_->Feed(std::vector<EvPack>(game.Records.begin() + static_cast<std::ptrdiff_t>(have.size()), game.Records.end()));
+        if (CGamePlayer* own = FindPlayerD("CWorld::CatchUp", __LINE__, ownSeat, true); own && !own->IsCPU) {
+            MakeCpu(own);
+            if (Battle->CurrentPlayer == own) Battle->LocalTurn = 0;
+        }
+        std::fill(std::begin(AskedSeats), std::end(AskedSeats), 0);
+        return 0;
+    }
+    Reset();
+    for (const ReplaySeat& seat : game.Seats) {
+        if (FindPlayerD("CWorld::CatchUp", __LINE__, seat.Number, true) != nullptr) return -1;
+        AddPlayer(seat.Name, seat.Number, seat.UserId, seat.Cpu != 0 || seat.Number == ownSeat);
+    }
+    State = 1;
+    gate_->Feed(game.Records);
+    return StartGame(game.Start);
+}
+
+void CWorld::StopFeed() {
+    if (gate_) gate_->Stop();
+    std::fill(std::begin(AskedSeats), std::end(AskedSeats), 0);
+}
+
+void CWorld::MakePerson(CGamePlayer* player) {
+    if (!player || !player->IsCPU) return;
+    player->IsCPU = 0;
+    // A seat this machine lets a computer player play (--autoplay) keeps it.
+    if (!player->Autoplay) player->Intelligence.reset();
 }
 
 const GameReplay* CWorld::Recording() const { return gate_ ? &gate_->Recording() : nullptr; }

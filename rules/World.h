@@ -32,6 +32,7 @@ struct StartRecord {
     int MatchingRoom = 0;
     int HostSeat = 1;       // the seat of the machine that hosts (9: it only watches)
     int TurnLimit = 0;      // the host's seconds per decision of a person (0: none)
+    int AllowRejoin = 0;    // a player lost for good may come back to the seat later (1)
     // Reads / writes the 16-bit layout in EvPack::Text.
     static StartRecord FromText(const char* text);
     void ToText(char* text) const;
@@ -72,6 +73,9 @@ public:
     // player makes it for them (0: no limit; never in matching rooms). The
     // host's setting, carried by the start record.
     int TurnLimit = 0;
+    // A player whose machine was lost for good may come back to the seat
+    // (the host's setting, carried by the start record).
+    int AllowRejoin = 0;
 
     // --- tables ---
     SupplyTable SupplyDataBase;
@@ -128,6 +132,19 @@ public:
     // Starts watching a recorded game: its seats, its start, and its records
     // fed in their order to this machine, which decides for nobody.
     int ReplayGame(const GameReplay& replay);
+    // A returning player's machine catches up with the game so far (the
+    // host's recording): a game running here that applied a part of it goes
+    // on with the rest; otherwise the game starts again from its start record
+    // and all of it is fed. Either way the records come only from `game` until
+    // ReplayFed() (then StopFeed), and `ownSeat` is a computer player's
+    // (played by the host) until the host hands it back. -1 when the game
+    // here is not a part of the host's (nothing is changed then) or the start
+    // failed.
+    int CatchUp(const GameReplay& game, int ownSeat);
+    void StopFeed();
+    // A seat that a computer player played goes back to its person (the
+    // machine that plays it decides for it again).
+    void MakePerson(CGamePlayer* player);
     // The running (or last) game's replay; nullptr before the first game.
     const GameReplay* Recording() const;
     // A replay is running and every record it holds has been applied.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/Config.h"
 #include "app/Image2.h"
 #include "app/InputState.h"
 #include "app/MessageQueue.h"
@@ -39,9 +40,10 @@ bool InRect(int x, int y, int left, int top, int right, int bottom) {
 }
 
 // Updates a button with the mouse tested inclusively against its area.
-void UpdateButton(UtilObjectButton& button, bool enabled, int left, int top, int right, int bottom) {
+// 1 when it was clicked.
+int UpdateButton(UtilObjectButton& button, bool enabled, int left, int top, int right, int bottom) {
     const CInputState& in = Input();
-    button.Update(enabled && InRect(in.MouseX, in.MouseY, left, top, right, bottom));
+    return button.Update(enabled && InRect(in.MouseX, in.MouseY, left, top, right, bottom));
 }
 
 int CardImage(int card) {
@@ -376,6 +378,10 @@ void OVersusLobby::MoveButtons() {
     UpdateButton(fewer_, open && host, 232, 481, 266, 515);
     UpdateButton(more_, open && host, 319, 481, 353, 515);
     UpdateButton(variant_, open && host, 128, 447, 351, 473);
+    // The host's own setting: a player whose machine is lost may come back
+    // to the seat later. The start record carries it to the guests.
+    if (UpdateButton(rejoin_, open && host && RejoinOffered(), 376, 485, 560, 511))
+        Cfg().ALLOW_REJOIN = Cfg().ALLOW_REJOIN ? 0 : 1;
     UpdateButton(back_, open, 1, 482, 71, 552);
     UpdateButton(seat_, open && !seated, 168, 137, 304, 188);
     UpdateButton(ready_, open && seated, 168, 137, 304, 188);
@@ -412,6 +418,12 @@ int OVersusLobby::Draw() {
                     variant_.Hovered ? plat::GetColor(207, 133, 85) : plat::GetColor(85, 152, 207), img.TitleFont16, 0,
                     "ハンドエリミネーション");
 
+    if (host && RejoinOffered()) {
+        plat::DrawRotaGraph(390, 498, 1.0, 0.0, img.Lobby[Cfg().ALLOW_REJOIN ? 22 : 21], true);
+        DrawTextAligned(408, 489, plat::GetColor(255, 255, 255),
+                        rejoin_.Hovered ? plat::GetColor(207, 133, 85) : plat::GetColor(85, 152, 207), img.TitleFont16,
+                        0, "途中復帰を許可");
+    }
     // The lock of a password room, with the password as its hint.
     if (w.PasswordRoom) {
         plat::DrawRotaGraph(100, 427, 1.0, 0.0, img.Lobby[16], true);
@@ -432,6 +444,11 @@ int OVersusLobby::Draw() {
     if (pickerCounter_ > 0) DrawPicker();
     DrawZoom();
     return 0;
+}
+
+bool OVersusLobby::RejoinOffered() {
+    const CWorld& w = World();
+    return !w.LocalOnly && !w.MatchingRoom;
 }
 
 std::string OVersusLobby::AddressLine(int port) {

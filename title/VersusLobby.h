@@ -72,9 +72,11 @@ private:
     void SetGuide(const char* text);
     void HideDetail();
     std::string AddressLine(int port);
+    // The host of a room on the network may let lost players come back.
+    static bool RejoinOffered();
 
     scTitle* owner_;
-    UtilObjectButton seat_, start_, ready_, variant_, fewer_, more_, back_;
+    UtilObjectButton seat_, start_, ready_, variant_, rejoin_, fewer_, more_, back_;
     std::unique_ptr<CGradString> supplyName_;
     std::string supplyNameText_;
     bool nameKnown_ = false;         // the lobby's set name has been shown

@@ -14,17 +14,7 @@ set -euo pipefail
 bin="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 e2e_init
-src="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-version=$(sed -n 's/.*kIniVersion = \([0-9]*\);.*/\1/p' "$src/app/Config.h")
-[ -n "$version" ] || fail "no settings version in app/Config.h"
-
-# A machine's settings file with the given [OPTION] lines.
-settings() {  # name, KEY=VALUE...
-  local name="$1"; shift
-  mkdir -p "$work/$name"
-  { printf '[MISC]\nIniVersionData=%s\n[OPTION]\n' "$version"; printf '%s\n' "$@"; } >"$work/$name/Vellmorapc.ini"
-}
-for n in host g1 g2; do settings "$n" NET_TIMEOUT_GAME=3 NET_TIMEOUT_LOBBY=3; done
+for n in host g1 g2; do machine_settings "$n" NET_TIMEOUT_GAME=3 NET_TIMEOUT_LOBBY=3; done
 
 open_host --players 3 --autoplay --speed 40 --stats
 join g1 --autoplay --speed 40; g1=$last
@@ -54,7 +44,7 @@ echo "ok frozen seat $seat taken over after ${took}s; $h"
 # frozen machine's system still takes the connection), hears nothing there
 # either and leaves the game ("host_lost") instead of waiting for ever.
 names=()
-for n in host g1; do settings "$n" NET_TIMEOUT_GAME=3 NET_TIMEOUT_LOBBY=3; done
+for n in host g1; do machine_settings "$n" NET_TIMEOUT_GAME=3 NET_TIMEOUT_LOBBY=3; done
 open_host --players 2 --autoplay --speed 40
 join g1 --autoplay --speed 40; g1=$last
 wait_for 30 "$work/g1.txt" '^round_start round=1$' || fail "g1 did not start the first round"
@@ -70,7 +60,7 @@ wait "$host" 2>/dev/null || true
 # The lobby: a guest of a frozen host, then of a killed host.
 for fault in STOP KILL; do
   names=()
-  for n in host g1; do settings "$n" NET_TIMEOUT_LOBBY=3; done
+  for n in host g1; do machine_settings "$n" NET_TIMEOUT_LOBBY=3; done
   run_args=()
   open_host --players 3
   join g1; g1=$last

@@ -74,6 +74,9 @@ for s in 002 003; do
   read -r r g b n < <(region $s 870 470 100 60)
   [ "$r" -ge 150 ] && [ "$r" -gt $((b + 50)) ] || fail "$s: no start button ($r $g $b)"
 done
+# The computer game's lobby lets nobody in: no box for letting players back.
+read -r r g b n < <(region 002 380 488 20 20)
+[ $((r + g + b)) -lt 300 ] || fail "002: a rejoin box in the computer game's lobby ($r $g $b)"
 # Four seats show COMPUTER rows down to y 310; two seats leave row 3 (y 280) empty.
 read -r r g b n < <(region 002 104 283 90 18)
 [ "$n" -ge 100 ] || fail "002: the third player row is empty ($n colours)"

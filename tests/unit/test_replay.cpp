@@ -92,7 +92,14 @@ TEST(Replay, DamagedFilesAreRefusedWithTheirName) {
     // The last record (four zero bytes) gets the kind 1024.
     badKind[badKind.size() - 4] = static_cast<char>(0x80);
     badKind[badKind.size() - 3] = static_cast<char>(0x10);
+    // A record count far beyond what the bytes can hold (but under the
+    // limit): refused before anything is made for it.
+    std::string badCount = bytes;
+    const std::size_t countAt = bytes.find(std::string("\x03\x00\x00\x00", 4), seatAt + 4);
+    ASSERT_NE(countAt, std::string::npos);
+    badCount.replace(countAt, 4, std::string("\x40\x42\x0f\x00", 4));
     const Case cases[] = {
+        {"a record count beyond the bytes", badCount},
         {"empty", ""},
         {"not a replay", "PK\x03\x04 and more bytes than a header"},
         {"another version", bytes.substr(0, 4) + std::string("\x09\x00\x00\x00", 4) + bytes.substr(8)},

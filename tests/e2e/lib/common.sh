@@ -11,6 +11,17 @@ e2e_init() {
   trap e2e_cleanup EXIT
 }
 
+# A machine's settings file ($work/NAME/Vellmorapc.ini) of the program's
+# settings version with the given [OPTION] lines (the silence timeouts of
+# network tests, say).
+machine_settings() {  # name, KEY=VALUE...
+  local name="$1" version; shift
+  version=$(sed -n 's/.*kIniVersion = \([0-9]*\);.*/\1/p' "$(dirname "${BASH_SOURCE[0]}")/../../../app/Config.h")
+  [ -n "$version" ] || fail "no settings version in app/Config.h"
+  mkdir -p "$work/$name"
+  { printf '[MISC]\nIniVersionData=%s\n[OPTION]\n' "$version"; printf '%s\n' "$@"; } >"$work/$name/Vellmorapc.ini"
+}
+
 # Only the machines this shell still knows as running are killed: the number
 # of one that ended may already belong to another process (tests run side by
 # side, and process numbers come round again quickly). A window runs under
