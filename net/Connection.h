@@ -136,6 +136,8 @@ struct NetTiming {
     int sendRetryWaitMs = 2000;      // before the tenth send attempt
     int hostReconnectWindowMs = 2000;
     int guestReconnectDelayMs = 1000;
+    // Between the tries of a machine asking for its seat back (a game that lets players back).
+    int rejoinRetryMs = 1000;
     int kickWaitMs = 1000;
     int connectTimeoutMs = 3000;
     int heartbeatMs = 1000;

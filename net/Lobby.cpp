@@ -372,7 +372,7 @@ int CLobby::JoinLobby(const std::string& address, int port, int flags, const std
     }
     // A game of this host that this machine was lost from, and may come back to.
     RejoinTicket ticket;
-    if (!(flags & kLobbyMatching) && LoadRejoinTicket(&ticket) == 0 && ticket.port == port &&
+    if (!(flags & kLobbyMatching) && LoadRejoinTicket(&ticket, ticketPath_) == 0 && ticket.port == port &&
         std::memcmp(ticket.host.d, ip.d, sizeof ip.d) == 0 && conn_.AskRejoin(ticket.seat, ticket.token, 0) == 0) {
         rejoinSeat_ = ticket.seat;
         rejoinOnJoin_ = true;

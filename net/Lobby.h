@@ -17,6 +17,7 @@
 #include "net/Connection.h"
 #include "ai/CpuReferee.h"
 #include "net/NetSession.h"
+#include "net/RejoinTicket.h"
 
 class CWorld;
 class CMessageQueues;
@@ -66,6 +67,9 @@ public:
     void SetCpuReferee(ICpuReferee* referee) { referee_ = referee ? referee : &defaultReferee_; }
     // Fixes the seed of the next start packet (tests, replays); -1 = the clock.
     void SetSeedOverride(int seed) { seedOverride_ = seed; }
+    // Where this machine keeps its ticket for coming back to a seat (the game
+    // folder's Rejoin.dat; tests give each machine its own).
+    void SetRejoinTicketPath(const std::string& path) { ticketPath_ = path; }
 
     // --- INetwork ---
     bool Active() const override;
@@ -195,6 +199,7 @@ private:
     int rejoinAtMs_ = 0;
     int rejoinSeat_ = 0;            // the seat this machine may come back to
     bool ticketKept_ = false;
+    std::string ticketPath_ = kRejoinTicketPath;
     bool RejoinPossible() const;
     void ScheduleRejoin();
     void TryRejoin();

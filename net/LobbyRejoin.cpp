@@ -25,9 +25,9 @@ namespace {
 // The game so far travels in at most this much (the host keeps what a peer
 // has not acknowledged, kMaxUnacked packets, and this fits well inside).
 constexpr std::size_t kMaxSnapshotBytes = static_cast<std::size_t>(kind::kSnapshotPieceBytes) * (kMaxUnacked - 512);
-// Tries of a machine that lost its host in a game it may come back to, a second apart.
+// Tries of a machine that lost its host in a game it may come back to (a
+// second apart by default: NetTiming::rejoinRetryMs).
 constexpr int kRejoinTries = 30;
-constexpr int kRejoinRetryMs = 1000;
 
 bool IsGameOrAsk(const EvPack& r) {
     if (r.Kind == EVKIND::SEATS_ASKED) return true;
@@ -80,7 +80,8 @@ void CLobby::HostRejoin(const QueuedPacket& q) {
     }
     const DepartedSeat d = open ? departed_[seat] : DepartedSeat{};
     if (peer == nullptr || d.token == 0 || d.token != token) {
-        plat::LogPrintf("net: connection %d asked to come back to seat %d; refused\n", h, seat);
+        plat::LogPrintf("net: connection %d asked to come back to seat %d; refused (%s)\n", h, seat,
+                        !open ? "the game lets nobody back now" : d.token == 0 ? "the seat is not waiting" : "a wrong token");
         conn_.SendToHandle(kind::kRefuseRunning, h, 0, 0, 0);
         return;
     }
@@ -248,7 +249,7 @@ void CLobby::ScheduleRejoin() {
         LeaveLostHost();
         return;
     }
-    rejoinAtMs_ = plat::GetNowCount() + kRejoinRetryMs;
+    rejoinAtMs_ = plat::GetNowCount() + std::max(conn_.Timing().rejoinRetryMs, 0);
     if (rejoinAtMs_ == 0) rejoinAtMs_ = 1;
 }
 
@@ -349,7 +350,7 @@ void CLobby::CatchUpFailed(const char* why) {
     catchUp_ = CatchUp::None;
     snapshot_.clear();
     rejoinTries_ = kRejoinTries;   // the same game will not come out otherwise on a new try
-    RemoveRejoinTicket();
+    RemoveRejoinTicket(ticketPath_);
     if (world_.State == 2 && world_.Battle) world_.StopFeed();
     LeaveLostHost();
 }
@@ -363,12 +364,12 @@ void CLobby::KeepRejoinTicket() {
     t.port = conn_.Port();
     t.seat = rejoinSeat_;
     t.token = conn_.OwnToken();
-    ticketKept_ = SaveRejoinTicket(t) == 0;
+    ticketKept_ = SaveRejoinTicket(t, ticketPath_) == 0;
 }
 
 void CLobby::DropRejoinTicket() {
     if (!ticketKept_ && !rejoinOnJoin_) return;
-    RemoveRejoinTicket();
+    RemoveRejoinTicket(ticketPath_);
     ticketKept_ = false;
     rejoinOnJoin_ = false;
 }

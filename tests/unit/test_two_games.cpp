@@ -15,6 +15,9 @@
 #include "app/Simulate.h"
 #include "net/Lobby.h"
 #include "net/LoopbackTransport.h"
+#include "net/PacketKinds.h"
+#include "net/RejoinTicket.h"
+#include "platform/Clock.h"
 #include "platform/System.h"
 #include "record/GameRecord.h"
 #include "record/Replay.h"
@@ -35,6 +38,7 @@ struct Machine {
     net::CLobby* lobby = nullptr;
     bool host = false;
     bool playing = false;
+    int startWhenReady = 2;   // the host starts once this many seats are ready
 
     Machine(bool isHost, const std::shared_ptr<net::LoopbackTransport>& carrier, const CardTable& cards,
             const SupplyTable& sets)
@@ -71,7 +75,7 @@ struct Machine {
                 w.PlayerCount = players;
                 int ready = 0;
                 for (const auto& p : w.Players) ready += (p && p->Ready) ? 1 : 0;
-                if (ready >= 2 && !game.queues.Contains(EVKIND::LOBBY_START)) game.queues.Post(EVKIND::LOBBY_START, 1, 0, 0);
+                if (ready >= startWhenReady && !game.queues.Contains(EVKIND::LOBBY_START)) game.queues.Post(EVKIND::LOBBY_START, 1, 0, 0);
             }
         }
         if (w.State == 2 && w.Battle && !playing) {
@@ -213,4 +217,104 @@ TEST_F(TwoGames, EachGameKeepsItsOwnWorldQueuesAndLog) {
     EXPECT_FALSE(a.queues.Empty(kMainQueue));
     EXPECT_EQ(a.world.PlayerCount, 3);
     EXPECT_EQ(b.world.PlayerCount, 4);
+}
+
+// A seat lost for good comes back only to its own player. Host, A and B play
+// with the host letting players back; B's machine stops (its frames do not
+// run) until the host has given its seat to a computer player; a stranger
+// that asks for that seat with another token is refused; when B runs again
+// it asks with its own token, gets the game so far, catches up and plays the
+// seat again; the three machines end equal.
+TEST_F(TwoGames, ALostSeatComesBackWithItsTokenOnly) {
+    const int rejoinWas = Cfg().ALLOW_REJOIN;
+    Cfg().ALLOW_REJOIN = 1;
+    const std::string dir = ::testing::TempDir();
+    auto carrier = std::make_shared<net::LoopbackTransport>();
+    Machine host(true, carrier, cards_, sets_), a(false, carrier, cards_, sets_), b(false, carrier, cards_, sets_);
+    net::NetTiming brisk;
+    brisk.heartbeatMs = 40;
+    brisk.gameTimeoutMs = 400;
+    brisk.hostReconnectWindowMs = 100;
+    brisk.guestReconnectDelayMs = 0;
+    brisk.rejoinRetryMs = 0;
+    brisk.sendRetryWaitMs = 0;
+    int n = 0;
+    for (Machine* m : {&host, &a, &b}) {
+        m->lobby->Connection().SetTiming(brisk);
+        m->lobby->SetRejoinTicketPath(dir + "/vm_rejoin_" + std::to_string(n++) + ".dat");
+        m->game.cpuRandom.Seed(static_cast<std::uint32_t>(100 + n));
+    }
+    host.startWhenReady = 3;
+    {
+        GameBinding bind(host.game);
+        host.lobby->SetSeedOverride(2024);
+        ASSERT_EQ(host.lobby->CreateLobby(0, "", ""), 0);
+    }
+    for (Machine* g : {&a, &b}) {
+        GameBinding bind(g->game);
+        ASSERT_EQ(g->lobby->JoinLobby("127.0.0.1", Cfg().UsingPortNumber, 0, ""), 0);
+    }
+    auto round = [](const Machine& m) { return m.game.world.Battle ? m.game.world.Battle->RoundCounter : 0; };
+    auto isCpu = [](Machine& m, int seat) {
+        const CGamePlayer* p = m.game.world.FindPlayerD("test", __LINE__, seat, true);
+        return p != nullptr && p->IsCPU != 0;
+    };
+    int frame = 0;
+    for (; frame < kFrameCap && std::min({round(host), round(a), round(b)}) < 2; ++frame)
+        for (Machine* m : {&host, &a, &b}) m->Frame(3);
+    ASSERT_LT(frame, kFrameCap) << "the game did not reach its second round";
+    const int seat = b.lobby->OwnPlayerNumber();
+    ASSERT_GE(seat, 2);
+    EXPECT_FALSE(isCpu(host, seat));
+
+    // B stops; the host and A play on and give its seat to a computer player.
+    const int stopped = plat::GetNowCount();
+    // (The frames are paced by the clock now: the waits of the connection are.)
+    while (!(isCpu(host, seat) && isCpu(a, seat)) && plat::GetNowCount() - stopped < 5000) {
+        for (Machine* m : {&host, &a}) m->Frame(3);
+        plat::SleepMs(1);
+    }
+    ASSERT_TRUE(isCpu(host, seat)) << "the stopped machine's seat was not taken over";
+
+    // A stranger with another token for that seat is refused.
+    Machine stranger(false, carrier, cards_, sets_);
+    const std::string forged = dir + "/vm_rejoin_forged.dat";
+    stranger.lobby->SetRejoinTicketPath(forged);
+    net::RejoinTicket ticket;
+    ticket.host = plat::IPv4{{127, 0, 0, 1}};
+    ticket.port = Cfg().UsingPortNumber;
+    ticket.seat = seat;
+    ticket.token = b.lobby->Connection().OwnToken() ^ 0x5a5a5a5aull;
+    ASSERT_EQ(net::SaveRejoinTicket(ticket, forged), 0);
+    {
+        GameBinding bind(stranger.game);
+        ASSERT_EQ(stranger.lobby->JoinLobby("127.0.0.1", Cfg().UsingPortNumber, 0, ""), 0);
+    }
+    for (int i = 0; i < 2000 && stranger.lobby->LastRefusal().empty(); ++i) {
+        for (Machine* m : {&host, &a, &stranger}) m->Frame(3);
+        plat::SleepMs(1);
+    }
+    EXPECT_EQ(stranger.lobby->LastRefusal(), net::RefusalText(net::kind::kRefuseRunning, 0));
+    EXPECT_TRUE(isCpu(host, seat));
+    net::RemoveRejoinTicket(forged);
+
+    // B runs again: it finds the host gone from its connection, asks for its
+    // seat with its token, catches up and plays the seat again.
+    const int resumed = plat::GetNowCount();
+    while ((isCpu(host, seat) || isCpu(a, seat) || isCpu(b, seat)) && plat::GetNowCount() - resumed < 10000) {
+        for (Machine* m : {&host, &a, &b}) m->Frame(3);
+        plat::SleepMs(1);
+    }
+    EXPECT_FALSE(isCpu(host, seat)) << "the seat was not handed back";
+    EXPECT_FALSE(isCpu(a, seat));
+    EXPECT_FALSE(isCpu(b, seat));
+
+    for (frame = 0; frame < kFrameCap && !(host.Over() && a.Over() && b.Over()); ++frame)
+        for (Machine* m : {&host, &a, &b}) m->Frame(3);
+    ASSERT_LT(frame, kFrameCap) << "the game did not end";
+    for (const Machine* m : {&a, &b}) {
+        EXPECT_EQ(m->game.world.Checksum(), host.game.world.Checksum());
+        EXPECT_EQ(m->game.world.Battle->DesyncCount, 0);
+    }
+    Cfg().ALLOW_REJOIN = rejoinWas;
 }
