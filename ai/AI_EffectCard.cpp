@@ -160,6 +160,32 @@ int Pick(const std::vector<int>& scores, int* best = nullptr) {
     return CIntelligence::PickBest(scores.data(), static_cast<int>(scores.size()), best);
 }
 
+// The indices of at most `most` scores >= 0, each the Pick of those left.
+std::vector<int> BestFirst(std::vector<int> scores, int most) {
+    std::vector<int> out;
+    while (Size(out) < most) {
+        const int k = Pick(scores);
+        if (k < 0) break;
+        out.push_back(k);
+        scores[static_cast<std::size_t>(k)] = -1;
+    }
+    return out;
+}
+
+// The score of each offered card.
+template <class Score>
+std::vector<int> Scores(const std::vector<const CCard*>& cards, Score score) {
+    std::vector<int> s;
+    for (const CCard* c : cards) s.push_back(score(*c));
+    return s;
+}
+
+// The serial of the offered card at an index, -1 for none.
+int SerialOf(const std::vector<const CCard*>& cards, int k) { return k < 0 ? -1 : cards[static_cast<std::size_t>(k)]->Serial; }
+
+// A card worth more than this is one the computer player wants to draw again.
+constexpr int kKeepLine = 49;
+
 bool IsSuccessionKind(int id) {
     return id == CARDID::B04_MOPSY || id == CARDID::B05_ROYALMAID || id == CARDID::B06_COUNCILOR || id == CARDID::B07_DUKE;
 }
@@ -432,15 +458,14 @@ void Scout(Choice& c) {
 void ForcedDiscardAttack(Choice& c, int cardId) {
     int answers[5];
     if (!Query(c, 4, cardId, answers)) return;
-    const int mode = cardId == CARDID::A03_BEAST ? FORCED::COST5 : cardId == CARDID::A04_SOLDIER ? FORCED::TERRITORY
-                                                                                                 : FORCED::REMOVE45;
+    const int mode = CCardEffect::ForcedModeOf(cardId);
     int waiting[5] = {};
     const int players = static_cast<int>(World().Players.size());
     for (int order = 1; order <= players; ++order) {
         CGamePlayer* p = SeatPlayer(order, __LINE__);
         if (!p || p == &c.me || CCardEffect::HasLeft(*p)) continue;
         if (cardId == CARDID::A04_SOLDIER && CCardEffect::BlockedByWall(AnswerOf(answers, *p))) continue;
-        if (Size(p->Hand) >= 5) CCardEffect::RequestForcedChoice(*p, mode, waiting);
+        if (Size(p->Hand) >= CCardEffect::kForcedHand) CCardEffect::RequestForcedChoice(*p, mode, waiting);
     }
     const std::string text = c.me.Name + (cardId == CARDID::A10_SAMURAI ? "は対戦相手が手札を追放\nするのを待っています..."
                                                                       : "は対戦相手が手札を捨て札に\nするのを待っています...");
@@ -608,12 +633,7 @@ std::vector<int> CIntelligence::DraftCardPicks() {
     for (int& v : s)
         if (v < 100) v = -1;
     std::vector<int> taken;
-    for (int i = 0; i < c.b.Coins; ++i) {
-        const int k = Pick(s);
-        if (k < 0) break;
-        taken.push_back(c.me.Discard[static_cast<std::size_t>(k)]->Serial);
-        s[static_cast<std::size_t>(k)] = -1;
-    }
+    for (int k : BestFirst(s, c.b.Coins)) taken.push_back(c.me.Discard[static_cast<std::size_t>(k)]->Serial);
     return taken;
 }
 
@@ -621,7 +641,7 @@ int CIntelligence::TradingShipPick() const { return Battle->Links < 2 ? 0 : 1; }
 
 int CIntelligence::RamTarget(int keeping) { return keeping > 1 ? CpuRand(keeping - 1) : 0; }
 
-bool CIntelligence::TreasureGains(const CCard& top) const { return Worth(top) > 49; }
+bool CIntelligence::TreasureGains(const CCard& top) const { return Worth(top) > kKeepLine; }
 
 int CIntelligence::ShinobiCopy() { return Pick(Of(*this).DiscardLikes(CARDTYPE::NO_SHINOBI_COPY)); }
 
@@ -637,7 +657,7 @@ std::vector<int> CIntelligence::AstroreaderKeeps(int n) {
     for (int i = 0; i < n && i < Size(Owner->Deck); ++i) {
         const CCard& card = *Owner->Deck[Owner->Deck.size() - 1 - static_cast<std::size_t>(i)];
         const int like = Worth(card);
-        if (like <= 49) continue;
+        if (like <= kKeepLine) continue;
         if (like >= 200) selection.insert(selection.begin(), card.Serial);
         else selection.push_back(card.Serial);
     }
@@ -833,3 +853,39 @@ int CIntelligence::CurserPurge() {
 }
 
 bool CIntelligence::MagikaDrawsTop(const CCard& top, const CCard& second) { return Worth(top) > Worth(second); }
+
+std::vector<int> CIntelligence::SupplyReturns(const std::vector<const CCard*>& cards, int most) const {
+    const std::vector<int> s = Scores(cards, [this](const CCard& c) {
+        const int w = Worth(c);
+        return w > kKeepLine ? w : -1;
+    });
+    std::vector<int> serials;
+    for (int k : BestFirst(s, most)) serials.push_back(SerialOf(cards, k));
+    return serials;
+}
+
+int CIntelligence::BuyoutPick(const std::vector<const CCard*>& cards) const {
+    // Nothing it would not want in its own deck is worth the coins.
+    return SerialOf(cards, Pick(Scores(cards, [this](const CCard& c) {
+                        const int w = Worth(c);
+                        return w > 0 && CCardEffect::BuyoutPrice(*Owner, c) <= Battle->Coins ? w : -1;
+                    })));
+}
+
+int CIntelligence::QunoichiCopy(const std::vector<const CCard*>& cards) const {
+    return SerialOf(cards, Pick(Scores(cards, [this](const CCard& c) { return Worth(c); })));
+}
+
+std::vector<int> CIntelligence::HideoutHides(int attackCardId) const {
+    // Only a forced choice reaches the hand: the action and succession cards
+    // it could take, and that are worth something, hide until the next draw.
+    // Against any other attack the top of the Deck is where the attack looks,
+    // so nothing is hidden there.
+    std::vector<int> hidden;
+    const int mode = CCardEffect::ForcedModeOf(attackCardId);
+    if (mode == 0 || Size(Owner->Hand) < CCardEffect::kForcedHand) return hidden;
+    for (const CardPtr& h : Owner->Hand)
+        if (h->Is(CARDTYPE::ACTION | CARDTYPE::SUCCESSION) && CCardEffect::FitsForced(*h, mode) && Worth(*h) > 0)
+            hidden.push_back(h->Serial);
+    return hidden;
+}

@@ -25,15 +25,6 @@ bool HoldsCurse(const CGamePlayer& p) {
     return false;
 }
 
-bool Fits(const CCard& c, int mode) {
-    switch (mode) {
-    case FORCED::TERRITORY: return c.Is(CARDTYPE::TERRITORY);
-    case FORCED::COST5: return c.Cost() >= 5;
-    case FORCED::REMOVE45: return c.Cost() == 4 || c.Cost() == 5;
-    default: return false;
-    }
-}
-
 }  // namespace
 
 int CDefaultCpuReferee::DefenceAnswer(CWorld&, CGamePlayer& cpu, int attackCardId) {
@@ -65,28 +56,28 @@ int CDefaultCpuReferee::Worth(CGamePlayer& cpu, const CCard& card, int mode) {
     return cpu.Intelligence ? cpu.Intelligence->Worth(card) : Like(cpu, card.Id);
 }
 
-void CDefaultCpuReferee::ForcedChoice(CWorld&, CGamePlayer& cpu, int mode, IEventRaiser& out) {
-    const int player = cpu.PlayerNumber;
+int CDefaultCpuReferee::ForcedPick(CGamePlayer& cpu, int mode) {
     int best = -1;
     int bestScore = 0;
-    bool anyFits = false;
     for (std::size_t i = 0; i < cpu.Hand.size(); ++i) {
         const CardPtr& c = cpu.Hand[i];
-        if (!c) continue;
-        int score = 0;
-        if (Fits(*c, mode)) {
-            anyFits = true;
-            score = 10000 - (mode == 1 ? (c->Data ? c->Data->Value11 : 0) : Worth(cpu, *c, mode));
-        }
+        if (!c || !CCardEffect::FitsForced(*c, mode)) continue;
+        const int score = 10000 - (mode == FORCED::TERRITORY ? (c->Data ? c->Data->Value11 : 0) : Worth(cpu, *c, mode));
         // The later hand card wins a tie.
         if (best < 0 || score >= bestScore) {
             best = static_cast<int>(i);
             bestScore = score;
         }
     }
-    if (anyFits && best >= 0) {
+    return best;
+}
+
+void CDefaultCpuReferee::ForcedChoice(CWorld&, CGamePlayer& cpu, int mode, IEventRaiser& out) {
+    const int player = cpu.PlayerNumber;
+    const int best = ForcedPick(cpu, mode);
+    if (best >= 0) {
         const int serial = cpu.Hand[static_cast<std::size_t>(best)]->Serial;
-        out.RaiseEvent(mode == 3 ? EVKIND::REMOVE_FROM_GAME : EVKIND::HAND_TO_DISCARD, player, serial, -1);
+        out.RaiseEvent(mode == FORCED::REMOVE45 ? EVKIND::REMOVE_FROM_GAME : EVKIND::HAND_TO_DISCARD, player, serial, -1);
         out.RaiseEvent(EVKIND::FORCED_CHOICE_DONE, player, -1, -1);
         return;
     }

@@ -34,6 +34,12 @@ public:
     void ForcedChoice(CWorld& world, CGamePlayer& cpu, int mode, IEventRaiser& out) override;
     void CurseReaction(CWorld& world, CGamePlayer& cpu, IEventRaiser& out) override;
 
+    // The hand position the forced choice of `mode` gives up: the territory
+    // of the least value 11 in mode 1, else the card worth least (Worth), the
+    // later of equal ones; -1 when no card fits. A person's machine gives up
+    // the same when the person's computer player answers for them.
+    int ForcedPick(CGamePlayer& cpu, int mode);
+
     // How much the computer player likes a card: its profile's like weight
     // (0 for a seat without a computer player).
     virtual int Like(CGamePlayer& cpu, int cardId);

@@ -359,6 +359,18 @@ public:
     int TamsielMaids() const;                     // royal maids gained on backing
     int YarrowenTake() const;                     // the Discard action card taken back (index)
     int SorrelSlot(int cost) const;               // the supply pile of that cost taken
+    // Choices among the candidates the person is offered, answered by serial
+    // (-1, or nothing: none).
+    // The supply's return at the end of the buy phase: at most `most` of the
+    // Used action cards onto the Deck, those it wants to draw again, the best first.
+    std::vector<int> SupplyReturns(const std::vector<const CCard*>& cards, int most) const;
+    // The buyout: the opponent's card worth most that the coins pay for.
+    int BuyoutPick(const std::vector<const CCard*>& cards) const;
+    // The qunoichi used: the kept action card worth most, copied.
+    int QunoichiCopy(const std::vector<const CCard*>& cards) const;
+    // The hideout in a defence against `attackCardId`: the hand cards hidden
+    // onto the Deck (of the action and succession cards offered).
+    std::vector<int> HideoutHides(int attackCardId) const;
 
     // The index of the largest score among scores >= 0, the later index on
     // equal scores; -1 when every score is negative. *best (when given) is

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "ai/CpuReferee.h"
 #include "ai/Intelligence.h"
 #include "app/ErrorReport.h"
 #include "app/MessageQueue.h"
@@ -70,24 +71,6 @@ bool KnownCurseIn(const Pile& deck) {
 
 // The answers of a human seat that this machine lets a computer player play
 // (--autoplay): the same choices the host makes for computer seats.
-int AutoplayForcedPick(const CGamePlayer& p, int mode, const std::vector<std::uint8_t>& eligible, std::vector<int>& pos) {
-    int best = -1, bestScore = 0;
-    for (std::size_t i = 0; i < p.Hand.size() && i < eligible.size(); ++i) {
-        if (!eligible[i]) continue;
-        const CCard& c = *p.Hand[i];
-        const int like = p.Intelligence ? p.Intelligence->Like(c.Id) : 0;
-        const int score = 10000 - (mode == FORCED::TERRITORY ? (c.Data ? c.Data->Value11 : 0) : like);
-        if (best < 0 || score >= bestScore) {   // the later card wins a tie
-            best = static_cast<int>(i);
-            bestScore = score;
-        }
-    }
-    pos.clear();
-    if (best < 0) return -1;
-    pos.push_back(best);
-    return 0;
-}
-
 void AutoplayDefencePick(const DefenceSelectRequest& req, std::vector<int>& serials) {
     serials.clear();
     auto pick = [&](int id, bool all) {
@@ -286,6 +269,24 @@ int CCardEffect::Attack(const CardPtr& card, bool fromEffect) {
     return RulesUi().InGameScene() ? 0 : -1;
 }
 
+int CCardEffect::ForcedModeOf(int attackCardId) {
+    switch (attackCardId) {
+        case CARDID::A03_BEAST: return FORCED::COST5;
+        case CARDID::A04_SOLDIER: return FORCED::TERRITORY;
+        case CARDID::A10_SAMURAI: return FORCED::REMOVE45;
+        default: return 0;
+    }
+}
+
+bool CCardEffect::FitsForced(const CCard& c, int mode) {
+    switch (mode) {
+        case FORCED::TERRITORY: return c.Is(CARDTYPE::TERRITORY);
+        case FORCED::COST5: return c.Cost() >= 5;
+        case FORCED::REMOVE45: return c.Cost() == 4 || c.Cost() == 5;
+        default: return false;
+    }
+}
+
 int CCardEffect::Scout(const int answers[5]) {
     IRulesUi& ui = RulesUi();
     for (CGamePlayer* p : Opponents(Player, true)) {
@@ -315,7 +316,7 @@ int CCardEffect::ForcedDiscardAttack(int mode, const int answers[5], bool wallsB
             ui.ShowBlockedNotice(p->Name.c_str(), v);
             continue;
         }
-        if (p->Hand.size() >= 5) RequestForcedChoice(*p, mode, waiting);
+        if (static_cast<int>(p->Hand.size()) >= kForcedHand) RequestForcedChoice(*p, mode, waiting);
         else PassNotice(*p);
     }
     return sub_WaitOpponentsDiscard(waiting, mode, waitText);
@@ -652,7 +653,10 @@ int CCardEffect::Defence(const CardPtr& card) {
         }
         case CARDID::D04_QUNOICHI: {
             const int serial = z_PickFromPile(kPickKept, user, "コピーする行動カードを選んで下さい...\n（Z/CLICK: 決定）",
-                                              CARDTYPE::ACTION, 0, CARDTYPE::NO_QUNOICHI_COPY, 0);
+                                              CARDTYPE::ACTION, 0, CARDTYPE::NO_QUNOICHI_COPY, 0, [user](CIntelligence& cpu) {
+                                                  return cpu.QunoichiCopy(
+                                                      PickCandidates(kPickKept, user, CARDTYPE::ACTION, CARDTYPE::NO_QUNOICHI_COPY, 0));
+                                              });
             if (serial < 0) {
                 Message("キープに行動カードがありませんでした...");
                 break;
@@ -723,15 +727,10 @@ int CCardEffect::e_ForcedChoice(const EvPack& request) {
         return -1;
     }
     const int player = p->PlayerNumber;
-    auto fits = [mode](const CCard& c) {
-        if (mode == FORCED::TERRITORY) return c.Is(CARDTYPE::TERRITORY);
-        if (mode == FORCED::COST5) return c.Cost() >= 5;
-        return c.Cost() == 4 || c.Cost() == 5;
-    };
     std::vector<std::uint8_t> eligible(p->Hand.size(), 0);
     int first = -1;
     for (std::size_t i = 0; i < p->Hand.size(); ++i) {
-        eligible[i] = fits(*p->Hand[i]) ? 1 : 0;
+        eligible[i] = FitsForced(*p->Hand[i], mode) ? 1 : 0;
         if (eligible[i] && first < 0) first = static_cast<int>(i);
     }
     auto done = [player] {
@@ -751,8 +750,10 @@ int CCardEffect::e_ForcedChoice(const EvPack& request) {
     req.VictimTime = true;
     b->VictimTime = kVictimFrames;
     std::vector<int> pos;
-    int r = p->Autoplay ? AutoplayForcedPick(*p, mode, eligible, pos) : RulesUi().SelectHand(req, pos);
-    if (TimeoutAnswerer(p)) r = AutoplayForcedPick(*p, mode, eligible, pos);
+    // The computer player gives up what the host's referee gives up for a computer seat.
+    auto cpuPick = [&] { return HandAnswer(CDefaultCpuReferee().ForcedPick(*p, mode), pos); };
+    int r = p->Autoplay ? cpuPick() : RulesUi().SelectHand(req, pos);
+    if (TimeoutAnswerer(p)) r = cpuPick();
     int chosen = first;   // the time ran out (or the loop stopped): the first fitting card
     if (r == 0 && !pos.empty() && pos[0] >= 0 && pos[0] < static_cast<int>(p->Hand.size()) && eligible[pos[0]])
         chosen = pos[0];
@@ -879,8 +880,10 @@ int CCardEffect::e_DefenceChoice(const EvPack& request) {
                     Message("手札がありませんでした...");
                 } else {
                     std::vector<int> picked;
+                    const int attack = req.AttackCardId;
                     z_PickMultiple(0, player, picked, "行動カードか継承権カードを選んでください...\n（Z/CLICK: 決定、X/右CLICK: リセット）",
-                                   CARDTYPE::ACTION | CARDTYPE::SUCCESSION, PILE::HAND, 0, -1);
+                                   CARDTYPE::ACTION | CARDTYPE::SUCCESSION, PILE::HAND, 0, -1,
+                                   [attack](CIntelligence& cpu) { return cpu.HideoutHides(attack); });
                     if (!picked.empty()) {
                         CBattle::RaiseRecord(EVKIND::CARDS_TO_DECK_TOP, ToDeckTopRecord(player, PILE::HAND, true, picked),
                                              RelayCodeOf(EVKIND::CARDS_TO_DECK_TOP));

@@ -656,8 +656,12 @@ int CCardEffect::SupplyReturn() {
                   "山札の一番上に置くアクションカードを選んで下さい...（～%d枚）\n（Z/CLICK: 決定、X/右CLICK: キャンセル）",
                   p->Bonus[0]);
     std::vector<int> picked;
-    if (z_PickMultiple(0, p->PlayerNumber, picked, prompt, CARDTYPE::ACTION, PILE::USED, CARDTYPE::NO_SUPPLY_RETURN,
-                       std::max(p->Bonus[0], 0)) < 0)
+    const int most = std::max(p->Bonus[0], 0);
+    auto cpuReturns = [p, most](CIntelligence& cpu) {
+        return cpu.SupplyReturns(PickCandidates(PILE::USED, p->PlayerNumber, CARDTYPE::ACTION, CARDTYPE::NO_SUPPLY_RETURN, 0), most);
+    };
+    if (z_PickMultiple(0, p->PlayerNumber, picked, prompt, CARDTYPE::ACTION, PILE::USED, CARDTYPE::NO_SUPPLY_RETURN, most,
+                       cpuReturns) < 0)
         return 0;
     for (int s : picked) Raise(EVKIND::CARD_TO_DECK_TOP, p->PlayerNumber, s, PILE::USED);
     return 0;
@@ -674,9 +678,12 @@ int CCardEffect::Buyout(int ownerNumber) {
         Message("脱落したプレイヤーからは購入できません...");
         return 0;
     }
+    constexpr int kinds = CARDTYPE::ACTION | CARDTYPE::SUCCESSION;
     const int serial = z_PickFromPile(kPickBuyout, owner->PlayerNumber,
-                                      "買収するカードを選んで下さい...\n(Z/CLICK: 購入, X/右CLICK: キャンセル)",
-                                      CARDTYPE::ACTION | CARDTYPE::SUCCESSION, 1, 0, 0);
+                                      "買収するカードを選んで下さい...\n(Z/CLICK: 購入, X/右CLICK: キャンセル)", kinds, 1, 0, 0,
+                                      [owner](CIntelligence& cpu) {
+                                          return cpu.BuyoutPick(PickCandidates(kPickBuyout, owner->PlayerNumber, kinds, 0, 0));
+                                      });
     if (serial == -2) {
         Message("買収できるカードがありません...");
         return 0;
@@ -695,7 +702,7 @@ int CCardEffect::Buyout(int ownerNumber) {
         ReportFatal("CCardEffect::Others", __LINE__, "モプシーが買収を阻止しました");
         return 0;
     }
-    const int price = card->Cost() + 1 - (buyer->PrincessId() == CARDID::P03_PIPOLIN ? 1 : 0);
+    const int price = BuyoutPrice(*buyer, *card);
     if (b->Coins < price) {
         Message("コインが足りません...");
         return 0;
@@ -705,6 +712,10 @@ int CCardEffect::Buyout(int ownerNumber) {
     Raise(EVKIND::COIN, buyer->PlayerNumber, -price);
     b->BuyState = 2;
     return 0;
+}
+
+int CCardEffect::BuyoutPrice(const CGamePlayer& buyer, const CCard& card) {
+    return card.Cost() + 1 - (buyer.PrincessId() == CARDID::P03_PIPOLIN ? 1 : 0);
 }
 
 int CCardEffect::RoyalColony(int serial) {

@@ -132,6 +132,14 @@ public:
     // unless `silent`. answers[0] = 0, answers[1..4] = the values of players
     // 1..4. 0, or -1 when the wait ended early (every answer then 0).
     int DefenceQuery(int mode, int cardId, int answers[5], bool silent = false);
+    // The forced choice of an attack card (FORCED: the beast, the soldier, the
+    // samurai), 0 for an attack without one; whether a card fits that choice.
+    static int ForcedModeOf(int attackCardId);
+    // A forced choice reaches a hand of this many cards or more.
+    static constexpr int kForcedHand = 5;
+    static bool FitsForced(const CCard& card, int mode);
+    // What the buyout costs `buyer` for `card`: its cost and one more.
+    static int BuyoutPrice(const CGamePlayer& buyer, const CCard& card);
     // Request 68 {victim, mode, 0} and its waiting entry (2 for a CPU, 1 for a human).
     static void RequestForcedChoice(CGamePlayer& victim, int mode, int waiting[5]);
     // The attacker's wait for the victims' choice-done answers (event 58); the

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "RulesTestFixture.h"
+#include "ai/CpuReferee.h"
+#include "rules/CardEf_Util.h"
 #include "rules/TurnActions.h"
 #include "test_cardfx_fixture.h"
 
@@ -213,6 +215,16 @@ struct TimingOutUi : CHeadlessRulesUi {
         return Wait("hand"), -1;
     }
     int PickFromPile(const PilePickRequest&) override { return Wait("pile"), -1; }
+    int PickMultiple(const MultiPickRequest&, std::vector<int>& indices) override {
+        indices.clear();
+        return Wait("multiple"), -1;
+    }
+    // The defence selection is answered at once, with these cards.
+    std::vector<int> defence;
+    int SelectDefence(const DefenceSelectRequest&, std::vector<int>& serials) override {
+        serials = defence;
+        return 0;
+    }
     int PickMarket(const MarketPickRequest&) override { return Wait("market"), -1; }
     int TradingShipChoice() override { return Wait("trading ship"), -1; }
     int TallyChoice() override { return Wait("tally"), -1; }
@@ -224,8 +236,8 @@ struct TimingOutUi : CHeadlessRulesUi {
 
 class OwnEffectTimeOut : public CardFxFixture {
 protected:
-    // What a run raised: relay code, player, first value.
-    using Raised = std::vector<std::array<int, 3>>;
+    // What a run raised: relay code, values 0..2.
+    using Raised = std::vector<std::array<int, 4>>;
 
     // A two-player game where the local person (seat 1) has a computer player
     // of its own (as after an earlier phase it finished), then the case's cards.
@@ -241,7 +253,7 @@ protected:
     }
     Raised Sent() const {
         Raised out;
-        for (const auto& [code, rec] : host->sent) out.push_back({code, rec.Value[0], rec.Value[1]});
+        for (const auto& [code, rec] : host->sent) out.push_back({code, rec.Value[0], rec.Value[1], rec.Value[2]});
         return out;
     }
 };
@@ -316,7 +328,13 @@ TEST_F(OwnEffectTimeOut, EachChoiceTakesTheComputersAnswerAndTheEffectGoesOn) {
         Run(1, c.card);
         SetRulesUi(nullptr);
         EXPECT_EQ(timing.opened, c.opened) << c.name;
-        EXPECT_EQ(Sent(), computer) << c.name;
+        // The pile code of a purge (the third value) is the person's 0 or the
+        // computer's -1: both mean the Hand.
+        auto noPile = [](Raised r) {
+            for (auto& e : r) e[3] = 0;
+            return r;
+        };
+        EXPECT_EQ(noPile(Sent()), noPile(computer)) << c.name;
         EXPECT_EQ(timing.timeOutNotices, static_cast<int>(c.opened.size())) << c.name << ": one notice a choice";
         EXPECT_FALSE(P(1)->PlayedByAi()) << c.name << ": the person keeps the seat";
         EXPECT_FALSE(TakeChoiceTimeout()) << c.name;
@@ -346,5 +364,164 @@ TEST_F(OwnEffectTimeOut, AConfirmationFollowsTheComputersMainDecision) {
         EXPECT_EQ(Count(EVKIND::USE_HAND_CARD), chosen ? 1 : 0);
         EXPECT_EQ(timing.timeOutNotices, 1);
         EXPECT_FALSE(P(1)->PlayedByAi());
+    }
+}
+
+// The picks the computer player never makes in its own play (the supply's
+// return, the buyout, the qunoichi used, a hideout's hiding in a defence):
+// one that runs out takes the pick a reasonable player makes, among the
+// cards the person is offered, and the person's own code raises it.
+TEST_F(OwnEffectTimeOut, PicksOutsideTheComputersOwnPlayTakeItsAnswer) {
+    // Action cards worth 10 + 20 a coin of cost to a computer player without a like for them.
+    auto cards = [] {
+        Card(25, CARDTYPE::ACTION, 5, 0, 0, 0, 0, 1, 1);   // worth 110
+        Card(26, CARDTYPE::ACTION, 2, 0, 0, 0, 0, 1, 1);   // worth 50: still one to draw again
+        Card(24, CARDTYPE::ACTION, 1, 0, 0, 0, 0, 1, 1);   // worth 30
+    };
+    auto code = [](int kind) { return RelayCodeOf(kind); };
+    std::vector<int> s;   // serials of the case's cards, as its set-up made them
+    auto keep = [&](const CardPtr& c) { s.push_back(c->Serial); };
+    const struct {
+        const char* name;
+        std::function<void(CGamePlayer&)> setUp;
+        std::function<void()> run;
+        std::vector<std::string> opened;
+        std::function<Raised()> expected;
+    } cases[] = {
+        {"the supply's return: the two worth drawing again, the best first",
+         [&](CGamePlayer& p) {
+             cards();
+             Card(23, CARDTYPE::ACTION | CARDTYPE::NO_SUPPLY_RETURN, 8, 0, 0, 0, 0, 1, 1);   // never offered
+             p.Ability |= ABILITY::END_OF_BUY;
+             p.Bonus[0] = 2;
+             for (int id : {24, 26, 23, 25}) keep(Add(p.Used, id));
+         },
+         [] { CCardEffect(P(1)).Others(0, 1, CARDID::C14_SUPPLY); }, {"multiple"},
+         [&] {
+             return Raised{{code(EVKIND::CARD_TO_DECK_TOP), 1, s[3], PILE::USED},
+                           {code(EVKIND::CARD_TO_DECK_TOP), 1, s[1], PILE::USED}};
+         }},
+        {"the buyout: the card worth most that the coins pay for",
+         [&](CGamePlayer& p) {
+             cards();
+             p.Ability |= ABILITY::BUYOUT;
+             B().Phase = PHASE::BUY;
+             B().Coins = 4;
+             for (int id : {25, 24, 26, static_cast<int>(CARDID::B01_VILLAGE)}) keep(Add(P(2)->Discard, id));
+         },
+         [] { CCardEffect(P(1)).Others(2, 1, CARDID::A02_BUYOUT); }, {"pile"},
+         [&] {   // the dear one costs 6, more than the turn has
+             return Raised{{code(EVKIND::BUY_FROM_PLAYER), 1, 2, s[2]}, {code(EVKIND::COIN), 1, -3, -1}};
+         }},
+        {"the qunoichi: the kept action card worth most is copied",
+         [&](CGamePlayer&) {
+             cards();
+             Card(23, CARDTYPE::ACTION | CARDTYPE::NO_QUNOICHI_COPY, 8, 0, 0, 0, 0, 1, 1);   // never offered
+             for (int id : {26, 23, 25, 24}) keep(KeepUnder(P(2), CARDID::S01_ROYALCOLONY, id));
+         },
+         [] { Run(1, CARDID::D04_QUNOICHI); }, {"pile"},
+         [&] {
+             return Raised{{code(EVKIND::CARD_STATE), 1, P(1)->Used.front()->Serial, CARDTYPE::ACTION},
+                           {code(EVKIND::USE_OTHER_CARD), 1, s[2], PILE::KEPT}};
+         }},
+    };
+    for (const auto& c : cases) {
+        s.clear();
+        Set(c.setUp);
+        World().TurnLimit = 1;
+        TimingOutUi timing;
+        SetRulesUi(&timing);
+        c.run();
+        SetRulesUi(nullptr);
+        EXPECT_EQ(timing.opened, c.opened) << c.name;
+        EXPECT_EQ(Sent(), c.expected()) << c.name;
+        EXPECT_EQ(timing.timeOutNotices, 1) << c.name;
+        EXPECT_FALSE(P(1)->PlayedByAi()) << c.name << ": the person keeps the seat";
+    }
+    EXPECT_EQ(reports, 0) << lastReport;
+}
+
+// A hideout chosen in a defence whose hiding runs out: against an attack that
+// takes a hand card (five or more in the hand) the action and succession cards
+// it could take hide on the Deck; against one that looks at the Deck nothing.
+TEST_F(OwnEffectTimeOut, AHideoutsPickInADefenceHidesWhatTheAttackCouldTake) {
+    const struct {
+        int attack;
+        bool hides;
+    } cases[] = {{CARDID::A03_BEAST, true}, {CARDID::A10_SAMURAI, true}, {CARDID::A01_SCOUT, false}};
+    for (const auto& c : cases) {
+        CardPtr hideout, dear, cheap;
+        Set([&](CGamePlayer& p) {
+            Card(25, CARDTYPE::ACTION, 5, 0, 0, 0, 0, 1, 1);   // taken by the beast and the samurai
+            Card(26, CARDTYPE::ACTION, 2, 0, 0, 0, 0, 1, 1);
+            hideout = Add(p.Hand, CARDID::D02_HIDEOUT);
+            dear = Add(p.Hand, 25);
+            cheap = Add(p.Hand, 26);
+            Put(p.Hand, CARDID::B01_VILLAGE, 2);   // territories cannot hide
+        });
+        World().TurnLimit = 1;
+        TimingOutUi timing;
+        timing.defence = {hideout->Serial};
+        SetRulesUi(&timing);
+        Queues().Post(EVKIND::DEFENCE_QUERY, 0, c.attack, 0);
+        CCardEffect::Update();
+        SetRulesUi(nullptr);
+        Queues().Take(kMainQueue, EVKIND::LOG_VIEW_CLOSE, nullptr);   // the screen's
+        CCardEffect::Flush();
+        EXPECT_EQ(timing.opened, (std::vector<std::string>{"multiple"})) << c.attack;
+        const std::vector<EvPack> hidden = host->Sent(RelayCodeOf(EVKIND::CARDS_TO_DECK_TOP));
+        if (c.hides) {
+            ASSERT_EQ(hidden.size(), 1u) << c.attack;
+            EXPECT_EQ(cardfx::ByteAt(hidden[0], 7), dear->Serial) << c.attack;
+            EXPECT_EQ(cardfx::ByteAt(hidden[0], 8), 0) << c.attack << ": only the card the attack could take";
+            ASSERT_FALSE(P(1)->Deck.empty());
+            EXPECT_EQ(P(1)->Deck.back(), dear) << c.attack;
+        } else {
+            EXPECT_TRUE(hidden.empty()) << c.attack;
+        }
+        EXPECT_EQ(P(1)->CardInPile(cheap->Serial, PILE::HAND), cheap) << c.attack;
+        EXPECT_EQ(timing.timeOutNotices, 1) << c.attack;
+        EXPECT_FALSE(P(1)->PlayedByAi()) << c.attack;
+    }
+    EXPECT_EQ(reports, 0) << lastReport;
+}
+
+// A forced discard asked of the person that runs out gives up what the host
+// gives up for a computer seat with that hand: a succession card that no
+// princess can take in the coming turn goes before a card worth keeping.
+TEST_F(OwnEffectTimeOut, AForcedDiscardGivesUpWhatTheHostGivesUpForAComputerSeat) {
+    for (const bool princess : {false, true}) {
+        Set([&](CGamePlayer& p) {
+            Card(25, CARDTYPE::ACTION, 5, 0, 0, 0, 0, 1, 1);   // worth 110
+            World().CardData[CARDID::B07_DUKE]->Cost = 8;
+            World().CardData[CARDID::B07_DUKE]->Point = 6;   // worth 300 once it can be laid
+            Put(p.Hand, CARDID::B07_DUKE);
+            Put(p.Hand, 25);
+            Put(p.Hand, CARDID::B01_VILLAGE, 3);
+            if (princess) p.Princess = Make(CARDID::P01_SELVETTA);
+        });
+        struct Raised : IEventRaiser {
+            int given = -1;
+            void RaiseEvent(int kind, int, int v1, int) override {
+                if (kind == EVKIND::HAND_TO_DISCARD) given = v1;
+            }
+        } referee;
+        CDefaultCpuReferee().ForcedChoice(World(), *P(1), FORCED::COST5, referee);
+        ASSERT_EQ(referee.given, P(1)->Hand[princess ? 1 : 0]->Serial) << princess;
+
+        World().TurnLimit = 1;
+        TimingOutUi timing;
+        SetRulesUi(&timing);
+        EvPack ask;
+        ask.Kind = EVKIND::FORCED_CHOICE_REQUEST;
+        ask.Value[0] = FORCED::COST5;
+        ASSERT_EQ(CCardEffect::e_ForcedChoice(ask), 0);
+        SetRulesUi(nullptr);
+        EXPECT_EQ(timing.opened, (std::vector<std::string>{"hand"})) << princess;
+        const std::vector<EvPack> given = host->Sent(RelayCodeOf(EVKIND::HAND_TO_DISCARD));
+        ASSERT_EQ(given.size(), 1u) << princess;
+        EXPECT_EQ(given[0].Value[1], referee.given) << princess;
+        EXPECT_EQ(timing.timeOutNotices, 1) << princess;
+        EXPECT_FALSE(P(1)->PlayedByAi()) << princess;
     }
 }
