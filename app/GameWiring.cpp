@@ -228,7 +228,9 @@ public:
         case Stage::Linger:
             watch_.Check(world);
             AfterNetwork();
-            if (--wait_ <= 0) App().Shutdown(0);
+            // A host also waits for a guest in its reconnection window: the
+            // guest finishes the game only once it is back.
+            if (--wait_ <= 0 && !(opt_.host && GuestReturning(session))) App().Shutdown(0);
             break;
         case Stage::Failed:
             break;
@@ -261,6 +263,13 @@ private:
         for (const auto& p : world.Players)
             if (p && p->PlayerNumber == own) return p.get();
         return nullptr;
+    }
+
+    static bool GuestReturning(net::INetSession* session) {
+        if (!session || !session->Active()) return false;
+        for (const net::PeerEntry& e : session->Connection().Peers())
+            if (e.AwaitingReturn()) return true;
+        return false;
     }
 
     static bool AllSeatedAndReady(const CWorld& world, int wanted) {
@@ -353,10 +362,11 @@ void InstallGameSubsystems(const AppOptions& options) {
     // it at a fake router) instead of discovery on the local network.
     net::PortMapperSettings upnp;
     if (const char* url = std::getenv("VELLMORA_UPNP_URL")) upnp.descriptionUrl = url;
+    // The question after a failure is the game's own box, whose frames go on
+    // (heartbeats, guests coming in) while the player reads it; its first
+    // line names the failed step.
     upnp.ask = [](const std::string& caption, const std::string& text) {
-        US::Answer answer;  // headless runs and tests answer for the player
-        if (US::detail::AutoAnswered(US::Ask::YesNo, text, &answer)) return answer.Value != 0;
-        return plat::YesNoBox(caption, text);
+        return US::AskYesNo("[" + caption + "]\n" + text + "\n\n\n", 1.5, true) != 0;
     };
     upnp.disable = [] { Cfg().DisableUpnp(); };
     auto mapper = std::make_shared<net::CPortMapper>(std::move(upnp));

@@ -409,7 +409,7 @@ void CConnection::ResumePeer(const ResumeAsk& ask) {
     const std::uint32_t ack = static_cast<std::uint32_t>(p.Value[3]);
     const bool resumable = s != nullptr && !s->broken && ack <= s->sent &&
                            ack + 1 >= s->sent - static_cast<std::uint32_t>(s->kept.size()) + 1;
-    if (back == nullptr || !resumable || ctx_ == nullptr || !ctx_->GameRunning()) {
+    if (back == nullptr || !resumable || ctx_ == nullptr || !ctx_->SeatsKept()) {
         plat::LogPrintf("net: connection %d asked for seat %d with a token that %s; it is closed\n", ask.handle,
                         p.Value[0], back == nullptr ? "no waiting seat has" : "cannot resume");
         DropPeer(ask.handle, &NetCounters::refusedResume, "a refused return");
@@ -463,12 +463,13 @@ void CConnection::ResumedByHost(const Packet& p) {
     plat::LogPrintf("net: the host took this machine back\n");
 }
 
-// Whether a lost handle may still come back in a running game: a peer of the
-// host, or a guest's connection to the host (the guest tries to reconnect, or
+// Whether a lost handle may still come back: a peer of the host while the
+// game keeps its seats, or a guest's connection to the host in a running game (the guest tries to reconnect, or
 // leaves the game and everything waiting goes with the connection).
 bool CConnection::MayReturn(int handle) const {
-    if (ctx_ == nullptr || !ctx_->GameRunning()) return false;
-    if (!isHost_) return handle == connectionHandle_;
+    if (ctx_ == nullptr) return false;
+    if (!isHost_) return ctx_->GameRunning() && handle == connectionHandle_;
+    if (!ctx_->SeatsKept()) return false;
     if (timing_.hostReconnectWindowMs <= 0) return false;
     for (std::size_t i = 1; i < peers_.size(); ++i)
         if (peers_[i].handle == handle) return !peers_[i].Kicked();
@@ -867,7 +868,7 @@ void CConnection::PeerLost(int handle) {
     if (e == nullptr || e->AwaitingReturn()) return;
     const bool self = e == &peers_.front();
     const Stream* s = StreamOf(handle);
-    if (!self && !e->Kicked() && ctx_ != nullptr && ctx_->GameRunning() && timing_.hostReconnectWindowMs > 0 &&
+    if (!self && !e->Kicked() && ctx_ != nullptr && ctx_->SeatsKept() && timing_.hostReconnectWindowMs > 0 &&
         !(s != nullptr && s->broken)) {
         // The seat stays while the peer may come back on a new connection;
         // what is sent to it meanwhile is kept for that connection.
@@ -1027,11 +1028,11 @@ bool CConnection::TakeClientLost() {
     return lost;
 }
 
-int CConnection::ReconnectClient() {
+int CConnection::ReconnectClient(bool retry) {
     const int old = connectionHandle_;
-    // One try per break: the loss being answered is the failure of the last
-    // try, whose connection was never made.
-    if (old > 0 && old == reconnectHandle_ && transport_->ConnectState(old) < 0) {
+    // One try per break unless the caller retries: the loss being answered
+    // is the failure of the last try, whose connection was never made.
+    if (!retry && old > 0 && old == reconnectHandle_ && transport_->ConnectState(old) < 0) {
         reconnectHandle_ = 0;
         return -1;
     }

@@ -172,6 +172,10 @@ public:
     virtual ~IConnectionContext() = default;
     // A game runs (world state 2) and it is not over.
     virtual bool GameRunning() const = 0;
+    // Lost seats wait for their machines to come back: in a running game,
+    // and after its end while its screen is still up (a guest cut off just
+    // before the end still needs the last records and the results).
+    virtual bool SeatsKept() const { return GameRunning(); }
     // World state 1 in a matching-service room.
     virtual bool MatchingRoom() const = 0;
     virtual bool MatchingLobby() const = 0;
@@ -300,7 +304,9 @@ public:
     // the loss being answered is this try's own failure). A try that fails
     // later is reported as a lost client connection (TakeClientLost), whose
     // next ReconnectClient answers -1: one try per break.
-    int ReconnectClient();
+    // `retry`: another try within the host's window after a try whose
+    // connection was not made (the caller keeps the deadline).
+    int ReconnectClient(bool retry = false);
     // Asks the host to come back to a seat lost for good: on a new
     // connection (StartRejoin, which drops the old one and everything that
     // waited for it) or on the one just made (AskRejoin). `applied` is the

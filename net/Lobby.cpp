@@ -185,6 +185,7 @@ void CLobby::Leave() {
     holdForDeal_ = false;
     beforeDeal_.clear();
     reconnectAtMs_ = 0;
+    reconnectUntilMs_ = 0;
     ownInFlight_ = 0;
     catchUp_ = CatchUp::None;
     rejoinAtMs_ = 0;
@@ -396,6 +397,7 @@ int CLobby::SendResultNotice(int playerNumber, int rateNumerator, int rateDenomi
 bool CLobby::GameRunning() const {
     return world_.State == 2 && !(world_.Battle && world_.Battle->State == 2);
 }
+bool CLobby::SeatsKept() const { return world_.State == 2; }
 bool CLobby::MatchingRoom() const { return world_.MatchingRoom != 0; }
 bool CLobby::MatchingLobby() const { return world_.State == 1 && world_.MatchingRoom != 0; }
 int CLobby::RoomPlayers() const { return world_.PlayerCount; }

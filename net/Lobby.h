@@ -104,6 +104,7 @@ public:
 private:
     // IConnectionContext
     bool GameRunning() const override;
+    bool SeatsKept() const override;
     bool MatchingRoom() const override;
     bool MatchingLobby() const override;
     int RoomPlayers() const override;
@@ -253,6 +254,8 @@ private:
     std::vector<Packet> beforeDeal_;
     void DealSent();
     int reconnectAtMs_ = 0;         // guest: when to try the host again (0 = no try pending)
+    int reconnectUntilMs_ = 0;      // guest: tries go on until then (the host's window), 0 none
+    static constexpr int kReconnectRetryMs = 250;
     // Guest, started again in a game folder that holds a ticket for this host.
     bool rejoinOnJoin_ = false;
     bool hostLost_ = false;

@@ -288,17 +288,33 @@ void CLobby::ClientDeparture(int handle) {
 void CLobby::GuestLostHost() {
     if (reconnectAtMs_ != 0) return;  // a try is already pending
     const bool others = world_.Players.size() > 1;
-    // A connection on which the host never spoke (a reconnection to a host
-    // that is frozen, or that no longer knows this machine) is not tried
-    // again: the guest would otherwise come back to it for ever.
-    if (catchUp_ == CatchUp::None && !conn_.IsHost() && others && GameRunning() && conn_.HostHeardOnConnection()) {
-        // One more try after the delay; the frames go on meanwhile and what
-        // this machine sends waits for the new connection.
-        reconnectAtMs_ = plat::GetNowCount() + std::max(conn_.Timing().guestReconnectDelayMs, 0);
-        if (reconnectAtMs_ == 0) reconnectAtMs_ = 1;
-        plat::LogPrintf("net: the host is gone; trying again in %d ms\n", conn_.Timing().guestReconnectDelayMs);
-        return;
+    const int now = plat::GetNowCount();
+    if (catchUp_ == CatchUp::None && !conn_.IsHost() && others && GameRunning()) {
+        if (conn_.HostHeardOnConnection()) {
+            // A break of a connection the host spoke on: a try after the
+            // delay, and more while the host keeps the seat waiting; the
+            // frames go on meanwhile and what this machine sends waits for
+            // the new connection.
+            const NetTiming& t = conn_.Timing();
+            reconnectUntilMs_ = now + std::max(t.hostReconnectWindowMs, t.guestReconnectDelayMs);
+            if (reconnectUntilMs_ == 0) reconnectUntilMs_ = 1;
+            reconnectAtMs_ = now + std::max(t.guestReconnectDelayMs, 0);
+            if (reconnectAtMs_ == 0) reconnectAtMs_ = 1;
+            plat::LogPrintf("net: the host is gone; trying again in %d ms\n", t.guestReconnectDelayMs);
+            return;
+        }
+        // A try whose connection was not taken (the way to the host still
+        // broken): another one a little later, within the host's window. A
+        // connection on which the host never spoke (a host that is frozen,
+        // or no longer knows this machine) is not tried once that is over:
+        // the guest would otherwise come back to it for ever.
+        if (reconnectUntilMs_ != 0 && now - reconnectUntilMs_ < 0) {
+            reconnectAtMs_ = now + kReconnectRetryMs;
+            if (reconnectAtMs_ == 0) reconnectAtMs_ = 1;
+            return;
+        }
     }
+    reconnectUntilMs_ = 0;
     // Beyond the window: back to the seat as a returning player, if the host allows it.
     if (RejoinPossible()) {
         if (rejoinAtMs_ == 0) ScheduleRejoin();
@@ -309,10 +325,16 @@ void CLobby::GuestLostHost() {
 
 void CLobby::TryReconnect() {
     reconnectAtMs_ = 0;
-    if (GameRunning() && conn_.ReconnectClient() == 0) {
-        plat::LogPrintf("net: reconnected to the host\n");
+    if (GameRunning() && conn_.ReconnectClient(true) == 0) {
+        plat::LogPrintf("net: reconnecting to the host\n");
         return;
     }
+    if (GameRunning() && reconnectUntilMs_ != 0 && plat::GetNowCount() - reconnectUntilMs_ < 0) {
+        reconnectAtMs_ = plat::GetNowCount() + kReconnectRetryMs;   // refused at once: again a little later
+        if (reconnectAtMs_ == 0) reconnectAtMs_ = 1;
+        return;
+    }
+    reconnectUntilMs_ = 0;
     if (RejoinPossible()) {
         ScheduleRejoin();
         return;

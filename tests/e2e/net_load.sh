@@ -3,7 +3,8 @@
 # connections and a peer that sends entry request after entry request
 # without ever reading. The host stays up with bounded memory, closes the
 # flooding peer, and a real guest still takes its seat and plays the game
-# to an end equal with the host's.
+# to an end equal with the host's. The host's frame work time over the whole
+# run (the 500 connections stay open throughout) is printed as a figure.
 set -euo pipefail
 bin="$1"
 build="$2"
@@ -14,7 +15,7 @@ proxy="$build/tests/vm_netproxy"
 play=(--autoplay --speed 40)
 ulimit -n 4096 2>/dev/null || true
 
-open_host --players 2 "${play[@]}"
+open_host --players 2 --stats "${play[@]}"
 names+=(flood spam)
 "$proxy" --flood "127.0.0.1:$port" --connections 500 --hold-s 120 >"$work/flood.txt" 2>"$work/flood.err" &
 flood=$!
@@ -36,4 +37,5 @@ h=$(grep '^game_end ' "$work/host.txt"); g=$(grep '^game_end ' "$work/guest.txt"
 [[ "$h" =~ desyncs=0$ ]] && [ "$g" = "$h" ] || fail "the host ended with \"$h\", the guest with \"$g\""
 kill -TERM "$flood" 2>/dev/null || true
 wait_exit 30 "$host" "$guest"
+echo "host frame time under the load: $(grep '^frames=' "$work/host.txt" | head -1)"
 echo "ok: $h"
