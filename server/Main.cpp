@@ -63,7 +63,11 @@ int Serve(Config cfg) {
     if (done) return;
     Log(LogLevel::Info, "stopping", {{"signal", std::to_string(sig)}});
     service.stop();
-    server->stop();
+    // A signal may come before the server has begun to listen.
+    while (!done) {
+      server->stop();
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   });
   std::thread janitor([&] {
     while (!service.stopping()) {
@@ -84,8 +88,7 @@ int Serve(Config cfg) {
   // listen_after_bind returns after stop(); the thread pool has finished the
   // requests in flight by then.
   service.stop();
-  done = true;
-  pthread_kill(watcher.native_handle(), SIGTERM);
+  if (!done.exchange(true)) pthread_kill(watcher.native_handle(), SIGTERM);
   watcher.join();
   janitor.join();
   Log(LogLevel::Info, "stopped");
