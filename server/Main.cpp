@@ -9,6 +9,7 @@
 #include <csignal>
 #include <iostream>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <thread>
 
 using namespace matchd;
@@ -37,9 +38,18 @@ int Serve(Config cfg) {
   const int threads = cfg.threads;
   server->new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
   server->set_keep_alive_max_count(1000);
+  server->set_tcp_nodelay(true);
   server->set_payload_max_length(256 * 1024);
   service.mount(*server);
 
+  // The library listens with a backlog of 5, too few for bursts of
+  // connections: the socket is caught as it is made and listens again.
+  int listenFd = -1;
+  server->set_socket_options([&listenFd](int fd) {
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    listenFd = fd;
+  });
   int port = cfg.port;
   if (port == 0) {
     port = server->bind_to_any_port(cfg.address);
@@ -50,6 +60,7 @@ int Serve(Config cfg) {
     Log(LogLevel::Error, "listen", {{"address", cfg.address}, {"port", std::to_string(cfg.port)}});
     return 1;
   }
+  if (listenFd >= 0) listen(listenFd, SOMAXCONN);
 
   // Signals are taken by one thread; the others keep them blocked.
   sigset_t signals;

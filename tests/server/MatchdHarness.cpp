@@ -182,13 +182,27 @@ Listener::Listener() {
   socklen_t len = sizeof a;
   getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len);
   port_ = ntohs(a.sin_port);
+  acceptor_ = std::thread([fd = fd_] {
+    for (int c; (c = accept(fd, nullptr, nullptr)) >= 0;) close(c);
+  });
 }
 
-Listener::~Listener() { close(fd_); }
+Listener::~Listener() {
+  shutdown(fd_, SHUT_RDWR);
+  acceptor_.join();
+  close(fd_);
+}
 
 int ClosedPort() {
-  Listener l;
-  return l.port();  // closed again when l goes
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+  close(fd);  // bound, never listening: nothing answers on it
+  return ntohs(a.sin_port);
 }
 
 }  // namespace matchd_test

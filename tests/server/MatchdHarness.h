@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -68,7 +69,8 @@ private:
 // Runs the admin command line against a database; returns its output.
 std::string Admin(const std::string& dbUrl, const std::string& args, int* exitCode = nullptr);
 
-// A listening TCP socket on 127.0.0.1 (a game port the service can reach).
+// A listening TCP socket on 127.0.0.1 (a game port the service can reach);
+// it takes connections and closes them at once.
 class Listener {
 public:
   Listener();
@@ -78,6 +80,7 @@ public:
 private:
   int fd_ = -1;
   int port_ = 0;
+  std::thread acceptor_;
 };
 
 // A port on 127.0.0.1 that nothing listens on.
