@@ -59,6 +59,7 @@ const std::map<std::string, Setter>& Setters() {
       {"session_max_seconds", Number(&Config::sessionMaxSeconds, 1, 1 << 30)},
       {"login_max_failures_account", Number(&Config::loginMaxFailuresAccount, 1, 1 << 30)},
       {"login_max_failures_address", Number(&Config::loginMaxFailuresAddress, 1, 1 << 30)},
+      {"registrations_per_address", Number(&Config::registrationsPerAddress, 1, 1 << 30)},
       {"login_window_seconds", Number(&Config::loginWindowSeconds, 1, 1 << 30)},
       {"argon2_memory_kib", Number(&Config::argon2MemoryKib, 8, 1 << 22)},
       {"argon2_iterations", Number(&Config::argon2Iterations, 1, 100)},

@@ -14,7 +14,7 @@ struct Config {
   std::string certFile, keyFile;
   std::string db = "sqlite:matchd.sqlite";
   std::string logLevel = "info";
-  int threads = 64;          // request threads
+  int threads = 256;         // request threads (a waiting matchmaking request holds one)
   int dbPool = 8;            // PostgreSQL connections per process
   std::vector<std::string> trustedProxies;  // X-Forwarded-For is read only from these
 
@@ -23,6 +23,7 @@ struct Config {
   int loginMaxFailuresAccount = 5;
   int loginMaxFailuresAddress = 30;
   int64_t loginWindowSeconds = 900;
+  int registrationsPerAddress = 20;  // new accounts per address within the login window
   uint32_t argon2MemoryKib = 19456;
   uint32_t argon2Iterations = 2;
   unsigned hashConcurrency = 0;  // 0: the number of processors

@@ -13,6 +13,21 @@ constexpr size_t kPasswordMin = 6, kPasswordMax = 20;
 
 std::string AccountKey(const std::string& account) { return "a:" + account; }
 std::string AddressKey(const std::string& ip) { return "i:" + ip; }
+std::string RegistrationKey(const std::string& ip) { return "r:" + ip; }
+
+// The count of key within the window that began at windowStart.
+int64_t CountOf(Tx& tx, const std::string& key, int64_t windowStart) {
+  auto r = tx.query("SELECT count FROM login_failures WHERE key = ? AND window_ms >= ?", {key, windowStart});
+  return r.empty() ? 0 : r[0].i(0);
+}
+
+// Adds one to key's count, starting a new window when the old one is over.
+void CountUp(Tx& tx, const std::string& key, int64_t now, int64_t windowStart) {
+  tx.exec("INSERT INTO login_failures (key, window_ms, count) VALUES (?, ?, 1) ON CONFLICT (key) DO UPDATE SET"
+          " count = CASE WHEN login_failures.window_ms < ? THEN 1 ELSE login_failures.count + 1 END,"
+          " window_ms = CASE WHEN login_failures.window_ms < ? THEN ? ELSE login_failures.window_ms END",
+          {key, now, windowStart, windowStart, now});
+}
 
 }  // namespace
 
@@ -24,17 +39,23 @@ Answer Service::checkAccount(const Input& in, const Caller&) {
   return Reply({{"used_flag", used ? "1" : "0"}});
 }
 
-Answer Service::addUser(const Input& in, const Caller&) {
+Answer Service::addUser(const Input& in, const Caller& c) {
   std::string name = in.text("name", 1, kNameMax);
   std::string account = in.text("account", 1, kAccountMax);
   std::string password = in.text("password", kPasswordMin, kPasswordMax);
-  auto taken = [&](Tx& tx) { return !tx.query("SELECT 1 FROM users WHERE account = ?", {account}).empty(); };
-  // The cheap check first, so that a taken account costs no hashing.
-  if (storage_->run(taken)) throw BadRequest("account already registered");
-  std::string hash = passwords_.hash(password);
   const int64_t t = now();
+  const int64_t windowStart = t - cfg_.loginWindowSeconds * 1000;
+  auto taken = [&](Tx& tx) { return !tx.query("SELECT 1 FROM users WHERE account = ?", {account}).empty(); };
+  // The cheap checks first, so that a refusal costs no hashing.
+  storage_->run([&](Tx& tx) {
+    if (CountOf(tx, RegistrationKey(c.ip), windowStart) >= cfg_.registrationsPerAddress)
+      throw Refusal(429, "too many new accounts from this address");
+    if (taken(tx)) throw BadRequest("account already registered");
+  });
+  std::string hash = passwords_.hash(password);
   int64_t id = storage_->run([&](Tx& tx) -> int64_t {
     if (taken(tx)) return 0;
+    CountUp(tx, RegistrationKey(c.ip), t, windowStart);
     auto rows = tx.query(
         "INSERT INTO users (account, name, pass_hash, created_ms, rating, rank_id) VALUES (?, ?, ?, ?, ?, ?)"
         " RETURNING id",
@@ -56,12 +77,8 @@ Answer Service::login(const Input& in, const Caller& c) {
     std::string hash;
   };
   Found user = storage_->run([&](Tx& tx) {
-    auto failures = [&](const std::string& key) {
-      auto r = tx.query("SELECT count FROM login_failures WHERE key = ? AND window_ms >= ?", {key, windowStart});
-      return r.empty() ? 0 : r[0].i(0);
-    };
-    if (failures(AccountKey(account)) >= cfg_.loginMaxFailuresAccount ||
-        failures(AddressKey(c.ip)) >= cfg_.loginMaxFailuresAddress)
+    if (CountOf(tx, AccountKey(account), windowStart) >= cfg_.loginMaxFailuresAccount ||
+        CountOf(tx, AddressKey(c.ip), windowStart) >= cfg_.loginMaxFailuresAddress)
       throw Refusal(429, "too many failed logins");
     Found f;
     auto r = tx.query("SELECT id, pass_hash FROM users WHERE account = ?", {account});
@@ -77,13 +94,7 @@ Answer Service::login(const Input& in, const Caller& c) {
   }
   if (!ok) {
     storage_->run([&](Tx& tx) {
-      for (const auto& key : {AccountKey(account), AddressKey(c.ip)}) {
-        tx.exec(
-            "INSERT INTO login_failures (key, window_ms, count) VALUES (?, ?, 1) ON CONFLICT (key) DO UPDATE SET"
-            " count = CASE WHEN login_failures.window_ms < ? THEN 1 ELSE login_failures.count + 1 END,"
-            " window_ms = CASE WHEN login_failures.window_ms < ? THEN ? ELSE login_failures.window_ms END",
-            {key, t, windowStart, windowStart, t});
-      }
+      for (const auto& key : {AccountKey(account), AddressKey(c.ip)}) CountUp(tx, key, t, windowStart);
     });
     throw Refusal(401, "wrong account or password");
   }

@@ -227,6 +227,7 @@ int main(int argc, char** argv) {
   // a short fill wait; cheaper password hashing unless --set says otherwise.
   std::vector<std::string> settings = {"log_level=warn", "threads=" + std::to_string(o.concurrency + 16),
                                        "match_fill_wait_ms=500", "match_timeout_ms=30000",
+                                       "registrations_per_address=1000000",
                                        "db_pool=" + std::to_string(std::min(o.concurrency, 32))};
   settings.insert(settings.end(), o.settings.begin(), o.settings.end());
 

@@ -100,7 +100,7 @@ Service::Service(const std::string& dbUrl, const std::vector<std::string>& setti
                                    "--port", "0", "--log-level", "debug"};
   for (const char* s : {"argon2_memory_kib=1024", "argon2_iterations=1", "match_fill_wait_ms=1000",
                         "match_timeout_ms=3000", "match_poll_ms=50", "report_wait_ms=1000",
-                        "listen_check_timeout_ms=300", "threads=32"}) {
+                        "listen_check_timeout_ms=300", "threads=32", "registrations_per_address=1000"}) {
     args.push_back("--set");
     args.push_back(s);
   }

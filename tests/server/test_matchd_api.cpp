@@ -215,6 +215,14 @@ TEST_F(MatchdApi, LoginFailuresAreLimitedPerAccountAndAddressAcrossProcesses) {
   EXPECT_EQ(second.call("/auth/login", {{"account", b.account}, {"password", b.password}}).status, 429);
 }
 
+TEST_F(MatchdApi, NewAccountsArePerAddressLimited) {
+  start({"registrations_per_address=2"});
+  registerUser("one@example.jp");
+  registerUser("two@example.jp");
+  EXPECT_EQ(svc->call("/users/add", {{"name", "n"}, {"account", "three@example.jp"}, {"password", "secret1"}}).status,
+            429);
+}
+
 // ---- free rooms ------------------------------------------------------------
 
 TEST_F(MatchdApi, FreeRoomLifecycle) {
@@ -555,7 +563,7 @@ TEST_F(MatchdApi, FreeRoomGamesAreNotRated) {
 
 // ---- operations ------------------------------------------------------------
 
-TEST_F(MatchdApi, HealthUpdateAndAddressChecks) {
+TEST_F(MatchdApi, HealthUpdateAndAddressChecksTrustOnlyTheirProxy) {
   Reply h = svc->call("/health", {});
   EXPECT_EQ(h.status, 200);
   EXPECT_EQ(h["status"], "ok");
@@ -563,6 +571,12 @@ TEST_F(MatchdApi, HealthUpdateAndAddressChecks) {
   httplib::Client cli("127.0.0.1", svc->port());
   EXPECT_EQ(cli.Get("/patchversion_webt.txt")->body, "1047");
   EXPECT_EQ(cli.Get("/ipcheck.php")->body, "127.0.0.1");
+  // A forwarded address counts only from a trusted proxy.
+  const httplib::Headers forwarded = {{"X-Forwarded-For", "192.0.2.1, 198.51.100.7"}};
+  EXPECT_EQ(cli.Get("/ipcheck.php", forwarded)->body, "127.0.0.1");
+  start({"trusted_proxy=127.0.0.1"});
+  httplib::Client behindProxy("127.0.0.1", svc->port());
+  EXPECT_EQ(behindProxy.Get("/ipcheck.php", forwarded)->body, "198.51.100.7");
 }
 
 TEST_F(MatchdApi, StoppingAnswersWaitingPlayersAndEndsCleanly) {
