@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <array>
 #include <sstream>
@@ -14,6 +17,7 @@
 #include <map>
 #include <set>
 #include <thread>
+#include <unistd.h>
 
 using namespace matchd_test;
 using matchd::Lookup;
@@ -577,6 +581,44 @@ TEST_F(MatchdApi, HealthUpdateAndAddressChecksTrustOnlyTheirProxy) {
   start({"trusted_proxy=127.0.0.1"});
   httplib::Client behindProxy("127.0.0.1", svc->port());
   EXPECT_EQ(behindProxy.Get("/ipcheck.php", forwarded)->body, "198.51.100.7");
+}
+
+// Writes a self-signed certificate and its key for localhost.
+void WriteSelfSignedCertificate(const std::string& certPath, const std::string& keyPath) {
+  EVP_PKEY* key = EVP_RSA_gen(2048);
+  X509* cert = X509_new();
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 3600);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  X509_sign(cert, key, EVP_sha256());
+  FILE* f = std::fopen(certPath.c_str(), "w");
+  PEM_write_X509(f, cert);
+  std::fclose(f);
+  f = std::fopen(keyPath.c_str(), "w");
+  PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(f);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+}
+
+TEST_F(MatchdApi, ServesHttpsWithItsCertificate) {
+  const std::string base = "/tmp/matchd-tls-" + std::to_string(getpid());
+  WriteSelfSignedCertificate(base + "-cert.pem", base + "-key.pem");
+  start({"http=0", "cert=" + base + "-cert.pem", "key=" + base + "-key.pem"});
+  httplib::SSLClient tls("127.0.0.1", svc->port());
+  tls.enable_server_certificate_verification(false);
+  auto res = tls.Post("/users/checkaccount", httplib::Params{{"account", "a@b"}});
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  EXPECT_EQ(res->body, "used_flag=0\n");
+  httplib::Client plain("127.0.0.1", svc->port());
+  EXPECT_FALSE(plain.Get("/health")) << "no plain HTTP on the HTTPS port";
+  std::remove((base + "-cert.pem").c_str());
+  std::remove((base + "-key.pem").c_str());
 }
 
 TEST_F(MatchdApi, StoppingAnswersWaitingPlayersAndEndsCleanly) {
