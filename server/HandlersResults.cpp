@@ -112,6 +112,7 @@ Answer Service::addResult(const Input& in, const Caller&) {
   if (full) {
     seats = ReadFullReport(in, stored);
     if (ResultHash(seats) != hash) throw BadRequest("the hash does not match the report");
+    if (!PlacesFollowPoints(seats)) throw BadRequest("the places do not follow the points");
   }
   const int64_t t = now();
   struct Outcome {

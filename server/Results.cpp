@@ -95,9 +95,23 @@ std::array<SeatResult, 4> SeatsOfRecord(const Record& stored) {
     seats[i].cardSetId = number("card_set_id");
     seats[i].place = number("rank");
     seats[i].princess = number("princess");
+    seats[i].order = number("order");
+    seats[i].points = number("end_inheritance_point");
     seats[i].deckCount = ListLength(Lookup(stored, Field(i, "deck")));
   }
   return seats;
+}
+
+bool PlacesFollowPoints(const std::array<SeatResult, 4>& seats) {
+  auto score = [](const SeatResult& s) { return s.points * 100 - s.order + 5 + (s.princess > 0 ? 10 : 0); };
+  for (const auto& a : seats) {
+    for (const auto& b : seats) {
+      if (&a == &b || a.userId == 0 || b.userId == 0 || a.place == 0 || b.place == 0) continue;
+      if (a.place == b.place) return false;
+      if (a.place < b.place && score(a) < score(b)) return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace matchd

@@ -22,6 +22,8 @@ struct SeatResult {
   int64_t cardSetId = 0;
   int64_t place = 0;  // "rank": 1..4, 0 for a computer player
   int64_t princess = 0;
+  int64_t order = 0;
+  int64_t points = 0;  // "end_inheritance_point"
   size_t deckCount = 0;
 };
 
@@ -36,6 +38,10 @@ std::string ResultHash(const std::array<SeatResult, 4>& seats);
 // when one is missing or malformed). `stored` receives the fields as one
 // record, in order.
 std::array<SeatResult, 4> ReadFullReport(const Input& in, Record& stored);
+// True when the places of the seated players follow their final points:
+// more points place better, then a backed princess, then the earlier turn
+// order; two players never share a place.
+bool PlacesFollowPoints(const std::array<SeatResult, 4>& seats);
 // The seats of a stored full report.
 std::array<SeatResult, 4> SeatsOfRecord(const Record& stored);
 

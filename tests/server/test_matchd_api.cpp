@@ -456,10 +456,14 @@ protected:
         if (key == "card_set_id") v = uid ? g.cardSetId : "0";
         if (key == "rank") v = uid ? std::to_string(i + 1) : "0";
         if (key == "princess") v = uid ? std::to_string(54 + i) : "0";
+        if (key == "order") v = std::to_string(i + 1);
+        if (key == "end_inheritance_point") v = uid ? std::to_string(30 - 5 * i) : "0";
         if (matchd::IsListKey(key)) v = uid ? (key == "deck" ? "1,1,2,3,18" : "") : "";
         f.emplace_back("result[" + std::to_string(i) + "][" + key + "]", v);
       }
-      seats[i] = {uid, 0, 0, uid ? 54 + i : 0, uid ? 5u : 0u};
+      seats[i].userId = uid;
+      seats[i].princess = uid ? 54 + i : 0;
+      seats[i].deckCount = uid ? 5 : 0;
     }
     *hash = matchd::ResultHash(seats);
     f[2].second = *hash;
@@ -514,6 +518,13 @@ TEST_F(MatchdResults, ForgedOrMisplacedReportsAreRefused) {
   Fields garbled = honest;
   garbled[2].second = std::string(32, 'a');
   EXPECT_EQ(svc->call("/results/add", garbled).status, 400);
+  // Places that do not follow the points (the hash does not cover them).
+  Fields swapped = honest;
+  for (auto& [k, v] : swapped) {
+    if (k == "result[0][rank]") v = "2";
+    if (k == "result[1][rank]") v = "1";
+  }
+  EXPECT_EQ(svc->call("/results/add", swapped).status, 400);
   // A game the service did not start, a user not in it, a guest sending the full form.
   EXPECT_EQ(svc->call("/results/add", {{"access_token", guest.token}, {"game_id", "987654"}, {"hash", hash}}).status, 400);
   EXPECT_EQ(shortReport(g, stranger, hash).status, 403);
