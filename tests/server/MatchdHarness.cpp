@@ -134,7 +134,10 @@ Service::Service(const std::string& dbUrl, const std::vector<std::string>& setti
   }
 }
 
-Service::~Service() { stop(); }
+Service::~Service() {
+  stop();
+  std::remove(logPath_.c_str());
+}
 
 std::string Service::log() const { return ReadAll(logPath_); }
 
