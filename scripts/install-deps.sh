@@ -8,6 +8,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libboost-dev libboost-thread-dev libboost-regex-dev
   libssl-dev libcpp-httplib-dev libminiupnpc-dev libzip-dev libsqlite3-dev sqlite3
+  libpqxx-dev libargon2-dev postgresql
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth sox libsox-fmt-base
   desktop-file-utils appstream
