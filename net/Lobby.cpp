@@ -377,6 +377,7 @@ int CLobby::JoinLobby(const std::string& address, int port, int flags, const std
         std::memcmp(ticket.host.d, ip.d, sizeof ip.d) == 0 && conn_.AskRejoin(ticket.seat, ticket.token, 0) == 0) {
         rejoinSeat_ = ticket.seat;
         rejoinOnJoin_ = true;
+        joinPassword_ = password;
         rejoinTries_ = 0;
         catchUp_ = CatchUp::Asked;
         plat::LogPrintf("net: asking for seat %d back\n", ticket.seat);

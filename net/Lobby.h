@@ -258,6 +258,7 @@ private:
     static constexpr int kReconnectRetryMs = 250;
     // Guest, started again in a game folder that holds a ticket for this host.
     bool rejoinOnJoin_ = false;
+    std::string joinPassword_;      // for the entry that follows a refused ticket
     bool hostLost_ = false;
     std::string leaveReason_;
 };

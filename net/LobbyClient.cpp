@@ -222,6 +222,16 @@ void CLobby::ClientRefusal(const Packet& p) {
         ++rejected_;
         return;
     }
+    // A ticket left from another game (the machine was ended during it):
+    // the host has no such seat waiting, and the join goes on as an entry.
+    if (rejoinOnJoin_ && catchUp_ == CatchUp::Asked && p.Kind == kind::kRefuseRunning && world_.State == 1) {
+        plat::LogPrintf("net: the host has no seat waiting for this machine; entering instead\n");
+        catchUp_ = CatchUp::None;
+        DropRejoinTicket();
+        SendEntryRequest(0, joinPassword_);
+        joinPassword_.clear();
+        return;
+    }
     lastRefusal_ = text;
     leaveReason_ = "refused";
     WarnBox("%s", text);

@@ -241,6 +241,8 @@ TEST_F(TwoGames, ALostSeatComesBackWithItsTokenOnly) {
     int n = 0;
     for (Machine* m : {&host, &a, &b}) {
         m->lobby->Connection().SetTiming(brisk);
+        // A ticket of another game at that path (an earlier run that stopped
+        // midway) only makes the guest enter as a newcomer.
         m->lobby->SetRejoinTicketPath(dir + "/vm_rejoin_" + std::to_string(n++) + ".dat");
         m->game.cpuRandom.Seed(static_cast<std::uint32_t>(100 + n));
     }
@@ -250,6 +252,13 @@ TEST_F(TwoGames, ALostSeatComesBackWithItsTokenOnly) {
         host.lobby->SetSeedOverride(2024);
         ASSERT_EQ(host.lobby->CreateLobby(0, "", ""), 0);
     }
+    // A holds a ticket left from another game of this host: it enters as a newcomer all the same.
+    net::RejoinTicket stale;
+    stale.host = plat::IPv4{{127, 0, 0, 1}};
+    stale.port = Cfg().UsingPortNumber;
+    stale.seat = 2;
+    stale.token = 0x0123456789abcdefULL;
+    ASSERT_EQ(net::SaveRejoinTicket(stale, dir + "/vm_rejoin_1.dat"), 0);
     for (Machine* g : {&a, &b}) {
         GameBinding bind(g->game);
         ASSERT_EQ(g->lobby->JoinLobby("127.0.0.1", Cfg().UsingPortNumber, 0, ""), 0);
@@ -264,7 +273,7 @@ TEST_F(TwoGames, ALostSeatComesBackWithItsTokenOnly) {
         for (Machine* m : {&host, &a, &b}) m->Frame(3);
     ASSERT_LT(frame, kFrameCap) << "the game did not reach its second round";
     const int seat = b.lobby->OwnPlayerNumber();
-    ASSERT_GE(seat, 2);
+    ASSERT_TRUE(seat >= 1 && seat <= 4 && seat != host.lobby->OwnPlayerNumber()) << seat;
     EXPECT_FALSE(isCpu(host, seat));
 
     // B stops; the host and A play on and give its seat to a computer player.
@@ -317,4 +326,5 @@ TEST_F(TwoGames, ALostSeatComesBackWithItsTokenOnly) {
         EXPECT_EQ(m->game.world.Battle->DesyncCount, 0);
     }
     Cfg().ALLOW_REJOIN = rejoinWas;
+    for (int i = 0; i < 3; ++i) net::RemoveRejoinTicket(dir + "/vm_rejoin_" + std::to_string(i) + ".dat");
 }
