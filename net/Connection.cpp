@@ -113,6 +113,7 @@ void CConnection::Reset(const std::string& ownName) {
     resumeAsks_.clear();
     ownToken_ = 0;
     clientLost_ = false;
+    resumeRefused_ = false;
     clientLostReason_ = "closed";
     lastHeartbeatMs_ = 0;
     hostHeardMs_ = 0;
@@ -412,6 +413,12 @@ void CConnection::ResumePeer(const ResumeAsk& ask) {
     if (back == nullptr || !resumable || ctx_ == nullptr || !ctx_->SeatsKept()) {
         plat::LogPrintf("net: connection %d asked for seat %d with a token that %s; it is closed\n", ask.handle,
                         p.Value[0], back == nullptr ? "no waiting seat has" : "cannot resume");
+        // Told before the close (no next packet: nothing resumes), so that
+        // the machine does not try the same again.
+        Packet no;
+        no.Kind = kind::kResumed;
+        Seal(&no);
+        Transmit(ask.handle, no);
         DropPeer(ask.handle, &NetCounters::refusedResume, "a refused return");
         return;
     }
@@ -456,6 +463,7 @@ void CConnection::ResumedByHost(const Packet& p) {
             clientLostReason_ = "closed";
             s.broken = true;
         }
+        resumeRefused_ = true;
         return;
     }
     s.discard = static_cast<int>(s.recv - (next - 1));
@@ -1082,6 +1090,7 @@ int CConnection::AskRejoin(int seat, std::uint64_t token, int applied) {
     clientStream_ = Stream{};
     clientQueue_.Clear();
     clientLost_ = false;
+    resumeRefused_ = false;
     hostHeardOnConnection_ = false;
     hostHeardMs_ = plat::GetNowCount();
     hostHeardHandle_ = connectionHandle_;

@@ -232,6 +232,9 @@ public:
     // Whether the host sent anything on the present client connection (a
     // host that took a new connection and never spoke on it is not there).
     bool HostHeardOnConnection() const { return hostHeardOnConnection_; }
+    // The host said that no seat waits for this machine to resume (the
+    // window is over, or the token is not known).
+    bool ResumeRefused() const { return resumeRefused_; }
 
     // Limits the host checks requests against (the session keeps them live).
     void SetRequestLimits(const RequestLimits& l) { limits_ = l; }
@@ -414,6 +417,7 @@ private:
     std::vector<ResumeAsk> resumeAsks_; // host: returning connections read this pump
     std::uint64_t ownToken_ = 0;
     bool clientLost_ = false;
+    bool resumeRefused_ = false;
     const char* clientLostReason_ = "closed";
     int lastHeartbeatMs_ = 0;
     int hostHeardMs_ = 0;        // guest: the last packet from the host that passed the check

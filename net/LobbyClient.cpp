@@ -299,7 +299,8 @@ void CLobby::GuestLostHost() {
     if (reconnectAtMs_ != 0) return;  // a try is already pending
     const bool others = world_.Players.size() > 1;
     const int now = plat::GetNowCount();
-    if (catchUp_ == CatchUp::None && !conn_.IsHost() && others && GameRunning()) {
+    // A host that said no seat waits for this machine is not asked again.
+    if (catchUp_ == CatchUp::None && !conn_.IsHost() && others && GameRunning() && !conn_.ResumeRefused()) {
         if (conn_.HostHeardOnConnection()) {
             // A break of a connection the host spoke on: a try after the
             // delay, and more while the host keeps the seat waiting; the

@@ -30,9 +30,9 @@ same_end() {  # names...
 # A host letting players back and two guests, all in the second round.
 start_three() {
   for n in host g1 g2; do machine_settings "$n" NET_TIMEOUT_GAME=3; done
-  open_host --players 3 --autoplay --speed 20 --allow-rejoin
-  join g1 --autoplay --speed 20; g1=$last
-  join g2 --autoplay --speed 20; g2=$last
+  open_host --players 3 --autoplay --speed 12 --allow-rejoin
+  join g1 --autoplay --speed 12; g1=$last
+  join g2 --autoplay --speed 12; g2=$last
   for n in host g1 g2; do
     wait_for 30 "$work/$n.txt" '^round_start round=2$' || fail "$n did not reach the second round"
   done
@@ -71,7 +71,7 @@ for n in host g1; do
 done
 sleep 8
 mv "$work/g2.txt" "$work/g2-first.txt"
-run g2 --join "127.0.0.1:$port" --autoplay --speed 20; g2=$last
+run g2 --join "127.0.0.1:$port" --autoplay --speed 12; g2=$last
 back=$SECONDS
 for n in host g1 g2; do
   wait_for 30 "$work/$n.txt" "^seat_back player=$seat " || fail "$n did not see seat $seat taken back"
@@ -86,15 +86,15 @@ echo "ok $(same_end host g1 g2)"
 names=()
 rm -rf "$work"/host "$work"/g1 "$work"/g2
 for n in host g1 g2; do machine_settings "$n" NET_TIMEOUT_GAME=3; done
-open_host --players 3 --autoplay --speed 20
-join g1 --autoplay --speed 20; g1=$last
-join g2 --autoplay --speed 20; g2=$last
+open_host --players 3 --autoplay --speed 12
+join g1 --autoplay --speed 12; g1=$last
+join g2 --autoplay --speed 12; g2=$last
 wait_for 30 "$work/g2.txt" '^round_start round=1$' || fail "g2 did not start the first round"
 [ ! -f "$work/g2/Rejoin.dat" ] || fail "a ticket was written although the host does not let players back"
 kill -9 "$g2"
 wait "$g2" 2>/dev/null || true
 wait_for 20 "$work/host.txt" '^seat_lost player=' || fail "the host did not give the killed seat to a computer player"
-run g2 --join "127.0.0.1:$port" --autoplay --speed 20; g2=$last
+run g2 --join "127.0.0.1:$port" --autoplay --speed 12; g2=$last
 wait_exit 30 "$g2"
 [ "${codes[*]}" = "1" ] || fail "the refused guest ended with ${codes[*]}"
 grep -q '^lobby_lost reason=refused$' "$work/g2.txt" || fail "the guest was not refused"

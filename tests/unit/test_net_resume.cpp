@@ -161,7 +161,15 @@ TEST_F(NetResume, BreakWithRecordsInFlightLosesAndDoublesNothing) {
         ASSERT_TRUE(Pump([&] { return host.Counters().refusedResume == refused + 1; }, false)) << s.what;
         EXPECT_EQ(host.Peers().size(), 2u) << s.what;   // its connection is closed
         EXPECT_TRUE(host.Peers()[1].AwaitingReturn()) << s.what;
-        EXPECT_LT(other.Transport().DataLength(other.ConnectionHandle()), net::kPacketSize) << s.what;
+        // It hears the refusal (no next packet: nothing resumes) and nothing of the game.
+        const int heard = other.Transport().DataLength(other.ConnectionHandle());
+        EXPECT_LE(heard, net::kPacketSize) << s.what;
+        if (heard == net::kPacketSize) {
+            net::Packet got;
+            ASSERT_EQ(other.Transport().Recv(other.ConnectionHandle(), &got, net::kPacketSize), 0) << s.what;
+            EXPECT_EQ(got.Kind, net::kind::kResumed) << s.what;
+            EXPECT_EQ(got.Value[1], 0) << s.what;
+        }
         other.Close();
     }
 
