@@ -14,6 +14,7 @@
 #include "platform/System.h"
 #include "record/Replay.h"
 #include "rules/Battle.h"
+#include "rules/EventCheck.h"
 #include "rules/EventKinds.h"
 #include "rules/RulesUi.h"
 #include "rules/World.h"
@@ -28,18 +29,6 @@ constexpr std::size_t kMaxSnapshotBytes = static_cast<std::size_t>(kind::kSnapsh
 // Tries of a machine that lost its host in a game it may come back to (a
 // second apart by default: NetTiming::rejoinRetryMs).
 constexpr int kRejoinTries = 30;
-
-bool IsGameOrAsk(const EvPack& r) {
-    if (r.Kind == EVKIND::SEATS_ASKED) return true;
-    const EventKindInfo* row = FindEventKind(r.Kind);
-    return row != nullptr && IsGameRecord(*row);
-}
-
-CGamePlayer* SeatRecord(CWorld& world, int seat) {
-    for (const PlayerPtr& p : world.Players)
-        if (p && p->PlayerNumber == seat) return p.get();
-    return nullptr;
-}
 
 }  // namespace
 
@@ -145,7 +134,7 @@ void CLobby::SendGameSoFar(PeerEntry& peer, Rejoin& r) {
     end.Value[1] = static_cast<std::int32_t>(r.checksum);
     end.Value[2] = static_cast<std::int32_t>(bytes.size());
     for (int s = 1; s <= 4; ++s)
-        if (const CGamePlayer* rec = SeatRecord(world_, s)) end.Value[2 + s] = rec->Handle * 2 + (rec->IsCPU ? 1 : 0);
+        if (const CGamePlayer* rec = world_.FindPlayerD("CLobby", __LINE__, s, true)) end.Value[2 + s] = rec->Handle * 2 + (rec->IsCPU ? 1 : 0);
     conn_.SendPacket(h, end);
     peer.rejoining = 2;
     r.stage = 2;
@@ -217,7 +206,7 @@ void CLobby::RejoinFrame() {
 
 void CLobby::ClientSeatBack(const Packet& p) {
     const int seat = p.Value[0];
-    CGamePlayer* rec = (seat >= 1 && seat <= 4 && world_.State == 2) ? SeatRecord(world_, seat) : nullptr;
+    CGamePlayer* rec = (seat >= 1 && seat <= 4 && world_.State == 2) ? world_.FindPlayerD("CLobby::ClientSeatBack", __LINE__, seat, true) : nullptr;
     if (rec == nullptr) {
         ++rejected_;
         return;
@@ -317,7 +306,7 @@ void CLobby::ClientSnapshotEnd(const Packet& p) {
     }
     UseGameLimits(StartRecord::FromText(game.Start.Text).PlayerCount);
     for (int s = 1; s <= 4; ++s) {
-        CGamePlayer* rec = SeatRecord(world_, s);
+        CGamePlayer* rec = world_.FindPlayerD("CLobby", __LINE__, s, true);
         if (rec == nullptr || s == rejoinSeat_) continue;
         rec->Handle = seatTable_[s] / 2;
         if ((seatTable_[s] & 1) != 0 && !rec->IsCPU) world_.MakeCpu(rec);

@@ -49,6 +49,13 @@ bool IsGameRecord(const EventKindInfo& row) {
            row.applier == EvApplier::GameEnd;
 }
 
+bool IsGameKind(int kind) {
+    const EventKindInfo* row = FindEventKind(kind);
+    return row != nullptr && IsGameRecord(*row);
+}
+
+bool IsGameOrAsk(const EvPack& record) { return record.Kind == EVKIND::SEATS_ASKED || IsGameKind(record.Kind); }
+
 const char* EvFaultName(EvFault f) {
     switch (f) {
         case EvFault::None: return "ok";

@@ -77,6 +77,11 @@ EvFault CheckGameRecord(const CWorld& world, const EvPack& record, bool atRelay 
 // attacks and the game end apply (not the screen's and the menus' commands).
 struct EventKindInfo;
 bool IsGameRecord(const EventKindInfo& row);
+// The same by kind (false for a kind without a row).
+bool IsGameKind(int kind);
+// What the game's gate holds in order: a game record, or the host's notice of
+// the seats it asks.
+bool IsGameOrAsk(const EvPack& record);
 
 // The per-kind checks of the event table.
 namespace evcheck {

@@ -9,15 +9,6 @@
 #include "rules/EventKinds.h"
 #include "rules/World.h"
 
-namespace {
-
-bool IsGameKind(int kind) {
-    const EventKindInfo* row = FindEventKind(kind);
-    return row != nullptr && IsGameRecord(*row);
-}
-
-}  // namespace
-
 bool CGameGate::Admit(const EvPack& front) {
     // Whom the host asks is the gate's own record: applied here, in its place.
     if (front.Kind == EVKIND::SEATS_ASKED) {

@@ -439,11 +439,6 @@ bool SameRecord(const EvPack& a, const EvPack& b) {
     return a.Kind == b.Kind && a.Sender == b.Sender && std::memcmp(a.Text, b.Text, sizeof a.Text) == 0 &&
            std::memcmp(a.Value, b.Value, sizeof a.Value) == 0;
 }
-bool IsGameOrAsk(const EvPack& r) {
-    if (r.Kind == EVKIND::SEATS_ASKED) return true;
-    const EventKindInfo* row = FindEventKind(r.Kind);
-    return row != nullptr && IsGameRecord(*row);
-}
 }  // namespace
 
 int CWorld::CatchUp(const GameReplay& game, int ownSeat) {

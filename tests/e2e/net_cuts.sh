@@ -12,8 +12,7 @@ bin="$1"
 build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 e2e_init
-proxy="$build/tests/vm_netproxy"
-[ -x "$proxy" ] || fail "no $proxy"
+use_proxy "$build"
 play=(--autoplay --speed 40)
 
 total=0

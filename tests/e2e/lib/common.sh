@@ -95,6 +95,12 @@ open_host() {  # options...
   fail "the host could not open a lobby"
 }
 
+# The fault-injecting proxy of the test tools, from the build folder: $proxy.
+use_proxy() {  # build folder
+  proxy="$1/tests/vm_netproxy"
+  [ -x "$proxy" ] || fail "no $proxy"
+}
+
 # The fault-injecting proxy ($proxy) in front of the host, on a random port
 # of 127.0.0.1 (another one when that port is taken), with the given fault
 # options; its lines go to $work/proxy.txt. Sets $pport and $proxied (its pid).
