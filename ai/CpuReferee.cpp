@@ -81,8 +81,9 @@ void CDefaultCpuReferee::ForcedChoice(CWorld&, CGamePlayer& cpu, int mode, IEven
         out.RaiseEvent(EVKIND::FORCED_CHOICE_DONE, player, -1, -1);
         return;
     }
-    out.RaiseEvent(EVKIND::FORCED_CHOICE_DONE, player, -1, -1);
+    // Nothing fits: the hand is shown, then the answer, as a person's machine does.
     out.RaiseEvent(EVKIND::REVEAL_HAND, player, -1, -1);
+    out.RaiseEvent(EVKIND::FORCED_CHOICE_DONE, player, -1, -1);
 }
 
 void CDefaultCpuReferee::CurseReaction(CWorld&, CGamePlayer& cpu, IEventRaiser& out) {

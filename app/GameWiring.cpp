@@ -140,6 +140,10 @@ public:
             } else if (opt_.host) {
                 if (opt_.port > 0) Cfg().UsingPortNumber = opt_.port;
                 if (!session || session->CreateLobby(0, "", "") != 0) return Fail("the lobby could not be opened");
+                if (opt_.supplySet > static_cast<int>(world.SupplyDataBase.size()))
+                    return Fail("there is no supply set " + std::to_string(opt_.supplySet));
+                // The supply set the host picks, as on the lobby screen.
+                if (opt_.supplySet > 0) Queues().Post(EVKIND::APPLY_SUPPLY_SET, opt_.supplySet, 0, 0);
                 std::printf("lobby_open port=%d\n", Cfg().UsingPortNumber);
                 std::fflush(stdout);
             } else {

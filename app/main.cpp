@@ -50,6 +50,7 @@ void PrintHelp() {
         "  --lookahead 1,0,.. with --simulate or --balance: per seat (repeated) whether the computer player tries\n"
         "                     its purchases on copies of the game first (default: the CPU_LOOKAHEAD setting)\n"
         "  --seed S           also fixes the seed of every game this machine hosts (offline included)\n"
+        "  --set K            with --host: the lobby's supply set K (as picked on the lobby screen)\n"
         "  --replay-dir DIR   with --simulate: write a replay of every game into DIR (game_<seed>.replay)\n"
         "  --jobs N           with --simulate or --balance: play N games at a time on N threads (default: one\n"
         "                     per core); the lines are the same, in the same order, whatever N is\n"

@@ -504,7 +504,8 @@ void CLobby::HostDefenceAnswer(const Packet& p) {
         plat::LogPrintf("[SERVER] refused defence answer %d from seat %d\n", value, seat);
         return;
     }
-    conn_.Relay(p, kind::kDefenceReveal);
+    // Every machine shows the walls, the defender's own included: the mark is part of the game.
+    conn_.Relay(p, kind::kDefenceReveal, true);
     world_.AnswerTable[seat] = value;
     if (value != 0 && value != kDefenceSkipped) ++Save().Results[seat - 1].use_defense_count;
     DefenceCompletionCheck();

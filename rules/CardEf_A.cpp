@@ -736,9 +736,11 @@ int CCardEffect::e_ForcedChoice(const EvPack& request) {
     auto done = [player] {
         RaiseLong(EVKIND::FORCED_CHOICE_DONE, player, -1, -1, kHeldLifetime);
     };
+    // What the victim shows comes before its answer: the answer closes the
+    // seat's question, and after it the victim acts for itself no more.
     if (first < 0) {
-        done();
         Raise(EVKIND::REVEAL_HAND, player);
+        done();
         return 0;
     }
     static const char* const kModeText[3] = {"捨て札にする領地", "捨て札にするコスト[5]以上の\n",
@@ -800,9 +802,10 @@ int CCardEffect::e_CurseReveal(const EvPack&) {
         if (TimeoutAnswerer(p)) i = 0;
         if (i >= 0 && i < static_cast<int>(req.Cards.size())) answer = 0;
     }
-    RaiseLong(EVKIND::CURSE_ANSWER, player, answer, -1, kHeldLifetime);
+    // The curse shown before the answer that closes the seat's question.
     if (answer == 0)
         RaiseLong(EVKIND::REVEAL_HAND_CARD, player, CARDID::B08_CURSE, allInHand ? firstInHand : -1, kHeldLifetime);
+    RaiseLong(EVKIND::CURSE_ANSWER, player, answer, -1, kHeldLifetime);
     return 0;
 }
 

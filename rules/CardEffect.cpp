@@ -70,14 +70,12 @@ void PostActionWindow(int player, const std::string& text, const int* images, in
     Queues().PostRecord(kViewQueue, view);
 }
 
-// A notice addressed to one player (event 74, pushed locally).
+// A notice that applying a record gives one player: straight to the strip,
+// as the notice record's own apply does. It is never a record of its own, so
+// that the game's records stay alike on every machine and a replay, which
+// applies the record again, shows it once.
 void PostNotice(int player, const std::string& text, const int* images, int count) {
-    EvPack ev;
-    ev.Kind = EVKIND::NOTICE;
-    ev.Value[0] = player;
-    for (int i = 0; i < count && i < 31; ++i) ev.Value[1 + i] = images[i];
-    sjis::ToField(text, ev.Text, sizeof ev.Text);
-    Queues().PostRecord(kMainQueue, ev);
+    PostActionWindow(player, text, images, count);
 }
 
 void ShowAtPanel(int player, const CCard& card) { Queues().PostView(EVKIND::VIEW_SHOW_TOP, player, card.Image(), -1); }

@@ -54,6 +54,10 @@ bool IsGameKind(int kind) {
     return row != nullptr && IsGameRecord(*row);
 }
 
+bool IsQuestionToSeat(const EventKindInfo& row) {
+    return row.scope == EvScope::Local && (row.flags & EVFLAG::HOST_ORIGINATED) != 0;
+}
+
 bool IsGameOrAsk(const EvPack& record) { return record.Kind == EVKIND::SEATS_ASKED || IsGameKind(record.Kind); }
 
 const char* EvFaultName(EvFault f) {

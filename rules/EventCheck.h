@@ -82,6 +82,10 @@ bool IsGameKind(int kind);
 // What the game's gate holds in order: a game record, or the host's notice of
 // the seats it asks.
 bool IsGameOrAsk(const EvPack& record);
+// The host's question to one seat (a defence query, a forced choice, a curse
+// reveal): only the asked machine takes it, so it is no part of the game's
+// recording, which every machine keeps alike.
+bool IsQuestionToSeat(const EventKindInfo& row);
 
 // The per-kind checks of the event table.
 namespace evcheck {

@@ -55,7 +55,8 @@ void CGameGate::Taken(const EvPack& record) {
         }
     }
     if (replaying_ && pending_) pending_ = false;
-    if (world_.State == 2 && recording_.Records.size() < replay::kMaxRecords) recording_.Records.push_back(record);
+    if (world_.State == 2 && recording_.Records.size() < replay::kMaxRecords && !IsQuestionToSeat(*FindEventKind(record.Kind)))
+        recording_.Records.push_back(record);
 }
 
 bool CGameGate::Accepts(const EvPack& record) const {

@@ -4,7 +4,10 @@
 # guests' computer players act through the relay like people). Every machine
 # must end the game with the same game_end line. Then the same with the guest
 # on seat 3 killed in the middle of the game: a computer player takes its seat
-# on every remaining machine and the game still ends there, equally.
+# on every remaining machine and the game still ends there, equally. Last,
+# four machines on a supply of attacks and defence cards (set 13: the scout,
+# the archer and the curser against the castle wall and the qunoichi), where
+# every seat defends, shows walls and reveals its hand for the others.
 set -euo pipefail
 bin="$1"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
@@ -15,7 +18,7 @@ run_args=(--autoplay --speed 40)
 
 # A host for four players and three guests, each seated before the next comes.
 play() {
-  open_host --players 4
+  open_host --players 4 "$@"
   guests=()
   local g
   for g in g1 g2 g3; do join "$g"; guests+=("$last"); done
@@ -61,4 +64,14 @@ done
 ended_equal lost "${survivors[@]}"
 for m in "${survivors[@]}"; do
   grep -q '^seat_lost player=3 ' "$work/$m.txt" || fail "$m did not report seat 3 lost"
+done
+for p in $(jobs -pr); do kill -9 "$p" 2>/dev/null || true; wait "$p" 2>/dev/null || true; done
+rm -rf "${work:?}"/*
+names=()
+
+# 3. Four machines to the end on supply set 13: nothing dropped anywhere.
+play --set 13
+ended_equal attacks host g1 g2 g3
+for m in host g1 g2 g3; do
+  ! grep -q '^game: dropped' "$work/$m.err" || fail "attacks: $m dropped records: $(grep -m1 '^game: dropped' "$work/$m.err")"
 done

@@ -285,12 +285,13 @@ TEST_F(Attacks, VictimGivesUpAFittingCard) {
     Settle();
     EXPECT_EQ(me->Exiled.back()->Serial, first->Serial);
     EXPECT_TRUE(first->Status & CARDSTATUS::REMOVED);
-    // Nothing fits: done, then the whole Hand is shown.
+    // Nothing fits: the whole Hand is shown, then the answer (which closes
+    // the seat's question, so nothing of the victim's may follow it).
     Queues().Post(EVKIND::FORCED_CHOICE_REQUEST, FORCED::COST5, 1, 0);
     CCardEffect::Update();
     ASSERT_GE(Queues().Queue(kMainQueue).size(), 2u);
-    EXPECT_EQ(Queues().Queue(kMainQueue)[0].Kind, EVKIND::FORCED_CHOICE_DONE);
-    EXPECT_EQ(Queues().Queue(kMainQueue)[1].Kind, EVKIND::REVEAL_HAND);
+    EXPECT_EQ(Queues().Queue(kMainQueue)[0].Kind, EVKIND::REVEAL_HAND);
+    EXPECT_EQ(Queues().Queue(kMainQueue)[1].Kind, EVKIND::FORCED_CHOICE_DONE);
     Settle();
     EXPECT_TRUE(me->Hand[0]->Status & CARDSTATUS::KNOWN);
 }

@@ -874,7 +874,9 @@ TEST_F(NetLobby, StartRelayAndSubstitution) {
     answer.Value[25] = 1;
     answer.Value[26] = 0;
     ASSERT_EQ(host.lobby.SendToHost(net::kind::kDefenceAnswer, answer), 0);
-    ASSERT_TRUE(Pump(all, [&] { return a.Has(80) && b.Has(80); }));
+    // Every machine shows the wall, the defender's own too: the mark it
+    // leaves on the card is part of the game.
+    ASSERT_TRUE(Pump(all, [&] { return a.Has(80) && b.Has(80) && host.Has(80); }));
     EXPECT_FALSE(a.Has(83));  // player 3 has not answered yet
     // Player 3's machine goes away: a computer player takes seat 3 everywhere
     // and answers for it, so the attack resolves.
@@ -1306,12 +1308,12 @@ TEST(NetReferee, ComputerSeatsAnswerByTheirHands) {
     ASSERT_EQ(out.events.size(), 2u);
     EXPECT_EQ(out.events[0], (std::array<int, 4>{EVKIND::HAND_TO_DISCARD, 3, p->Hand[1]->Serial, -1}));
     EXPECT_EQ(out.events[1][0], EVKIND::FORCED_CHOICE_DONE);
-    // Mode 3 with nothing of cost 4 or 5: done first, then the hand is shown.
+    // Mode 3 with nothing of cost 4 or 5: the hand is shown, then the answer.
     Raised none;
     referee.ForcedChoice(world, *p, 3, none);
     ASSERT_EQ(none.events.size(), 2u);
-    EXPECT_EQ(none.events[0][0], EVKIND::FORCED_CHOICE_DONE);
-    EXPECT_EQ(none.events[1][0], EVKIND::REVEAL_HAND);
+    EXPECT_EQ(none.events[0][0], EVKIND::REVEAL_HAND);
+    EXPECT_EQ(none.events[1][0], EVKIND::FORCED_CHOICE_DONE);
     // A computer player without a curse takes one before it answers.
     Raised curse;
     referee.CurseReaction(world, *p, curse);

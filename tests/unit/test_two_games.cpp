@@ -39,6 +39,10 @@ struct Machine {
     bool host = false;
     bool playing = false;
     int startWhenReady = 2;   // the host starts once this many seats are ready
+    Machine* peer = nullptr;  // the other machine, which plays on while this one waits
+    int depth = 0;            // frames of this machine running (a wait inside a frame)
+    int players = 4;
+    long waitFrames = 0;
 
     Machine(bool isHost, const std::shared_ptr<net::LoopbackTransport>& carrier, const CardTable& cards,
             const SupplyTable& sets)
@@ -52,6 +56,22 @@ struct Machine {
                                                    std::make_unique<net::SharedLoopbackTransport>(carrier));
         lobby = owned.get();
         game.world.SetNetwork(std::move(owned));
+        // A card effect waiting for the other machine (an attack's defence
+        // query, a victim's choice) runs frames as the real game does: its
+        // own world moves on inside the wait, and so does the other machine
+        // (a whole frame, or one inside its own wait further up).
+        ui.OnFrame = [this] {
+            if (!peer || ++waitFrames > kFrameCap) return false;
+            if (peer->depth == 0) {
+                peer->Frame(players);
+            } else {
+                GameBinding other(peer->game);
+                HeadlessGameFrame();
+            }
+            GameBinding bind(game);
+            HeadlessGameFrame();
+            return true;
+        };
     }
 
     const CGamePlayer* Own() const {
@@ -62,7 +82,14 @@ struct Machine {
     }
 
     // The lobby screen's part (seat, ready, start) and then one frame of the game.
-    void Frame(int players) {
+    void Frame(int seats) {
+        players = seats;
+        ++depth;
+        FrameBody(seats);
+        --depth;
+    }
+
+    void FrameBody(int players) {
         GameBinding bind(game);
         CWorld& w = game.world;
         if (w.State == 1) {
@@ -121,44 +148,42 @@ protected:
 }  // namespace
 
 TEST_F(TwoGames, HostAndGuestPlayWholeGamesAndEndEqual) {
-    // The last game's computer players on seats 1 and 2 (the host's and the
+    // The fourth game's computer players on seats 1 and 2 (the host's and the
     // guest's own) look ahead: their copies of the game change nothing that
-    // the machines could disagree on.
-    for (auto [seed, look] : {std::pair{11, 0}, {4242, 0}, {31337, 0}, {77, 1}}) {
+    // the machines could disagree on. The last games use a supply of attacks
+    // and defence cards (set 13: the castle wall against the scout and the
+    // archer), so the guest's own seat shows walls from its hand.
+    struct Case {
+        int seed, look, set;
+    };
+    for (auto [seed, look, set] : {Case{11, 0, 0}, {4242, 0, 0}, {31337, 0, 0}, {77, 1, 0}, {11, 0, 13}, {5, 0, 13}}) {
         for (int n = 1; n <= 4; ++n) CIntelligence::SetLookaheadOverride(n, n <= 2 ? look : 0);
         auto carrier = std::make_shared<net::LoopbackTransport>();
         Machine host(true, carrier, cards_, sets_);
         Machine guest(false, carrier, cards_, sets_);
+        host.peer = &guest;
+        guest.peer = &host;
         host.game.cpuRandom.Seed(static_cast<std::uint32_t>(seed));
         guest.game.cpuRandom.Seed(static_cast<std::uint32_t>(seed) + 1u);
         {
             GameBinding bind(host.game);
             host.lobby->SetSeedOverride(seed);
             ASSERT_EQ(host.lobby->CreateLobby(0, "", ""), 0);
+            if (set > 0) host.game.queues.Post(EVKIND::APPLY_SUPPLY_SET, set, 0, 0);
         }
         {
             GameBinding bind(guest.game);
             ASSERT_EQ(guest.lobby->JoinLobby("127.0.0.1", Cfg().UsingPortNumber, 0, ""), 0);
         }
-        // The checksum of every end of turn either machine applied, by turn.
-        std::vector<std::uint32_t> turnsHost, turnsGuest;
-        auto note = [](const Machine& m, std::vector<std::uint32_t>& turns) {
-            const CBattle* b = m.game.world.Battle.get();
-            if (!b || b->State != 1) return;
-            const std::size_t turn = static_cast<std::size_t>(b->TurnCounter);
-            if (turn > turns.size()) turns.resize(turn, 0);
-            if (turn > 0 && turns[turn - 1] == 0) turns[turn - 1] = m.game.world.Checksum() | 1u;
-        };
         int frame = 0;
         for (; frame < kFrameCap && !(host.Over() && guest.Over()); ++frame) {
             host.Frame(4);
             guest.Frame(4);
-            note(host, turnsHost);
-            note(guest, turnsGuest);
         }
         ASSERT_LT(frame, kFrameCap) << "seed " << seed << ": the game did not end";
         const CBattle& hb = *host.game.world.Battle;
         const CBattle& gb = *guest.game.world.Battle;
+        // Each end of turn carries its sender's checksum, which the other machine compares.
         EXPECT_EQ(hb.DesyncCount, 0) << "seed " << seed;
         EXPECT_EQ(gb.DesyncCount, 0) << "seed " << seed;
         EXPECT_EQ(hb.DroppedEvents, 0) << "seed " << seed;
@@ -187,11 +212,6 @@ TEST_F(TwoGames, HostAndGuestPlayWholeGamesAndEndEqual) {
             ASSERT_EQ(0, std::memcmp(hr[i].Value, gr[i].Value, sizeof hr[i].Value)) << "seed " << seed << " record " << i;
             ASSERT_EQ(0, std::memcmp(hr[i].Text, gr[i].Text, sizeof hr[i].Text)) << "seed " << seed << " record " << i;
         }
-        // Turn by turn: as each machine first saw each turn running.
-        // (The last turn may end the game before one machine has shown it running.)
-        EXPECT_GE(std::min(turnsHost.size(), turnsGuest.size()) + 1, static_cast<std::size_t>(hb.TurnCounter));
-        for (std::size_t t = 0; t < std::min(turnsHost.size(), turnsGuest.size()); ++t)
-            EXPECT_EQ(turnsHost[t], turnsGuest[t]) << "seed " << seed << " turn " << t + 1;
     }
 }
 
