@@ -24,6 +24,8 @@ namespace {
 constexpr int kRenewMs = 60000;
 // Matchmaking runs at most this often when assigned hosts cannot be joined.
 constexpr int kMatchTries = 3;
+// A guest of a match joins its host this long (ms) after the match was made.
+constexpr int kJoinDelayMs = 1500;
 
 void Say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -92,6 +94,11 @@ void CInternetPlay::StartMatch() {
 CInternetPlay::Result CInternetPlay::Step() {
     if (stage_ == Stage::Failed) return Result::Failed;
     if (stage_ == Stage::Lobby) return Result::Working;
+    if (stage_ == Stage::JoinDelay) {
+        if (plat::GetNowCount() - joinAtMs_ < 0) return Result::Working;
+        stage_ = Stage::Lobby;
+        return Result::Join;
+    }
     if (stage_ == Stage::Begin) {
         std::ifstream in(options_.passwordFile, std::ios::binary);
         if (!in || !std::getline(in, password_)) return Fail("the password file cannot be read");
@@ -190,13 +197,20 @@ CInternetPlay::Result CInternetPlay::Step() {
         const MatchRecord& m = Save().Match;
         Say(std::string("match ") + (m.Guest ? "guest" : "host") + " id=" + std::to_string(m.MatchId) +
             " players=" + std::to_string(m.UsedCount) + " set=" + std::to_string(m.CardSetId));
-        stage_ = Stage::Lobby;
-        if (!m.Guest) return Result::Host;
+        if (!m.Guest) {
+            stage_ = Stage::Lobby;
+            return Result::Host;
+        }
         char ip[32];
         std::snprintf(ip, sizeof ip, "%d.%d.%d.%d", m.HostIp[0], m.HostIp[1], m.HostIp[2], m.HostIp[3]);
         joinAddress_ = ip;
         joinPort_ = m.HostPort;
-        return Result::Join;
+        // The host learns of the match at the same moment and needs a little
+        // while to open its room (a connection to its port before that would
+        // meet the end of its port check).
+        joinAtMs_ = plat::GetNowCount() + kJoinDelayMs;
+        stage_ = Stage::JoinDelay;
+        return Result::Working;
     }
     case Stage::RoomIndex: {
         if (status != 200) return Fail(svc::StatusMessage(svc::Op::RoomIndex, status));

@@ -43,7 +43,7 @@ public:
     void Kick(int userId);
 
 private:
-    enum class Stage { Begin, CheckAccount, AddUser, Login, Version, Match, RoomIndex, RoomInfo, Lobby, Failed };
+    enum class Stage { Begin, CheckAccount, AddUser, Login, Version, Match, JoinDelay, RoomIndex, RoomInfo, Lobby, Failed };
     Result Fail(const std::string& why);
     void StartLogin();
     void StartMatch();
@@ -57,6 +57,7 @@ private:
     std::string password_;
     std::string joinAddress_;
     int joinPort_ = 0;
+    int joinAtMs_ = 0;
     int ngMatchId_ = 0;
     int matchTries_ = 0;
     bool listening_ = false;
