@@ -28,6 +28,7 @@
 #include "rules/RulesHooks.h"
 #include "rules/World.h"
 #include "screen/ScreenRulesUi.h"
+#include "service/MatchClient.h"
 #include "rules/EventKinds.h"
 
 namespace {
@@ -478,6 +479,13 @@ void InstallGameSubsystems(const AppOptions& options) {
 
     if (!options.headless) {
         InstallScreenRulesUi(hooks);
+        // A blocking request of the matching service shows the connecting
+        // indicator while the screen keeps moving; a closed window or a quit
+        // request leaves it early.
+        svc::SetWaitHooks({[](const std::string&) { US::ShowConnecting(); }, [] { US::HideConnecting(); },
+                           [](const std::function<bool()>& done) {
+                               return US::detail::RunModal(done, false) == US::detail::ModalEnd::Done;
+                           }});
     } else {
         // Without a screen the waits of the rules (an attack waiting for the
         // other machines' answers) still run whole frames: the network and
@@ -548,6 +556,10 @@ void InstallGameSubsystems(const AppOptions& options) {
     if (options.Internet()) {
         internet = std::make_shared<CInternetPlay>(options);
         lh.kickMatchingUser = [internet](int userId) { internet->Kick(userId); };
+        // The invitation line: the public address of the address check, else the LAN one.
+        lh.ownAddress = [internet] {
+            return internet->OwnAddress().empty() ? plat::LanAddress() : internet->OwnAddress();
+        };
     }
     if (options.offlinePlayers > 0 || options.host || !options.join.empty() || internet) {
         auto game = std::make_shared<CCommandLineGame>(options, seat, stats, internet);

@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/Net.h"
 #include "rules/World.h"
+#include "service/AddressCheck.h"
 #include "service/Endpoints.h"
 #include "service/HttpTransport.h"
 #include "service/MatchClient.h"
@@ -159,8 +160,9 @@ CInternetPlay::Result CInternetPlay::Step() {
             client_->StartGet(svc::path::kVersion);
             stage_ = Stage::Version;
         } else if (!options_.room.empty()) {
-            stage_ = Stage::Lobby;
-            return Result::Host;
+            // The host's invitation line carries its public address.
+            client_->StartGet(svc::path::kAddressCheck);
+            stage_ = Stage::Address;
         } else {
             client_->Start(svc::path::kRoomIndex, svc::RoomIndexParams(session_->Token()));
             stage_ = Stage::RoomIndex;
@@ -176,6 +178,12 @@ CInternetPlay::Result CInternetPlay::Step() {
         }
         StartMatch();
         return Result::Working;
+    }
+    case Stage::Address: {
+        ownAddress_ = svc::ReadAddressAnswer(status, client_->TakeBody());
+        Say(ownAddress_.empty() ? "message " + OneLine(svc::kMsgAddressFailed) : "address ip=" + ownAddress_);
+        stage_ = Stage::Lobby;
+        return Result::Host;
     }
     case Stage::Match: {
         if (listening_) {

@@ -31,6 +31,8 @@ public:
     const std::string& JoinAddress() const { return joinAddress_; }
     int JoinPort() const { return joinPort_; }
     int Players() const;
+    // The public address the service saw ("" before the address check or when it failed).
+    const std::string& OwnAddress() const { return ownAddress_; }
     // The assigned host could not be joined: matchmaking runs again avoiding it.
     void JoinFailed();
     // Each frame while this machine hosts the lobby or plays: the free room's
@@ -43,7 +45,7 @@ public:
     void Kick(int userId);
 
 private:
-    enum class Stage { Begin, CheckAccount, AddUser, Login, Version, Match, JoinDelay, RoomIndex, RoomInfo, Lobby, Failed };
+    enum class Stage { Begin, CheckAccount, AddUser, Login, Version, Address, Match, JoinDelay, RoomIndex, RoomInfo, Lobby, Failed };
     Result Fail(const std::string& why);
     void StartLogin();
     void StartMatch();
@@ -58,6 +60,7 @@ private:
     std::string joinAddress_;
     int joinPort_ = 0;
     int joinAtMs_ = 0;
+    std::string ownAddress_;
     int ngMatchId_ = 0;
     int matchTries_ = 0;
     bool listening_ = false;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A free room through the matching service: one machine hosts a room and
-# registers it, another finds it in the room list by its name, asks the
-# service for the host's address and joins; the game is played to the end
-# with --autoplay. The room is listed while the lobby is open (marked as
-# playing once the game is registered) and disappears when the host leaves.
+# registers it (its address check answers its address), another finds it in
+# the room list by its name, asks the service for the host's address and
+# joins; the game is played to the end with --autoplay. The room is listed
+# while the lobby is open and disappears when the host leaves.
 set -euo pipefail
 bin="$1"
 build="$2"
@@ -19,6 +19,7 @@ run host --service "$service_url" --create-account "ホスト" --account "host@e
     --password-file "$(password_file host 'host pass')" --room "$room" --players 2 --port "$port"
 host=$last
 wait_line 30 host '^room registered id=' "$host" || fail "the room was not registered"
+grep -q '^address ip=127.0.0.1$' "$work/host.txt" || fail "the address check did not answer the host's address"
 [ "$(db 'SELECT name FROM rooms')" = "$room" ] || fail "rooms: $(db 'SELECT id, name FROM rooms')"
 
 run guest --service "$service_url" --create-account "ゲスト" --account "guest@example.jp" \

@@ -5,6 +5,8 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cstdio>
+#include <mutex>
 #include <chrono>
 #include <thread>
 
@@ -12,6 +14,7 @@
 #include "service/Endpoints.h"
 #include "service/HttpTransport.h"
 #include "service/MatchClient.h"
+#include "service/NetMatchService.h"
 #include "service/ReplyFormat.h"
 #include "service/AddressCheck.h"
 #include "service/UpdateCheck.h"
@@ -330,6 +333,76 @@ TEST(ServiceClient, DestroyedWhileARequestRunsJoinsItsWorker) {
         client.Start("/slow", "");
     }
     EXPECT_EQ(t->calls.load(), 1);
+}
+
+int PollService(const std::function<int()>& poll) {
+    for (int k = 0; k < 500; ++k) {
+        if (int s = poll()) return s;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return 0;
+}
+
+// The rules' match service: the game's registration by room kind, the host's
+// full report and a guest's short one, the host's report sent again while
+// the service keeps it unconfirmed (202), and nothing reported for a free
+// room or an unregistered game.
+TEST(ServiceMatch, RegistrationAndReportsFollowTheRoom) {
+    auto t = std::make_shared<CFakeTransport>();
+    std::vector<std::pair<std::string, std::string>> sent;
+    std::mutex m;
+    int accepted202 = 0;
+    t->answer = [&](const std::string& path, const std::string& form) {
+        std::lock_guard<std::mutex> lock(m);
+        sent.emplace_back(path, form);
+        if (path == path::kResultAdd && accepted202 > 0) {
+            --accepted202;
+            return HttpResult{202, "users_ranks=\n", ""};
+        }
+        if (path == path::kResultAdd) return HttpResult{200, "users_ranks=5%2C3%2C20%2C100\n", ""};
+        return HttpResult{200, "game_id=77\n", ""};
+    };
+    auto session = std::make_shared<CSession>(t);
+    session->SetToken("T");
+    GameContext context{true, true, 0, 12};
+    CNetMatchService service(session, [&] { return context; });
+    CSaveData save;
+    CSaveData* previous = BindSave(&save);
+
+    const int ids[4] = {5, 6, 0, 0};
+    ASSERT_EQ(service.StartRegistration(ids), 0);
+    std::string gameId;
+    EXPECT_EQ(PollService([&] { return service.RegistrationStatus(&gameId); }), 200);
+    EXPECT_EQ(gameId, "77");
+    EXPECT_EQ(sent.back(), (std::pair<std::string, std::string>{path::kMatchStart, "access_token=T&match_id=12"}));
+
+    std::string ranks;
+    EXPECT_EQ(service.ResultStatus(&ranks), 0) << "the host's report is not due yet";
+    std::snprintf(save.GameId, sizeof save.GameId, "77");
+    accepted202 = 1;
+    ASSERT_EQ(service.StartResultReport(false), 0);
+    EXPECT_EQ(PollService([&] { return service.ResultStatus(&ranks); }), 200);
+    EXPECT_EQ(ranks, "5,3,20,100");
+    ASSERT_EQ(sent.size(), 3u) << "the unconfirmed report was sent again";
+    EXPECT_EQ(sent[1].second, sent[2].second);
+    EXPECT_NE(sent[2].second.find("result%5B0%5D%5Buser_id%5D"), std::string::npos) << "the host sends the full form";
+
+    context.host = false;
+    ASSERT_EQ(service.StartResultReport(false), 0);
+    EXPECT_EQ(PollService([&] { return service.ResultStatus(&ranks); }), 200);
+    EXPECT_EQ(sent.back().second.find("result"), std::string::npos) << "a guest sends the short form";
+
+    context = GameContext{true, false, 9, 0};
+    ASSERT_EQ(service.StartRegistration(ids), 0);
+    EXPECT_EQ(PollService([&] { return service.RegistrationStatus(&gameId); }), 200);
+    EXPECT_EQ(sent.back().first, path::kRoomStart);
+    EXPECT_EQ(service.StartResultReport(false), -1) << "a free room's game is not rated";
+    EXPECT_EQ(service.ResultStatus(&ranks), CNoMatchService::kUnavailable);
+
+    context = GameContext{true, true, 0, 12};
+    std::snprintf(save.GameId, sizeof save.GameId, "%s", kGameIdNotRegistered);
+    EXPECT_EQ(service.StartResultReport(false), -1);
+    BindSave(previous);
 }
 
 // The HTTP transport against a small server on this machine: the body size
