@@ -556,6 +556,7 @@ void InstallGameSubsystems(const AppOptions& options) {
     if (options.Internet()) {
         internet = std::make_shared<CInternetPlay>(options);
         lh.kickMatchingUser = [internet](int userId) { internet->Kick(userId); };
+        internet->mapPort = lh.mapPort;
         // The invitation line: the public address of the address check, else the LAN one.
         lh.ownAddress = [internet] {
             return internet->OwnAddress().empty() ? plat::LanAddress() : internet->OwnAddress();

@@ -82,6 +82,7 @@ void CInternetPlay::StartLogin() {
 void CInternetPlay::StartMatch() {
     // The service tries the game port while it matches: listen on it meanwhile.
     const int port = GamePort(options_);
+    if (Cfg().USE_UPNP && mapPort) mapPort(port);
     listening_ = plat::PreparationListenNetWork(port) == 0;
     Save().Match = MatchRecord{};
     client_->ClearReply();

@@ -5,6 +5,7 @@
 // leading to a lobby this machine hosts or joins. While a free room is
 // hosted it stays registered at the service; it is deleted when the host
 // leaves. Every step is a background request polled once per frame.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -41,6 +42,8 @@ public:
     // Leaving: the host deletes its room or match at the service, a guest of
     // a matching room that did not start leaves it. Waits for the answer.
     void Leave();
+    // Maps the game port on the router before matchmaking (USE_UPNP).
+    std::function<void(int port)> mapPort;
     // Host of a matching room: a user left the lobby ("/matchings/kick").
     void Kick(int userId);
 

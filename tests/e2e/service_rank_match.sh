@@ -5,7 +5,8 @@
 # groups them with one of them hosting. Each plays with --autoplay; every
 # machine ends with the same game_end line, the service rates the game once
 # (the host's report confirmed by the others), every machine prints its new
-# rank, and no save file holds a password.
+# rank, and no save file holds a password. Then two of them play a match
+# of two.
 set -euo pipefail
 bin="$1"
 build="$2"
@@ -13,7 +14,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/service.sh"
 e2e_init
 run_args=(--autoplay --speed 40)
-start_service --set report_wait_ms=20000 --log-level debug
+start_service --set report_wait_ms=20000 --set match_fill_wait_ms=5000 --log-level debug
 
 base=$(( 20000 + RANDOM % 20000 ))
 pids=()
@@ -68,3 +69,23 @@ for i in 1 2 3 4; do
   if grep -qa "p &=%" "$work/m$i.txt" "$work/m$i.err" "$work/service.err"; then fail "a password was logged"; fi
 done
 echo "ok rank match: $first"
+
+# Two of them again, logging in to their accounts: the service makes a match
+# of two after its fill wait, and the matching room starts with two players.
+rm -rf "$work/m1" "$work/m2"
+pids=()
+for i in 1 2; do
+  run "m$i" --service "$service_url" --account "m$i&=%@ex ample.jp" --password-file "$work/m$i.pw" --rank-match \
+      --port $(( base + 10 + i ))
+  pids+=("$last")
+done
+for i in 1 2; do
+  wait_line 60 "m$i" '^result ' "${pids[$(( i - 1 ))]}" || fail "m$i: the two-player match did not end"
+  grep -q '^match [a-z]* id=[0-9]* players=2 ' "$work/m$i.txt" || fail "m$i: $(grep '^match' "$work/m$i.txt")"
+  grep -q '^game_start players=2 ' "$work/m$i.txt" || fail "m$i did not start a two-player game"
+  grep -q '^result rank=' "$work/m$i.txt" || fail "m$i: $(grep '^result' "$work/m$i.txt")"
+  wait "${pids[$(( i - 1 ))]}" || fail "m$i exited with $?"
+done
+[ "$(db 'SELECT COUNT(*) FROM games WHERE state = 1')" = 2 ] || fail "games: $(db 'SELECT id, state FROM games')"
+[ "$(db 'SELECT COUNT(*) FROM users WHERE games = 2')" = 2 ] || fail "the second game was not rated"
+echo "ok two-player rank match"
