@@ -34,6 +34,11 @@ void Say(const std::string& line) {
 }
 
 // A message of the service's answers on one line.
+// The game's message, and what went wrong underneath when there is more to say.
+std::string WithError(const std::string& message, const std::string& error) {
+    return error.empty() ? message : message + " (" + error + ")";
+}
+
 std::string OneLine(std::string text) {
     for (std::size_t k = 0; (k = text.find('\n', k)) != std::string::npos;) text.replace(k, 1, "\\n");
     return text;
@@ -125,7 +130,7 @@ CInternetPlay::Result CInternetPlay::Step() {
     case Stage::CheckAccount: {
         int used = 0;
         if (status != 200 || !svc::ReadUsedFlag(reply, &used))
-            return Fail(svc::StatusMessage(svc::Op::CheckAccount, 500) + " " + error);
+            return Fail(WithError(svc::StatusMessage(svc::Op::CheckAccount, 500), error));
         if (used == 1) {
             StartLogin();
         } else {
@@ -137,8 +142,8 @@ CInternetPlay::Result CInternetPlay::Step() {
     }
     case Stage::AddUser: {
         int userId = 0;
-        if (status != 200) return Fail(svc::StatusMessage(svc::Op::AddUser, status));
-        if (!svc::ReadUserId(reply, &userId)) return Fail(std::string(svc::kMsgBadReply) + " " + error);
+        if (status != 200) return Fail(WithError(svc::StatusMessage(svc::Op::AddUser, status), error));
+        if (!svc::ReadUserId(reply, &userId)) return Fail(WithError(svc::kMsgBadReply, error));
         Save().Account.UserId = userId;
         Save().Account.AccountPresent = 1;
         Say("account created user=" + std::to_string(userId));
@@ -146,7 +151,7 @@ CInternetPlay::Result CInternetPlay::Step() {
         return Result::Working;
     }
     case Stage::Login: {
-        if (status != 200) return Fail(svc::StatusMessage(svc::Op::Login, status));
+        if (status != 200) return Fail(WithError(svc::StatusMessage(svc::Op::Login, status), error));
         std::string token;
         int today = 0;
         if (!svc::ReadLogin(reply, Save(), &token, &today)) return Fail(svc::kMsgLoginBadValues);
@@ -198,9 +203,9 @@ CInternetPlay::Result CInternetPlay::Step() {
         listening_ = false;
         int matchStatus = 0, listen = 0;
         if (status == 200 && !svc::ReadMatch(reply, Save(), &matchStatus, &listen))
-            return Fail(std::string(svc::kMsgBadReply) + " " + error);
+            return Fail(WithError(svc::kMsgBadReply, error));
         if (status == 200 && matchStatus == 3) return Fail(svc::StatusMessage(svc::Op::Match, 210));
-        if (status != 200) return Fail(svc::StatusMessage(svc::Op::Match, status));
+        if (status != 200) return Fail(WithError(svc::StatusMessage(svc::Op::Match, status), error));
         // A port the service could not reach asks for the guest role next time.
         Save().Account.AskGuestRole = listen == 2 ? 1 : 0;
         const MatchRecord& m = Save().Match;
@@ -222,9 +227,9 @@ CInternetPlay::Result CInternetPlay::Step() {
         return Result::Working;
     }
     case Stage::RoomIndex: {
-        if (status != 200) return Fail(svc::StatusMessage(svc::Op::RoomIndex, status));
+        if (status != 200) return Fail(WithError(svc::StatusMessage(svc::Op::RoomIndex, status), error));
         if (!svc::ReadRoomList(client_->TakeRecords(), &Save().Rooms))
-            return Fail(std::string(svc::kMsgBadReply) + " " + error);
+            return Fail(WithError(svc::kMsgBadReply, error));
         for (const auto& room : Save().Rooms.Rooms) {
             if (room.at("name") != options_.joinRoom) continue;
             roomId_ = std::stoi(room.at("room_id"));
@@ -236,10 +241,10 @@ CInternetPlay::Result CInternetPlay::Step() {
         return Fail("the room \"" + options_.joinRoom + "\" is not in the room list");
     }
     case Stage::RoomInfo: {
-        if (status != 200) return Fail(svc::StatusMessage(svc::Op::RoomInfo, status));
+        if (status != 200) return Fail(WithError(svc::StatusMessage(svc::Op::RoomInfo, status), error));
         int privateFlag = 0;
         if (!svc::ReadRoomInfo(reply, &joinAddress_, &joinPort_, &privateFlag))
-            return Fail(std::string(svc::kMsgBadReply) + " " + error);
+            return Fail(WithError(svc::kMsgBadReply, error));
         stage_ = Stage::Lobby;
         return Result::Join;
     }
