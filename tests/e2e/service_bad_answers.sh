@@ -4,10 +4,9 @@
 # time the machine says what went wrong (the game's message, or a clear one)
 # and ends without crashing; no request is sent again and again.
 set -euo pipefail
-bin="$1"
-build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
-e2e_init
+source "$(dirname "${BASH_SOURCE[0]}")/lib/service.sh"
+service_init "$@"
 fake="$build/tests/vm_fakematchd"
 [ -x "$fake" ] || fail "vm_fakematchd is not built"
 pw="$work/pw"

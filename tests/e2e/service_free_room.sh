@@ -5,11 +5,9 @@
 # joins; the game is played to the end with --autoplay. The room is listed
 # while the lobby is open and disappears when the host leaves.
 set -euo pipefail
-bin="$1"
-build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/service.sh"
-e2e_init
+service_init "$@"
 run_args=(--autoplay --speed 40)
 start_service
 

@@ -4,11 +4,9 @@
 # logs in once SERVICE_CA_FILE names it. Plain HTTP to another machine is
 # refused without SERVICE_ALLOW_HTTP.
 set -euo pipefail
-bin="$1"
-build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/service.sh"
-e2e_init
+service_init "$@"
 command -v openssl >/dev/null || { echo "SKIP: no openssl"; exit 0; }
 
 # A certificate authority and the service's certificate for 127.0.0.1.

@@ -8,11 +8,9 @@
 # rank, and no save file holds a password. Then two of them play a match
 # of two.
 set -euo pipefail
-bin="$1"
-build="$2"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/common.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/lib/service.sh"
-e2e_init
+service_init "$@"
 run_args=(--autoplay --speed 40)
 start_service --set report_wait_ms=20000 --set match_fill_wait_ms=5000 --log-level debug
 

@@ -1,5 +1,13 @@
 # Helpers of the end-to-end scripts that play against the matching service.
-# Sourced after common.sh; the script sets `build` (the build folder).
+# Sourced after common.sh.
+
+# The head of such a script: the game binary and the build folder (its
+# arguments), a fresh work folder.
+service_init() {  # bin, build
+  bin="$1"
+  build="$2"
+  e2e_init
+}
 
 # The matching service on a free port of 127.0.0.1 over plain HTTP (HTTPS
 # with $service_cert and $service_key set), its
