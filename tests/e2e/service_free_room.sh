@@ -36,6 +36,9 @@ done
 [[ "$first" =~ desyncs=0$ ]] || fail "$first"
 grep -q '^game_start players=2 ' "$work/host.txt" || fail "not a two-player game"
 [ "$(db "SELECT COUNT(*) FROM games WHERE kind = 1")" = 1 ] || fail "the free room's game was not registered"
+for m in host guest; do
+  wait_for 20 "$work/$m.err" '^progress: game 1 mode=2 ' || fail "$m did not record an Internet free game"
+done
 
 wait "$host" || fail "the host exited with $?"
 grep -q '^room deleted id=[0-9]* status=200$' "$work/host.txt" || fail "the room was not deleted"
