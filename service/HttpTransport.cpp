@@ -35,8 +35,10 @@ bool ParseServiceAddress(const ServiceSettings& settings, ServiceAddress* out, s
     rest = rest.substr(0, slash);
     if (rest.find('@') != std::string::npos) return *error = "the service address holds a user name", false;
     out->port = out->https ? 443 : 80;
+    // "[v6 address]" keeps its colons; the port follows the bracket.
+    const std::size_t bracket = rest.rfind(']');
     const std::size_t colon = rest.rfind(':');
-    if (colon != std::string::npos && rest.find(']') == std::string::npos) {
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
         const std::string port = rest.substr(colon + 1);
         char* end = nullptr;
         const long p = std::strtol(port.c_str(), &end, 10);
@@ -44,6 +46,7 @@ bool ParseServiceAddress(const ServiceSettings& settings, ServiceAddress* out, s
         out->port = static_cast<int>(p);
         rest = rest.substr(0, colon);
     }
+    if (rest.size() > 2 && rest.front() == '[' && rest.back() == ']') rest = rest.substr(1, rest.size() - 2);
     if (rest.empty()) return *error = "the service address names no host", false;
     for (unsigned char c : rest)
         if (!(std::isalnum(c) || c == '.' || c == '-' || c == ':' || c == '[' || c == ']'))

@@ -247,7 +247,8 @@ TEST(ServiceAddress, PlainHttpOnlyOnThisMachineUnlessAllowed) {
         {"http://match.example.org", true, true, 80},     {"https://h:0", false, false, 0},
         {"https://h:99999", false, false, 0},             {"ftp://h", false, false, 0},
         {"match.example.org", false, false, 0},           {"https://user@h", false, false, 0},
-        {"https://h/base/", false, true, 443},
+        {"https://h/base/", false, true, 443},            {"http://[::1]:8080", false, true, 8080},
+        {"https://[2001:db8::1]", false, true, 443},
     };
     for (const Case& c : cases) {
         ServiceSettings s;
