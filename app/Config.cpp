@@ -188,6 +188,10 @@ int CConfig::LoadConfig(const std::string& dir) {
     if (ArchiveKey.empty()) ArchiveKey = kDefaultArchiveKey;
     // A switch of ours beside the settings table: anything but 1 is off.
     CPU_LOOKAHEAD = ini.GetInt("OPTION", "CPU_LOOKAHEAD", 0) == 1 ? 1 : 0;
+    SERVICE_URL = ini.GetString("OPTION", "SERVICE_URL", kDefaultServiceUrl);
+    if (SERVICE_URL.empty()) SERVICE_URL = kDefaultServiceUrl;
+    SERVICE_CA_FILE = ini.GetString("OPTION", "SERVICE_CA_FILE", "");
+    SERVICE_ALLOW_HTTP = ini.GetInt("OPTION", "SERVICE_ALLOW_HTTP", 0) == 1 ? 1 : 0;
 
     ApplyVolumes();
     return 0;
@@ -202,6 +206,9 @@ int CConfig::SaveConfig() {
     for (const SettingEntry& e : Table) ini.SetInt(e.section, e.key, *e.value);
     for (const SettingEntry& e : OwnTable) ini.SetInt(e.section, e.key, *e.value);
     ini.SetInt("OPTION", "CPU_LOOKAHEAD", CPU_LOOKAHEAD);
+    if (SERVICE_URL != kDefaultServiceUrl) ini.SetString("OPTION", "SERVICE_URL", SERVICE_URL);
+    if (!SERVICE_CA_FILE.empty()) ini.SetString("OPTION", "SERVICE_CA_FILE", SERVICE_CA_FILE);
+    if (SERVICE_ALLOW_HTTP) ini.SetInt("OPTION", "SERVICE_ALLOW_HTTP", 1);
     // The archive key goes into the file only when the player changed it.
     if (!ArchiveKey.empty() && ArchiveKey != kDefaultArchiveKey) ini.SetString("ASSET", "ArchiveKey", ArchiveKey);
     return ini.Save(IniFilePath);

@@ -14,6 +14,8 @@ struct SettingEntry {
     int maxValue;
 };
 
+constexpr const char* kDefaultServiceUrl = "https://match.vellmora.example";
+
 class CConfig {
 public:
     static constexpr int kIniVersion = 107;
@@ -39,6 +41,13 @@ public:
     // (0 none); whether a player may come back to its seat after the
     // reconnection window (0/1).
     int NET_TIMEOUT_GAME = 10, NET_TIMEOUT_LOBBY = 30, TURN_LIMIT = 0, ALLOW_REJOIN = 0;
+    // The matching service of Internet play (section OPTION): its address,
+    // a file of extra trusted certificates (PEM, "" none) and whether plain
+    // HTTP may be used to a service on another machine (0/1; a service on
+    // this machine may always be reached over plain HTTP).
+    std::string SERVICE_URL = kDefaultServiceUrl;
+    std::string SERVICE_CA_FILE;
+    int SERVICE_ALLOW_HTTP = 0;
     // Their rows: read and written like the table's, with the same range checks.
     std::vector<SettingEntry> OwnTable;
     char CurrentDir[260] = {};

@@ -81,6 +81,19 @@ struct AppOptions {
     std::string replayDir;       // --replay-dir DIR: --simulate writes a replay of every game there
     int jobs = 0;                // --jobs N: games played side by side (0: one per core)
     std::vector<std::string> replays;  // --replay FILE...: play recorded games headless
+    // Internet play from the command line (headless runs, tests): the
+    // matching service's address (instead of the SERVICE_URL setting), the
+    // account (created first with --create-account NAME when it is not
+    // registered yet), its password read from a file, and what to do once
+    // logged in: a rank match, hosting a free room, or joining one by name.
+    std::string serviceUrl;      // --service URL
+    std::string createAccount;   // --create-account NAME
+    std::string account;         // --account MAIL
+    std::string passwordFile;    // --password-file FILE
+    bool rankMatch = false;      // --rank-match
+    std::string room;            // --room NAME
+    std::string joinRoom;        // --join-room NAME
+    bool Internet() const { return rankMatch || !room.empty() || !joinRoom.empty(); }
     std::vector<std::string> extra;  // options for later subsystems
 };
 

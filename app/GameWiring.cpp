@@ -9,6 +9,7 @@
 #include "app/Config.h"
 #include "app/Image2.h"
 #include "app/InputState.h"
+#include "app/InternetPlay.h"
 #include "app/MessageQueue.h"
 #include "app/ProgressRecorder.h"
 #include "app/ScriptedSeat.h"
@@ -16,6 +17,7 @@
 #include "display/StdBox.h"
 #include "net/Lobby.h"
 #include "net/PortMapping.h"
+#include "platform/Clock.h"
 #include "platform/LocalAddress.h"
 #include "platform/System.h"
 #include "platform/Window.h"
@@ -26,6 +28,7 @@
 #include "rules/RulesHooks.h"
 #include "rules/World.h"
 #include "screen/ScreenRulesUi.h"
+#include "service/MatchClient.h"
 #include "rules/EventKinds.h"
 
 namespace {
@@ -124,8 +127,10 @@ void PrintLeave(const CScriptedSeat& seat, const AppOptions& opt, NetStats& stat
 // game_state at the script's leave or game_end when the game is over).
 class CCommandLineGame {
 public:
-    CCommandLineGame(const AppOptions& o, std::shared_ptr<CScriptedSeat> seat, std::shared_ptr<NetStats> stats)
-        : opt_(o), seat_(std::move(seat)), stats_(std::move(stats)) {}
+    CCommandLineGame(const AppOptions& o, std::shared_ptr<CScriptedSeat> seat, std::shared_ptr<NetStats> stats,
+                     std::shared_ptr<CInternetPlay> internet)
+        : opt_(o), seat_(std::move(seat)), stats_(std::move(stats)), internet_(std::move(internet)),
+          hosting_(o.host), joining_(!o.join.empty()), wanted_(o.players) {}
 
     void Step() {
         ++frame_;
@@ -135,7 +140,9 @@ public:
         case Stage::Open:
             if (opt_.turnLimit >= 0) Cfg().TURN_LIMIT = opt_.turnLimit;
             if (opt_.allowRejoin) Cfg().ALLOW_REJOIN = 1;
-            if (opt_.offlinePlayers > 0) {
+            if (internet_) {
+                if (!OpenInternetLobby(session)) return;
+            } else if (opt_.offlinePlayers > 0) {
                 Queues().Post(kCreateLobby, 2, 0, 0);
             } else if (opt_.host) {
                 if (opt_.port > 0) Cfg().UsingPortNumber = opt_.port;
@@ -190,10 +197,16 @@ public:
             }
             // A guest sent out of the lobby (its host gone, silent or sending
             // garbage, or a refusal) is back at the title: it says why and ends.
-            if (!opt_.join.empty() && world.State == 0 && session && !session->Active()) {
+            if (joining_ && world.State == 0 && session && !session->Active()) {
                 const std::string why = session->LeaveReason();
                 std::printf("lobby_lost reason=%s\n", why.empty() ? "closed" : why.c_str());
                 std::fflush(stdout);
+                if (internet_ && opt_.rankMatch) {
+                    // The assigned host is gone or unreachable: match again, avoiding it.
+                    internet_->JoinFailed();
+                    stage_ = Stage::Open;
+                    return;
+                }
                 stage_ = Stage::Failed;
                 App().Shutdown(1);
                 return;
@@ -201,9 +214,9 @@ public:
             if (startWait_ % 1800 == 0) PrintLobbyWait(world);
             // An offline game starts at once; one that has not after a minute never will.
             if (opt_.offlinePlayers > 0 && startWait_ > 3600) return Fail("the game did not start");
-            if (opt_.join.empty() && --wait_ <= 0) {
+            if (!joining_ && --wait_ <= 0) {
                 wait_ = 30;
-                const int wanted = opt_.offlinePlayers > 0 ? opt_.offlinePlayers : std::max(opt_.players, 1);
+                const int wanted = opt_.offlinePlayers > 0 ? opt_.offlinePlayers : std::max(wanted_, 1);
                 world.PlayerCount = wanted;
                 if (opt_.offlinePlayers > 0 || AllSeatedAndReady(world, wanted)) Queues().Post(kStart, 1, 0, 0);
             }
@@ -227,14 +240,19 @@ public:
                 std::fflush(stdout);
                 stage_ = Stage::Linger;
                 wait_ = 180;  // the host keeps relaying while the others finish
+                resultDeadlineMs_ = plat::GetNowCount() + kResultWaitMs;
             }
             break;
         case Stage::Linger:
             watch_.Check(world);
             AfterNetwork();
+            if (!ResultSettled(world)) break;
             // A host also waits for a guest in its reconnection window: the
             // guest finishes the game only once it is back.
-            if (--wait_ <= 0 && !(opt_.host && GuestReturning(session))) App().Shutdown(0);
+            if (--wait_ <= 0 && !(hosting_ && GuestReturning(session))) {
+                if (internet_) internet_->Leave();
+                App().Shutdown(0);
+            }
             break;
         case Stage::Failed:
             break;
@@ -248,7 +266,9 @@ public:
     // middle of the game leaves it the same way, with a line that says so
     // ("host_lost round=N"), where the screen would go back to the title.
     void AfterNetwork() {
-        if (opt_.host || stage_ == Stage::Failed) return;
+        if (internet_ && hosting_ && stage_ != Stage::Open) internet_->HostFrame();
+        if (internet_) PrintMessages();
+        if (hosting_ || stage_ == Stage::Failed) return;
         if (stage_ == Stage::Linger && left_ && !World().NetworkActive()) App().Shutdown(0);
         net::INetSession* session = Session();
         if (stage_ == Stage::Play && session && session->HostLost()) {
@@ -303,18 +323,90 @@ private:
         PrintLeave(*seat_, opt_, *stats_);
         left_ = true;
         stage_ = Stage::Linger;
-        wait_ = opt_.host ? 45 : 150;
+        wait_ = hosting_ ? 45 : 150;
     }
 
     void Fail(const std::string& why) {
         std::fprintf(stderr, "vellmora: %s\n", why.c_str());
         stage_ = Stage::Failed;
+        if (internet_) internet_->Leave();
         App().Shutdown(1);
+    }
+
+    // Internet play: the session's steps until the lobby is due, then the
+    // lobby this machine hosts or joins. False while the lobby is not open.
+    bool OpenInternetLobby(net::INetSession* session) {
+        switch (internet_->Step()) {
+        case CInternetPlay::Result::Working: return false;
+        case CInternetPlay::Result::Failed:
+            stage_ = Stage::Failed;
+            App().Shutdown(1);
+            return false;
+        case CInternetPlay::Result::Host:
+            hosting_ = true;
+            joining_ = false;
+            wanted_ = internet_->Players();
+            if (opt_.port > 0) Cfg().UsingPortNumber = opt_.port;
+            if (!session || session->CreateLobby(internet_->LobbyFlags(), internet_->RoomName(), "") != 0) {
+                Fail("the lobby could not be opened");
+                return false;
+            }
+            std::printf("lobby_open port=%d\n", Cfg().UsingPortNumber);
+            std::fflush(stdout);
+            return true;
+        case CInternetPlay::Result::Join:
+            hosting_ = false;
+            joining_ = true;
+            if (!session || session->JoinLobby(internet_->JoinAddress(), internet_->JoinPort(), internet_->LobbyFlags(), "") != 0) {
+                std::printf("join_failed address=%s:%d\n", internet_->JoinAddress().c_str(), internet_->JoinPort());
+                std::fflush(stdout);
+                internet_->JoinFailed();
+                return false;
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // A rank match waits after its end for the service's answer to the
+    // result report (the rank change, or a message), then says it:
+    // "result rank=R rate=N/D", or "result none" when the game was not rated.
+    bool ResultSettled(const CWorld& world) {
+        if (!internet_ || !opt_.rankMatch || resultSaid_) return true;
+        const bool finished = world.Battle && (world.Battle->Flags & BATTLEFLAG::RESULTS_FINISHED);
+        if (!finished && plat::GetNowCount() - resultDeadlineMs_ < 0) return false;
+        resultSaid_ = true;
+        const ProgressValues& p = Save().Progress;
+        if (HeadlessRulesUi().RankChanges > 0)
+            std::printf("result rank=%d rate=%d/%d\n", p.CurrentRank, p.CurrentRateNumerator, p.CurrentRateDenominator);
+        else
+            std::printf("result none%s\n", finished ? "" : " timeout");
+        std::fflush(stdout);
+        return true;
+    }
+
+    // Messages the game showed (a headless run has nobody to read them).
+    void PrintMessages() {
+        const std::vector<std::string>& shown = HeadlessRulesUi().Shown;
+        for (; messagesSaid_ < shown.size(); ++messagesSaid_) {
+            std::string text = shown[messagesSaid_];
+            for (std::size_t k = 0; (k = text.find('\n', k)) != std::string::npos;) text.replace(k, 1, "\\n");
+            std::printf("message %s\n", text.c_str());
+        }
+        std::fflush(stdout);
     }
 
     AppOptions opt_;
     std::shared_ptr<CScriptedSeat> seat_;
     std::shared_ptr<NetStats> stats_;
+    std::shared_ptr<CInternetPlay> internet_;
+    bool hosting_ = false;
+    bool joining_ = false;
+    int wanted_ = 0;               // the players the game starts with
+    static constexpr int kResultWaitMs = 45000;
+    int resultDeadlineMs_ = 0;
+    bool resultSaid_ = false;
+    std::size_t messagesSaid_ = 0;
     CSeatWatch watch_;
     Stage stage_ = Stage::Open;
     int frame_ = 0;
@@ -391,6 +483,13 @@ void InstallGameSubsystems(const AppOptions& options) {
 
     if (!options.headless) {
         InstallScreenRulesUi(hooks);
+        // A blocking request of the matching service shows the connecting
+        // indicator while the screen keeps moving; a closed window or a quit
+        // request leaves it early.
+        svc::SetWaitHooks({[](const std::string&) { US::ShowConnecting(); }, [] { US::HideConnecting(); },
+                           [](const std::function<bool()>& done) {
+                               return US::detail::RunModal(done, false) == US::detail::ModalEnd::Done;
+                           }});
     } else {
         // Without a screen the waits of the rules (an attack waiting for the
         // other machines' answers) still run whole frames: the network and
@@ -457,8 +556,18 @@ void InstallGameSubsystems(const AppOptions& options) {
         };
     }
 
-    if (options.offlinePlayers > 0 || options.host || !options.join.empty()) {
-        auto game = std::make_shared<CCommandLineGame>(options, seat, stats);
+    std::shared_ptr<CInternetPlay> internet;
+    if (options.Internet()) {
+        internet = std::make_shared<CInternetPlay>(options);
+        lh.kickMatchingUser = [internet](int userId) { internet->Kick(userId); };
+        internet->mapPort = lh.mapPort;
+        // The invitation line: the public address of the address check, else the LAN one.
+        lh.ownAddress = [internet] {
+            return internet->OwnAddress().empty() ? plat::LanAddress() : internet->OwnAddress();
+        };
+    }
+    if (options.offlinePlayers > 0 || options.host || !options.join.empty() || internet) {
+        auto game = std::make_shared<CCommandLineGame>(options, seat, stats, internet);
         hooks.commandLineGame = [game] { game->Step(); };
         auto poll = hooks.networkPoll;
         hooks.networkPoll = [game, poll] {

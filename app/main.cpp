@@ -31,6 +31,12 @@ void PrintHelp() {
         "  --host             host a lobby on UsingPortNumber (or --port N); start when --players P are ready\n"
         "  --join ADDR:PORT   join a hosted lobby\n"
         "  --actions FILE     a script plays the local seat (see README: action scripts)\n"
+        "  --service URL      the matching service of Internet play (default: the SERVICE_URL setting)\n"
+        "  --account MAIL     the service account; --password-file FILE holds its password (first line)\n"
+        "  --create-account NAME  create the account with this player name when it is not registered yet\n"
+        "  --rank-match       log in and play a rank match (with --autoplay or --actions)\n"
+        "  --room NAME        log in and host a free room registered at the service under NAME\n"
+        "  --join-room NAME   log in and join the free room NAME from the service's room list\n"
         "  --autoplay         a computer player plays the local seat (on screen or headless)\n"
         "  --turn-limit S     host with a limit of S seconds (0..600, 0 = none) per decision of a person: when\n"
         "                     it runs out, the computer player makes that decision (the TURN_LIMIT setting)\n"
@@ -171,6 +177,23 @@ int main(int argc, char** argv) {
             std::error_code ec;
             const auto absolute = std::filesystem::absolute(given, ec);
             opt.actions = ec ? given : absolute.string();
+        } else if (a == "--service") {
+            opt.serviceUrl = need("a URL");
+        } else if (a == "--create-account") {
+            opt.createAccount = need("a player name");
+        } else if (a == "--account") {
+            opt.account = need("a mail address");
+        } else if (a == "--password-file") {
+            const std::string given = need("a file");
+            std::error_code ec;
+            const auto absolute = std::filesystem::absolute(given, ec);
+            opt.passwordFile = ec ? given : absolute.string();
+        } else if (a == "--rank-match") {
+            opt.rankMatch = true;
+        } else if (a == "--room") {
+            opt.room = need("a room name");
+        } else if (a == "--join-room") {
+            opt.joinRoom = need("a room name");
         } else if (a == "--autoplay") {
             opt.autoplay = true;
         } else if (a == "--allow-rejoin") {
@@ -234,13 +257,18 @@ int main(int argc, char** argv) {
         }
     }
 
-    const int modes = (opt.offlinePlayers > 0) + opt.host + !opt.join.empty();
+    const int modes = (opt.offlinePlayers > 0) + opt.host + !opt.join.empty() + opt.rankMatch + !opt.room.empty() +
+                      !opt.joinRoom.empty();
     if (opt.autoplay && !opt.actions.empty()) {
         std::fprintf(stderr, "vellmora: choose one of --actions and --autoplay\n");
         return 2;
     }
     if (modes > 1) {
-        std::fprintf(stderr, "vellmora: choose one of --offline, --host and --join\n");
+        std::fprintf(stderr, "vellmora: choose one of --offline, --host, --join, --rank-match, --room and --join-room\n");
+        return 2;
+    }
+    if (opt.Internet() && (opt.account.empty() || opt.passwordFile.empty())) {
+        std::fprintf(stderr, "vellmora: --rank-match, --room and --join-room need --account and --password-file\n");
         return 2;
     }
 

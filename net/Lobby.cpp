@@ -515,11 +515,22 @@ void CLobby::HostLobbySettings() {
     }
 }
 
+namespace {
+
+// The players a matching room starts with: those of the match the service
+// made (two to four; four when the service did not say).
+std::size_t MatchingRoomSize() {
+    const int n = Save().Match.UsedCount;
+    return static_cast<std::size_t>(n >= 2 && n <= 4 ? n : 4);
+}
+
+}  // namespace
+
 void CLobby::HostStartCheck() {
     bool want = false;
     bool request = hooks_.keyPressed && hooks_.keyPressed(lobbykey::kS);
     if (queues_.Take(kMainQueue, EVKIND::LOBBY_START, nullptr)) request = true;
-    if (request && (!world_.MatchingRoom || world_.Players.size() == 4)) want = true;
+    if (request && (!world_.MatchingRoom || world_.Players.size() >= MatchingRoomSize())) want = true;
     if (world_.StartCountdown > 1) {
         --world_.StartCountdown;
     } else if (world_.StartCountdown == 1) {
@@ -532,7 +543,7 @@ void CLobby::HostStartCheck() {
             WarnBox("部屋の有効期限が切れました。\nもう一度立て直して下さい。");
             queues_.Post(EVKIND::LOBBY_LEAVE);
         }
-        if (!autoStartArmed_ && world_.Players.size() == 4) {
+        if (!autoStartArmed_ && world_.Players.size() >= MatchingRoomSize()) {
             autoStartArmed_ = true;
             world_.StartCountdown = 180;
         }

@@ -273,6 +273,7 @@ public:
     int LeaveRequests = 0;
     int ShutdownRequests = 0;
     int Suppressed = 0;            // primary clicks suppressed
+    int RankChanges = 0;           // rank changes shown (the service rated a game)
     bool LeaveResults = false;     // the results are left at once
 
     bool AskYesNo(const char* text) override;
@@ -292,7 +293,7 @@ public:
     int DuchessChoice(const char* playerName, const int counts[3]) override;
     int VariantOrderChoice() override { return VariantPick; }
     void ShowResults(const std::vector<ResultLine>&, int, int) override {}
-    void ShowRankChange(int, int, double, double) override {}
+    void ShowRankChange(int, int, double, double) override { ++RankChanges; }
     void RemoveWinnerDialog() override {}
     void ShowRefusal(const char* title, const char* text) override;
     void ShowArcherReveal(const EvPack&) override { ++Messages; }
