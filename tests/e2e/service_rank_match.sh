@@ -45,11 +45,8 @@ first=""
 for i in 1 2 3 4; do
   wait_line 150 "m$i" '^game_end ' "${pids[$(( i - 1 ))]}" || fail "m$i did not end the game"
   line=$(grep '^game_end ' "$work/m$i.txt")
-  [[ "$line" =~ ^game_end\ checksum=[0-9a-f]{8}\ rounds=[0-9]+\ winner=[1-4]\ desyncs=[0-9]+$ ]] || fail "m$i: $line"
-  # Repaired desyncs of the matching room's lobby and rules are reported,
-  # not failed, here: this test is about the service.
-  [[ "$line" =~ desyncs=0$ ]] || echo "warning: m$i: $line"
-  line=${line% desyncs=*}
+  [[ "$line" =~ ^game_end\ checksum=[0-9a-f]{8}\ rounds=[0-9]+\ winner=[1-4]\ desyncs=0$ ]] || fail "m$i: $line"
+  ! grep -q '^game: dropped' "$work/m$i.err" || fail "m$i dropped records: $(grep -m1 '^game: dropped' "$work/m$i.err")"
   [ -n "$first" ] || first="$line"
   [ "$line" = "$first" ] || fail "m$i ended with \"$line\", m1 with \"$first\""
 done
