@@ -54,8 +54,8 @@ bool IsGameKind(int kind) {
     return row != nullptr && IsGameRecord(*row);
 }
 
-bool IsQuestionToSeat(const EventKindInfo& row) {
-    return row.scope == EvScope::Local && (row.flags & EVFLAG::HOST_ORIGINATED) != 0;
+bool IsQuestionToSeat(int kind) {
+    return kind == EVKIND::DEFENCE_QUERY || kind == EVKIND::FORCED_CHOICE_REQUEST || kind == EVKIND::CURSE_REQUEST;
 }
 
 bool IsGameOrAsk(const EvPack& record) { return record.Kind == EVKIND::SEATS_ASKED || IsGameKind(record.Kind); }

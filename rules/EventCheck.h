@@ -85,7 +85,7 @@ bool IsGameOrAsk(const EvPack& record);
 // The host's question to one seat (a defence query, a forced choice, a curse
 // reveal): only the asked machine takes it, so it is no part of the game's
 // recording, which every machine keeps alike.
-bool IsQuestionToSeat(const EventKindInfo& row);
+bool IsQuestionToSeat(int kind);
 
 // The per-kind checks of the event table.
 namespace evcheck {

@@ -55,7 +55,7 @@ void CGameGate::Taken(const EvPack& record) {
         }
     }
     if (replaying_ && pending_) pending_ = false;
-    if (world_.State == 2 && recording_.Records.size() < replay::kMaxRecords && !IsQuestionToSeat(*FindEventKind(record.Kind)))
+    if (world_.State == 2 && recording_.Records.size() < replay::kMaxRecords && !IsQuestionToSeat(record.Kind))
         recording_.Records.push_back(record);
 }
 
