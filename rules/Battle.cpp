@@ -160,8 +160,12 @@ void CBattle::StartHandling() {
             if (CGamePlayer* first = w.FindPlayerByOrder(1, true)) FirstPlayerNumber = CurrentPlayerNumber = first->PlayerNumber;
         }
         Queues().PostView(EVKIND::VIEW_SEATED, 0, 0, 0);
+        // With the variant the deal itself shows every opening hand (marked
+        // known as it is dealt). A reveal record queued here would mark the
+        // hand it found when it came to the front: on a machine that took the
+        // deal late, behind the first player's records, another hand.
         if (w.VariantRule)
-            for (const auto& p : w.Players) Queues().Post(EVKIND::REVEAL_HAND, p->PlayerNumber, -1, -1);
+            for (const auto& p : w.Players) CCardEffect::ShowOpenHand(*p);
         Begin_Phase();
     }
 }

@@ -821,13 +821,8 @@ int RevealHand(const EvPack& ev) {
     if (!Battle()) return -1;
     CGamePlayer* p = PlayerOf(ev.Value[0], __LINE__);
     if (!p) return -1;
-    int images[31];
-    int n = 0;
-    for (auto& c : p->Hand) {
-        c->Status |= CARDSTATUS::KNOWN;
-        if (n < 31) images[n++] = c->Image();
-    }
-    PostActionWindow(p->PlayerNumber, "手札を公開しました", images, n);
+    for (auto& c : p->Hand) c->Status |= CARDSTATUS::KNOWN;
+    CCardEffect::ShowOpenHand(*p);
     return 0;
 }
 
@@ -967,6 +962,14 @@ int LogLine(const EvPack& ev) {
 }
 
 }  // namespace apply
+
+void CCardEffect::ShowOpenHand(const CGamePlayer& p) {
+    int images[31];
+    int n = 0;
+    for (const auto& c : p.Hand)
+        if (n < 31) images[n++] = c->Image();
+    PostActionWindow(p.PlayerNumber, "手札を公開しました", images, n);
+}
 
 int CCardEffect::Apply(int kind, const EvPack& ev) {
     const EventKindInfo* row = FindEventKind(kind);

@@ -74,6 +74,8 @@ public:
     static bool WaitStep(int awaited);
     // Applies one effect record (kinds of EffectApplyOrder()). 0 applied, -1 dropped.
     static int Apply(int kind, const EvPack& ev);
+    // The strip showing a player's whole hand as it is now (no change to the game).
+    static void ShowOpenHand(const CGamePlayer& player);
     // Applies everything queued: one Update per waiting record.
     static void Flush();
 

@@ -157,6 +157,32 @@ TEST_F(WorldRules, InitAllPlayerDealsAndLinksTheRing) {
     EXPECT_EQ(P(2)->Next, P(1));
 }
 
+// A machine may take the deal late, with the first player's records already
+// queued behind it. The deal then adds no record of its own behind them (the
+// variant's open hands are marked and shown as it deals): a reveal queued
+// there would mark whatever hand it found when it came to the front.
+TEST_F(WorldRules, ALateDealQueuesNothingBehindTheRecordsWaiting) {
+    CBattle& b = Start(2);
+    World().VariantRule = 1;
+    b.State = 0;
+    b.PilesReady = 1;
+    Queues().Clear(kMainQueue);
+    EvPack deal;
+    deal.Kind = EVKIND::DEAL;
+    deal.Value[0] = 2;   // seat 1: two maids
+    deal.Value[4] = 2;   // seat 1 plays second, seat 2 first
+    deal.Value[5] = 1;
+    Queues().PostRecord(kMainQueue, deal);
+    // What waits behind it (a record the battle leaves alone here).
+    Queues().Post(EVKIND::LOBBY_READY, 1, 0, 0);
+    b.Step();
+    EXPECT_EQ(b.State, 1);
+    ASSERT_EQ(Queues().Queue(kMainQueue).size(), 1u);
+    EXPECT_EQ(Queues().Queue(kMainQueue)[0].Kind, EVKIND::LOBBY_READY);
+    for (int n = 1; n <= 2; ++n)
+        for (const auto& c : P(n)->Hand) EXPECT_TRUE(c->Status & CARDSTATUS::KNOWN) << "seat " << n;
+}
+
 // The first player is drawn among every seat that will play: the seated
 // players and the computer seats that fill the free seats at the start.
 TEST(WorldSeats, SeatsToPlayAddTheSeatsComputersWillFill) {

@@ -32,7 +32,7 @@ e2e_cleanup() {
     kill_tree "$p"
     wait "$p" 2>/dev/null || true
   done
-  rm -rf "$work"
+  [ -n "${VM_E2E_KEEP:-}" ] && echo "kept $work" >&2 || rm -rf "$work"
 }
 
 # Stops a process and everything it started, children first (they are looked
