@@ -192,6 +192,8 @@ int CConfig::LoadConfig(const std::string& dir) {
     if (SERVICE_URL.empty()) SERVICE_URL = kDefaultServiceUrl;
     SERVICE_CA_FILE = ini.GetString("OPTION", "SERVICE_CA_FILE", "");
     SERVICE_ALLOW_HTTP = ini.GetInt("OPTION", "SERVICE_ALLOW_HTTP", 0) == 1 ? 1 : 0;
+    SUPPORT_SITE = ini.GetString("OPTION", "SUPPORT_SITE", kDefaultSupportSite);
+    if (SUPPORT_SITE.empty()) SUPPORT_SITE = kDefaultSupportSite;
 
     ApplyVolumes();
     return 0;
@@ -209,6 +211,7 @@ int CConfig::SaveConfig() {
     if (SERVICE_URL != kDefaultServiceUrl) ini.SetString("OPTION", "SERVICE_URL", SERVICE_URL);
     if (!SERVICE_CA_FILE.empty()) ini.SetString("OPTION", "SERVICE_CA_FILE", SERVICE_CA_FILE);
     if (SERVICE_ALLOW_HTTP) ini.SetInt("OPTION", "SERVICE_ALLOW_HTTP", 1);
+    if (SUPPORT_SITE != kDefaultSupportSite) ini.SetString("OPTION", "SUPPORT_SITE", SUPPORT_SITE);
     // The archive key goes into the file only when the player changed it.
     if (!ArchiveKey.empty() && ArchiveKey != kDefaultArchiveKey) ini.SetString("ASSET", "ArchiveKey", ArchiveKey);
     return ini.Save(IniFilePath);

@@ -15,6 +15,9 @@ struct SettingEntry {
 };
 
 constexpr const char* kDefaultServiceUrl = "https://match.vellmora.example";
+// The maker's web site, where the download page of an update is (a placeholder
+// until the game has one: point SUPPORT_SITE at it).
+constexpr const char* kDefaultSupportSite = "https://www.vellmora.example";
 
 class CConfig {
 public:
@@ -48,6 +51,7 @@ public:
     std::string SERVICE_URL = kDefaultServiceUrl;
     std::string SERVICE_CA_FILE;
     int SERVICE_ALLOW_HTTP = 0;
+    std::string SUPPORT_SITE = kDefaultSupportSite;
     // Their rows: read and written like the table's, with the same range checks.
     std::vector<SettingEntry> OwnTable;
     char CurrentDir[260] = {};

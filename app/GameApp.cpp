@@ -204,7 +204,6 @@ int GameApp::Startup() {
 
     // 4. Settings.
     Cfg().LoadConfig(cwd);
-    if (Cfg().AUTO_UPDATE) Call(Hooks().startUpdateCheck);
 
     // 5. The loading mark while loading runs.
     plat::ClearDrawScreen();
@@ -217,6 +216,8 @@ int GameApp::Startup() {
     // 6. Tables and resources.
     Pacer = &pacer_;
     InstallGameSubsystems(Options);
+    // The update check asks the service on a worker while loading goes on.
+    if (Cfg().AUTO_UPDATE) Call(Hooks().startUpdateCheck);
     Call(Hooks().loadCardMaster);
     Call(Hooks().setDefaultRules);
     Input().Reset();

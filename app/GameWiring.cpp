@@ -14,6 +14,7 @@
 #include "app/ProgressRecorder.h"
 #include "app/ScriptedSeat.h"
 #include "display/Effects.h"
+#include "display/Indicators.h"
 #include "display/StdBox.h"
 #include "net/Lobby.h"
 #include "net/PortMapping.h"
@@ -28,7 +29,9 @@
 #include "rules/RulesHooks.h"
 #include "rules/World.h"
 #include "screen/ScreenRulesUi.h"
+#include "service/HttpTransport.h"
 #include "service/MatchClient.h"
+#include "service/UpdateCheck.h"
 #include "rules/EventKinds.h"
 
 namespace {
@@ -417,6 +420,62 @@ private:
     bool left_ = false;
 };
 
+// The update check of the start-up (AUTO_UPDATE): the request to the service
+// runs on a worker from the start; its answer is acted on in a frame of the
+// title's own loop, where the question box may run frames of its own. A
+// newer version asks whether to open the download page and leave; a failure
+// is told. Without a screen the answer is a line and nothing more.
+void InstallUpdateCheck(AppHooks& hooks, const AppOptions& options) {
+    auto holder = std::make_shared<std::unique_ptr<svc::CUpdateCheck>>();
+    hooks.startUpdateCheck = [holder, headless = options.headless, url = options.serviceUrl] {
+        svc::ServiceSettings settings;
+        settings.url = url.empty() ? Cfg().SERVICE_URL : url;
+        settings.caFile = Cfg().SERVICE_CA_FILE;
+        settings.allowPlainHttp = Cfg().SERVICE_ALLOW_HTTP != 0;
+        auto session = std::make_shared<svc::CSession>(std::make_shared<svc::CHttpTransport>(settings));
+        svc::UpdatePrompts prompts;
+        if (headless) {
+            prompts.ask = [](const std::string&, const std::string&) { return false; };
+        } else {
+            // The blank lines keep the question's last line above the buttons.
+            prompts.ask = [](const std::string& caption, const std::string& text) {
+                return US::AskYesNoTitled(caption, text + "\n\n", 1.5, true) != 0;
+            };
+            // The failure's long line is wider than the window: it is broken
+            // where its sentence turns ("...場合は" / "コンフィグから...").
+            prompts.tell = [](const std::string& caption, std::string text) {
+                const std::string turn = "場合は";
+                const auto at = text.find(turn + "コンフィグ");
+                if (at != std::string::npos) text.insert(at + turn.size(), "\n");
+                US::ShowMessage(caption, text);
+            };
+            prompts.leave = [](const std::string& page) {
+                if (plat::OpenURL(page) != 0) plat::LogPrintf("update: the page %s could not be opened\n", page.c_str());
+                Queues().Post(EVKIND::QUIT, -1, -1, -1);
+            };
+        }
+        *holder = std::make_unique<svc::CUpdateCheck>(session, Cfg().SUPPORT_SITE, false, std::move(prompts));
+        (*holder)->Start();
+    };
+    auto inner = hooks.worldUpdate;
+    hooks.worldUpdate = [holder, inner, headless = options.headless] {
+        if (inner) inner();
+        GameApp& app = App();
+        svc::CUpdateCheck* check = holder->get();
+        if (!check || app.Nested != 0 || app.Mode != 1) return;
+        const svc::CUpdateCheck::State state = check->Step();
+        if (state == svc::CUpdateCheck::State::Running) return;
+        if (headless) {
+            const char* said = state == svc::CUpdateCheck::State::Newest ? "newest"
+                               : state == svc::CUpdateCheck::State::Failed ? "failed"
+                                                                          : "newer";
+            std::printf("update %s published=%d\n", said, check->Published());
+            std::fflush(stdout);
+        }
+        holder->reset();
+    };
+}
+
 }  // namespace
 
 void InstallGameSubsystems(const AppOptions& options) {
@@ -486,7 +545,8 @@ void InstallGameSubsystems(const AppOptions& options) {
         // A blocking request of the matching service shows the connecting
         // indicator while the screen keeps moving; a closed window or a quit
         // request leaves it early.
-        svc::SetWaitHooks({[](const std::string&) { US::ShowConnecting(); }, [] { US::HideConnecting(); },
+        svc::SetWaitHooks({[](const std::string& caption) { UConnecting::ShowWithCaption(caption); },
+                           [] { US::HideConnecting(); },
                            [](const std::function<bool()>& done) {
                                return US::detail::RunModal(done, false) == US::detail::ModalEnd::Done;
                            }});
@@ -519,6 +579,7 @@ void InstallGameSubsystems(const AppOptions& options) {
 
     // The player's progress: every game that ends is written to the store.
     InstallProgressRecorder(hooks);
+    InstallUpdateCheck(hooks, options);
 
     // The scripted local seat (--actions); the file was checked at start-up.
     std::shared_ptr<CScriptedSeat> seat;

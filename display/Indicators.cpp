@@ -21,7 +21,21 @@ UHint::Source g_hintSource;
 
 }  // namespace
 
-UConnecting::UConnecting() : CDisplayObject(0.0, 0.0, 1.0, 0.0, 0, 0, 0, 0, 0) {}
+UConnecting::UConnecting(std::string caption)
+    : CDisplayObject(0.0, 0.0, 1.0, 0.0, 0, 0, 0, 0, 0), caption_(std::move(caption)) {}
+
+int UConnecting::ShowWithCaption(const std::string& caption) {
+    CDisplayObject* overlay = Scenes().Overlay.get();
+    if (!overlay) return -1;
+    auto* shown = dynamic_cast<UConnecting*>(overlay->FindChild(kConnectingDepth));
+    if (shown && !shown->Removed) {
+        shown->SetCaption(caption);
+        return 0;
+    }
+    // One hidden in this frame is still in the tree until the next move.
+    overlay->ReplaceChild(std::make_shared<UConnecting>(caption), kConnectingDepth);
+    return 0;
+}
 
 int UConnecting::Draw() {
     const CImage& img = Images();
@@ -34,6 +48,19 @@ int UConnecting::Draw() {
         plat::DrawRotaGraph(959, 9, 1.0, 0.0, img.UI[4], true);
         plat::SetDrawBlendMode(plat::kBlendNone, 0);
     }
+    ShownCaption.clear();
+    if (caption_.empty()) return 0;
+    // The caption on a dark strip under the mark, its right end at the
+    // screen's edge.
+    const int font = img.FontDialog;
+    const int w = std::max(0, plat::GetDrawStringWidth(caption_, font));
+    const int right = 1016, top = 26;
+    plat::SetDrawBlendMode(plat::kBlendAlpha, 150);
+    plat::DrawBox(right - w - 10, top - 3, right + 6, top + 20, plat::GetColor(0, 0, 0), true);
+    plat::SetDrawBlendMode(plat::kBlendNone, 0);
+    DrawTextAligned(right, top, plat::GetColor(255, 255, 255), plat::GetColor(32, 48, 96), font, 1, "%s",
+                    caption_.c_str());
+    ShownCaption = caption_;
     return 0;
 }
 

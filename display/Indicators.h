@@ -11,12 +11,25 @@
 constexpr int kConnectingDepth = 9800;
 constexpr int kHintDepth = 7900;
 
-// A rotating mark at (889, 11) and a pulsing caption at (959, 9), timed by
-// the global frame counter.
+// A rotating mark at (889, 11) and a pulsing plate at (959, 9), timed by
+// the global frame counter; under them, right-aligned, the caption of what
+// is being waited for ("サーバにログイン中です...") when there is one.
 class UConnecting : public CDisplayObject {
 public:
-    UConnecting();
+    explicit UConnecting(std::string caption = "");
     int Draw() override;
+
+    const std::string& Caption() const { return caption_; }
+    void SetCaption(std::string caption) { caption_ = std::move(caption); }
+    // What the last Draw showed under the mark ("" when nothing).
+    std::string ShownCaption;
+
+    // Shows the indicator on the overlay root with the caption (one that is
+    // already there takes the new caption). -1 without an overlay root.
+    static int ShowWithCaption(const std::string& caption);
+
+private:
+    std::string caption_;
 };
 
 // The hint strip at the mouse. A hint shows only in a frame in which it was

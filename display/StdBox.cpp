@@ -179,11 +179,15 @@ int ShowTimedMessage(int frames, const char* fmt, ...) {
 }
 
 int AskYesNo(const std::string& question, double sizeFactor, bool removeAtOnce) {
+    return AskYesNoTitled("確認", question, sizeFactor, removeAtOnce);
+}
+
+int AskYesNoTitled(const std::string& title, const std::string& question, double sizeFactor, bool removeAtOnce) {
     Answer answer;
     if (detail::AutoAnswered(Ask::YesNo, question, &answer)) return answer.Value != 0 ? 1 : 0;
     CDisplayObject* overlay = Overlay();
     if (!overlay) return 0;
-    auto selecter = std::make_shared<DSelecter>(question, sizeFactor);
+    auto selecter = std::make_shared<DSelecter>(question, sizeFactor, title);
     const int depth = NextBandDepth(kMessageBand);
     overlay->AddChild(selecter, depth);
 
@@ -426,7 +430,8 @@ bool AddressInText(const std::string& text, int octets[4], int* port) {
 // ---------------------------------------------------------------------------
 // DSelecter
 
-DSelecter::DSelecter(const std::string& question, double sizeFactor) : CDialogWindow("確認", question, 0) {
+DSelecter::DSelecter(const std::string& question, double sizeFactor, const std::string& title)
+    : CDialogWindow(title, question, 0) {
     ScaleX = sizeFactor;
 }
 

@@ -101,6 +101,8 @@ int ShowTimedMessage(int frames, const char* fmt, ...) __attribute__((format(pri
 // removeAtOnce: remove the window without the closing animation. 1 yes, 0 no
 // (also when a close-all request ends it).
 int AskYesNo(const std::string& question, double sizeFactor, bool removeAtOnce);
+// The same question under a title of its own instead of "確認".
+int AskYesNoTitled(const std::string& title, const std::string& question, double sizeFactor, bool removeAtOnce);
 int AskYesNoF(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // Without a dialog: waits for decide, at most 1200 frames, unless the battle
 // says not to wait. 0.
@@ -165,7 +167,7 @@ bool AddressInText(const std::string& text, int octets[4], int* port);
 // choice (yes) is selected. ScaleX is its size factor.
 class DSelecter : public CDialogWindow {
 public:
-    DSelecter(const std::string& question, double sizeFactor);
+    DSelecter(const std::string& question, double sizeFactor, const std::string& title = "確認");
     int DrawBack() override;
 };
 

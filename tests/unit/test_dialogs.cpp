@@ -645,4 +645,37 @@ TEST_F(DialogTest, ConnectingIndicatorComesAndGoesAt9800) {
     EXPECT_FALSE(Overlay().ExistChild(kConnectingDepth));
 }
 
+TEST_F(DialogTest, ConnectingIndicatorShowsTheCaptionOfTheWait) {
+    ASSERT_EQ(UConnecting::ShowWithCaption("サーバにログイン中です..."), 0);
+    auto* shown = dynamic_cast<UConnecting*>(Overlay().FindChild(kConnectingDepth));
+    ASSERT_NE(shown, nullptr);
+    Overlay().DrawTree();
+    EXPECT_EQ(shown->ShownCaption, "サーバにログイン中です...");
+    // Another wait while it shows: the same mark, the new caption.
+    UConnecting::ShowWithCaption("サーバに接続中です...");
+    EXPECT_EQ(Overlay().FindChild(kConnectingDepth), shown);
+    Overlay().DrawTree();
+    EXPECT_EQ(shown->ShownCaption, "サーバに接続中です...");
+    // Hidden and shown again before the next move: a fresh one, not the leaving one.
+    US::HideConnecting();
+    UConnecting::ShowWithCaption("対戦相手を探しています...");
+    Overlay().MoveTree();
+    shown = dynamic_cast<UConnecting*>(Overlay().FindChild(kConnectingDepth));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_FALSE(shown->Removed);
+    Overlay().DrawTree();
+    EXPECT_EQ(shown->ShownCaption, "対戦相手を探しています...");
+    // The network's waits have no caption: the mark alone.
+    US::HideConnecting();
+    Overlay().MoveTree();
+    US::ShowConnecting();
+    Overlay().DrawTree();
+    shown = dynamic_cast<UConnecting*>(Overlay().FindChild(kConnectingDepth));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->ShownCaption, "");
+    US::HideConnecting();
+    Overlay().MoveTree();
+}
+
 }  // namespace
+
