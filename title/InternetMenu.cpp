@@ -46,8 +46,11 @@ void StopPortProbe() {
 }  // namespace
 
 CInternetMenu& InternetMenu() {
-    static CInternetMenu menu;
-    return menu;
+    // Never destroyed: a request still running when the game ends (the
+    // player closed the window during matchmaking) must not hold the exit
+    // until the service answers.
+    static CInternetMenu* menu = new CInternetMenu;
+    return *menu;
 }
 
 CInternetMenu::CInternetMenu() = default;

@@ -11,7 +11,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib/service.sh"
 service_init "$@"
 check="$build/tests/vm_imagecheck"
 e2e_screen
-start_service --log-level debug
+# Matchmaking without an opponent ends after 20 s at the service; the game is
+# closed while it waits.
+start_service --log-level debug --set match_timeout_ms=20000
 
 # Rows of the menu lie at y 121 + 92 r right of x 555. A yes/no question
 # takes a click left of the middle as yes, right of it as no.
@@ -41,7 +43,7 @@ cat >"$work/input.txt" <<'INPUT'
 610 click 300 300      # rank match
 640 key sysrq          # 006: the matchmaking pop-up
 650 click 740 275      # match
-700 key sysrq          # 007: waiting for an opponent
+700 key sysrq          # 007: waiting for an opponent (the service holds the request)
 INPUT
 machine_settings game "SERVICE_URL=$service_url" "SERVICE_ALLOW_HTTP=1" \
   "[USER]" "UsingPortNumber=$((20000 + RANDOM % 20000))"
@@ -55,7 +57,8 @@ region() { "$check" "$work/game/ScreenShot/ScreenShot$1.png" "$2" "$3" "$4" "$5"
 # matchmaking were asked for with the session.
 [ "$(db "SELECT name FROM users WHERE account = 'screen@example.jp'")" = "ヴェルモラ" ] ||
   fail "no account: $(db 'SELECT * FROM users')"
-for p in /users/checkaccount /users/add /auth/login /rooms/index /matchings/match; do
+wait_for 40 "$work/service.err" 'path=/matchings/match status=210' || fail "no matchmaking at the service"
+for p in /users/checkaccount /users/add /auth/login /rooms/index; do
   grep -q "path=$p " "$work/service.err" || fail "no request to $p"
 done
 grep -q 'path=/rooms/index status=200' "$work/service.err" || fail "the room list was refused"
@@ -65,10 +68,10 @@ for s in 000 001 002 003 004; do
   read -r r g b n < <(region $s 300 220 420 160)
   [ "$n" -ge 40 ] || fail "$s: no dialog in the middle ($n colours)"
 done
-# The pop-up of the rank match (634..853 x 249..352) and the connecting indicator (870..1000 x 0..25).
-read -r r g b n < <(region 006 640 255 200 90)
-[ "$n" -ge 40 ] || fail "006: no matchmaking pop-up ($n colours)"
-read -r r0 g0 b0 n0 < <(region 006 870 0 130 25)
-read -r r1 g1 b1 n1 < <(region 007 870 0 130 25)
-[ "$n1" -gt "$n0" ] || fail "007: no connecting indicator ($n0 -> $n1 colours)"
+# The pop-up of the rank match (634..853 x 249..352) stays while the service
+# matches; the run ends during the matchmaking, which the service saw begin.
+for s in 006 007; do
+  read -r r g b n < <(region $s 640 255 200 90)
+  [ "$n" -ge 40 ] || fail "$s: no matchmaking pop-up ($n colours)"
+done
 echo "ok"
