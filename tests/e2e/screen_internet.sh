@@ -69,9 +69,13 @@ for s in 000 001 002 003 004; do
   [ "$n" -ge 40 ] || fail "$s: no dialog in the middle ($n colours)"
 done
 # The pop-up of the rank match (634..853 x 249..352) stays while the service
-# matches; the run ends during the matchmaking, which the service saw begin.
+# matches; the run ends during the matchmaking.
 for s in 006 007; do
   read -r r g b n < <(region $s 640 255 200 90)
   [ "$n" -ge 40 ] || fail "$s: no matchmaking pop-up ($n colours)"
 done
+# The connecting indicator (870..1000 x 0..25) turns while the service matches.
+read -r r0 g0 b0 n0 < <(region 006 870 0 130 25)
+read -r r1 g1 b1 n1 < <(region 007 870 0 130 25)
+[ "$n1" -gt "$n0" ] || fail "007: no connecting indicator ($n0 -> $n1 colours)"
 echo "ok"
