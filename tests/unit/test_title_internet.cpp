@@ -6,7 +6,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -17,6 +19,7 @@
 #include "app/AppHooks.h"
 #include "app/Config.h"
 #include "app/SaveData.h"
+#include "rules/FixedNetwork.h"
 #include "rules/MatchService.h"
 #include "rules/World.h"
 #include "service/Endpoints.h"
@@ -317,6 +320,95 @@ TEST_F(InternetMenuTest, AClosedWindowLeavesEveryRequestEarly) {
     EXPECT_TRUE(player.messages.empty());
     EXPECT_EQ(player.unexpected, 0);
     EXPECT_TRUE(service_->FormsTo(kAddUser).empty());
+}
+
+// Frames until the service was asked count times at path.
+bool AskedTimes(CInternetMenu& menu, CScriptedService& service, const std::string& path, std::size_t count) {
+    for (int k = 0; k < 400; ++k) {
+        menu.Frame();
+        if (service.FormsTo(path).size() >= count) {
+            for (int settle = 0; settle < 20; ++settle) {   // its answer taken
+                menu.Frame();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A free room hosted from the title: listed once its lobby is open, listed
+// again when its players change, taken off the list when the lobby goes; a
+// refused listing is said once and the lobby goes on unlisted. A matching
+// room is closed by its host, left by a guest whose game never started.
+TEST_F(InternetMenuTest, HostedRoomsFollowTheirLobbyAtTheService) {
+    LoggedIn();
+    CWorld& w = World();
+    w.Reset();
+    w.SetNetwork(std::make_unique<CFixedNetwork>(CFixedNetwork::Answers{true, true}));
+    service_->Answer(svc::path::kRoomEdit, 200, "room_id=12\n");
+    service_->Answer(svc::path::kRoomDelete, 200, "");
+    menu_->HostingRoom("R&D");
+    menu_->Frame();
+    EXPECT_TRUE(service_->FormsTo(svc::path::kRoomEdit).empty()) << "no lobby yet";
+    w.State = 1;
+    w.PlayerCount = 4;
+    ASSERT_TRUE(AskedTimes(*menu_, *service_, svc::path::kRoomEdit, 1));
+    EXPECT_EQ(w.RoomId, 12);
+    EXPECT_EQ(w.Registered, 1);
+    w.PlayerCount = 3;
+    ASSERT_TRUE(AskedTimes(*menu_, *service_, svc::path::kRoomEdit, 2));
+    EXPECT_EQ(service_->FormsTo(svc::path::kRoomEdit).at(1),
+              svc::RoomEditParams("TOKEN", 12, 1, "R&D", 0, 3, Cfg().UsingPortNumber));
+    w.State = 0;
+    ASSERT_TRUE(AskedTimes(*menu_, *service_, svc::path::kRoomDelete, 1));
+    EXPECT_EQ(service_->FormsTo(svc::path::kRoomDelete).at(0), svc::RoomDeleteParams("TOKEN", 12));
+    EXPECT_EQ(service_->FormsTo(svc::path::kRoomEdit).size(), 2u);
+
+    {
+        service_->Answer(svc::path::kRoomEdit, 500, "");
+        CScriptedPlayer player;
+        menu_->HostingRoom("X");
+        w.State = 1;
+        ASSERT_TRUE(AskedTimes(*menu_, *service_, svc::path::kRoomEdit, 3));
+        w.PlayerCount = 2;
+        for (int k = 0; k < 20; ++k) menu_->Frame();
+        EXPECT_EQ(player.messages, std::vector<std::string>{svc::StatusMessage(svc::Op::RoomEdit, 500)});
+        EXPECT_EQ(service_->FormsTo(svc::path::kRoomEdit).size(), 3u) << "an unlisted room is not sent again";
+        w.State = 0;
+    }
+
+    struct Case {
+        int guest;
+        int lastState;   // the world's state before the lobby went
+        const char* path;
+    } cases[] = {{0, 2, svc::path::kMatchDelete}, {1, 1, svc::path::kMatchLeave}, {1, 2, nullptr}};
+    service_->Answer(svc::path::kMatchDelete, 200, "");
+    service_->Answer(svc::path::kMatchLeave, 200, "");
+    for (const Case& c : cases) {
+        const std::size_t before = service_->Sent().size();
+        save_.Match.MatchId = 7;
+        save_.Match.Guest = c.guest;
+        w.MatchingRoom = 1;
+        w.State = c.lastState;
+        menu_->Frame();
+        w.State = 0;
+        menu_->Frame();
+        for (int k = 0; k < 40; ++k) {
+            menu_->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const auto sent = service_->Sent();
+        if (!c.path) {
+            EXPECT_EQ(sent.size(), before) << "a guest whose game was played leaves nothing";
+            continue;
+        }
+        ASSERT_EQ(sent.size(), before + 1) << c.path;
+        EXPECT_EQ(sent.back(), (std::pair<std::string, std::string>{c.path, svc::MatchIdParams("TOKEN", 7)}));
+    }
+    w.SetNetwork(nullptr);
+    w.Reset();
 }
 
 }  // namespace
