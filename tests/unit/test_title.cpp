@@ -284,30 +284,52 @@ TEST_F(TitleTest, TheCampaignItemAsksForTheCampaign) {
     EXPECT_EQ(US::SimpleDialogDepth(), 0);
 }
 
+// Internet play in a test: a save data of its own, written into a folder of
+// its own, and a scripted service behind the title's session.
+struct InternetSandbox {
+    InternetSandbox()
+        : previous(BindSave(&save)), cwd(std::filesystem::current_path()),
+          dir(std::filesystem::temp_directory_path() / ("vm_title_inet_" + std::to_string(::getpid()))),
+          service(std::make_shared<CScriptedService>()) {
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        InternetMenu().SetTransport(service);
+        service->Answer(svc::path::kLogin, 200,
+                        "access_token=T\nuser_id=4\nrank_id=1\nname=N\nrank_name=R\ntitle=t\nexp=0\nnext_exp=1\n"
+                        "wins=0\ndemotion_count=0\ntoday=1\n");
+        service->Answer(svc::path::kVersion, 200, "1047");
+    }
+    ~InternetSandbox() {
+        if (World().Network()) World().Network()->Close();
+        InternetMenu().SetTransport(nullptr);
+        World().SetMatchService(std::make_unique<CNoMatchService>());
+        std::filesystem::current_path(cwd);
+        std::filesystem::remove_all(dir);
+        BindSave(previous);
+    }
+    CSaveData save;
+    CSaveData* previous;
+    std::filesystem::path cwd, dir;
+    std::shared_ptr<CScriptedService> service;
+};
+
+// The answer of a match made, after its role and id.
+const char* kMatchCommon =
+    "card_set_id=2\nname=Set\nremain=0\nused_count=2\ncommon1=18\ncommon2=19\ncommon3=20\ncommon4=21\n"
+    "common5=22\ncommon6=23\ncommon7=24\ncommon8=25\ncommon9=26\ncommon10=27\n";
+
 // The Internet item: the login first, then the room list (its requests, the
 // back message) and the matchmaking pop-up whose host answer asks for a
 // matching room; a player who gives no account stays on the menu.
 TEST_F(TitleTest, TheInternetItemLogsInThenOpensTheRoomListOrTheMatchmakingPopup) {
-    CSaveData save;
-    CSaveData* previous = BindSave(&save);
-    const auto cwd = std::filesystem::current_path();
-    const auto dir = std::filesystem::temp_directory_path() / ("vm_title_inet_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    auto service = std::make_shared<CScriptedService>();
-    InternetMenu().SetTransport(service);
-    service->Answer(svc::path::kLogin, 200,
-                    "access_token=T\nuser_id=4\nrank_id=1\nname=N\nrank_name=R\ntitle=t\nexp=0\nnext_exp=1\n"
-                    "wins=0\ndemotion_count=0\ntoday=1\n");
+    InternetSandbox sandbox;
+    CSaveData& save = sandbox.save;
+    auto& service = sandbox.service;
     service->Answer(svc::path::kRoomIndex, 200,
                     "room_id=3\ncount=1\nplayers=4\nrank_range=0\nhost_rank_order=0\nprivate_flag=0\n"
                     "watch_flag=0\nplay_flag=1\nname=R%26D\n\n");
     service->Answer(svc::path::kRoomInfo, 400, "");
-    service->Answer(svc::path::kVersion, 200, "1047");
-    service->Answer(svc::path::kMatch, 200,
-                    "status=1\nmatch_id=7\ncard_set_id=2\nname=Set\nremain=0\nused_count=2\ncommon1=18\n"
-                    "common2=19\ncommon3=20\ncommon4=21\ncommon5=22\ncommon6=23\ncommon7=24\ncommon8=25\n"
-                    "common9=26\ncommon10=27\n");
+    service->Answer(svc::path::kMatch, 200, std::string("status=1\nmatch_id=7\n") + kMatchCommon);
     ToMenu();
     Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
     ASSERT_EQ(Title().Page, 2);
@@ -353,12 +375,41 @@ TEST_F(TitleTest, TheInternetItemLogsInThenOpensTheRoomListOrTheMatchmakingPopup
         EXPECT_EQ(World().MatchingRoom, 1);
         EXPECT_EQ(World().MarketIds[9], 27);
     }
-    if (World().Network()) World().Network()->Close();
-    InternetMenu().SetTransport(nullptr);
-    World().SetMatchService(std::make_unique<CNoMatchService>());
-    std::filesystem::current_path(cwd);
-    std::filesystem::remove_all(dir);
-    BindSave(previous);
+}
+
+// A guest whose assigned host cannot be reached asks for a match again,
+// avoiding that one, and hosts the room the service gives it then.
+TEST_F(TitleTest, AGuestWhoseHostIsUnreachableMatchesAgainAvoidingIt) {
+    InternetSandbox sandbox;
+    CSaveData& save = sandbox.save;
+    auto& service = sandbox.service;
+    save.Account.AccountPresent = 1;
+    std::snprintf(save.Account.Account, sizeof save.Account.Account, "a@b.c");
+    std::snprintf(save.Account.Password, sizeof save.Account.Password, "secret1");
+    // Nobody listens on the port next to the game's.
+    service->Answer(svc::path::kMatch, 200,
+                    "status=2\nmatch_id=8\nhost_ip=127.0.0.1\nhost_port=" +
+                        std::to_string(Cfg().UsingPortNumber + 1) + "\n" + kMatchCommon);
+    service->Answer(svc::path::kMatch, 200, std::string("status=1\nmatch_id=9\n") + kMatchCommon);
+    ToMenu();
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+    {
+        CScriptedPlayer player;
+        player.Yes();   // rank match
+        Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 2);
+        ASSERT_EQ(Title().MatchKind, 1);
+        MouseAt(100, 100);
+        Frames(1);
+        Tap(plat::key::Z);
+        EXPECT_EQ(player.unexpected, 0);
+    }
+    const auto forms = service->FormsTo(svc::path::kMatch);
+    ASSERT_EQ(forms.size(), 2u);
+    EXPECT_EQ(forms[0].find("ng_match_id"), std::string::npos);
+    EXPECT_NE(forms[1].find("&ng_match_id=8"), std::string::npos);
+    EXPECT_TRUE(Until([&] { return Title().TitleState == TITLE::STATE_LOBBY; }));
+    EXPECT_TRUE(World().Network() && World().Network()->IsHost());
+    EXPECT_EQ(World().MatchingRoom, 1);
 }
 
 TEST_F(TitleTest, QuitItemPostsTheQuitRequest) {
