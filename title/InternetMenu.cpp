@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/Net.h"
 #include "rules/World.h"
+#include "service/AddressCheck.h"
 #include "service/Endpoints.h"
 #include "service/HttpTransport.h"
 #include "service/MatchClient.h"
@@ -61,6 +62,7 @@ void CInternetMenu::SetTransport(std::shared_ptr<svc::ITransport> transport) {
     room_.reset();
     client_.reset();
     session_.reset();
+    ownAddress_.clear();
     transport_ = std::move(transport);
     roomName_.clear();
     roomId_ = 0;
@@ -358,6 +360,17 @@ bool CInternetMenu::AskRoom(std::string* name, std::string* password) {
     } while (name->empty());
     if (!Ask(INETTEXT::kAskNewRoomPassword, password, true)) return false;
     return true;
+}
+
+std::string CInternetMenu::OwnAddress() {
+    if (!ownAddress_.empty()) return ownAddress_;
+    Session();
+    client_->StartGet(svc::path::kAddressCheck);
+    const int status = client_->Wait(svc::kCaptionConnecting);
+    if (status == 0) return "";
+    ownAddress_ = svc::ReadAddressAnswer(status, client_->TakeBody());
+    if (ownAddress_.empty()) Say(svc::kMsgAddressFailed);
+    return ownAddress_;
 }
 
 void CInternetMenu::HostingRoom(const std::string& name) {

@@ -88,6 +88,9 @@ public:
     // when the lobby is left; a matching room is closed or left at the
     // service when its lobby goes.
     void Frame();
+    // This machine's public address as the service sees it, asked once per
+    // run ("" when the check failed; the player was told).
+    std::string OwnAddress();
     // The free room this machine is about to host (its lobby is asked for).
     void HostingRoom(const std::string& name);
     // Host of a matching room: a user left its lobby.
@@ -107,6 +110,7 @@ private:
     std::unique_ptr<svc::CMatchClient> room_;   // the room's registration and closing
     std::unique_ptr<svc::CMatchClient> kick_;
     bool serviceInstalled_ = false;
+    std::string ownAddress_;
     // The free room hosted from here: its name, its id at the service, what
     // was last sent and when it is sent again (ms clock).
     std::string roomName_;

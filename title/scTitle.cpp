@@ -17,6 +17,7 @@
 #include "display/Indicators.h"
 #include "display/InputDialogs.h"
 #include "display/StdBox.h"
+#include "net/Lobby.h"
 #include "net/NetSession.h"
 #include "platform/Clock.h"
 #include "platform/Graphics.h"
@@ -678,6 +679,9 @@ bool scTitle::JoinMatchHost() {
 void scTitle::HostInternetRoom() {
     std::string name, password;
     if (World().State != 0 || !InternetMenu().AskRoom(&name, &password)) return;
+    // Guests of an Internet room are told the public address on the invitation line.
+    if (const std::string own = InternetMenu().OwnAddress(); !own.empty())
+        if (auto* lobby = dynamic_cast<net::CLobby*>(World().Network())) lobby->Hooks().ownAddress = [own] { return own; };
     InternetMenu().HostingRoom(name);
     EvPack r;
     r.Kind = TITLE::MSG_CREATE_LOBBY;

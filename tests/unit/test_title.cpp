@@ -360,6 +360,27 @@ TEST_F(TitleTest, TheInternetItemLogsInThenOpensTheRoomListOrTheMatchmakingPopup
         EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
     }
     {
+        // A room of one's own: its name and no password; listed once its lobby is open.
+        service->Answer(svc::path::kAddressCheck, 200, "203.0.113.7");
+        service->Answer(svc::path::kRoomEdit, 200, "room_id=5\n");
+        CScriptedPlayer player;
+        player.No().Yes().Text("R&D 部屋").Text("");
+        Click(780, internetY);
+        EXPECT_EQ(player.unexpected, 0);
+        ASSERT_TRUE(Until([&] {
+            InternetMenu().Frame();
+            return Title().TitleState == TITLE::STATE_LOBBY && World().RoomId == 5;
+        }));
+        EXPECT_EQ(sjis::FromField(World().RoomName, sizeof World().RoomName), "R&D 部屋");
+        EXPECT_EQ(World().MatchingRoom, 0);
+        EXPECT_EQ(service->FormsTo(svc::path::kRoomEdit).at(0),
+                  svc::RoomEditParams("T", 0, 1, "R&D 部屋", 0, World().PlayerCount, Cfg().UsingPortNumber));
+        Tap(plat::key::Escape);
+        ASSERT_TRUE(Until([&] { return Title().TitleState == TITLE::STATE_MENU; }));
+        Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+        ASSERT_EQ(Title().Page, 2);
+    }
+    {
         CScriptedPlayer player;
         player.Yes();   // rank match: the pop-up
         Click(780, internetY);

@@ -22,6 +22,7 @@
 #include "rules/FixedNetwork.h"
 #include "rules/MatchService.h"
 #include "rules/World.h"
+#include "service/AddressCheck.h"
 #include "service/Endpoints.h"
 #include "service/MatchClient.h"
 #include "title/InternetMenu.h"
@@ -320,6 +321,18 @@ TEST_F(InternetMenuTest, AClosedWindowLeavesEveryRequestEarly) {
     EXPECT_TRUE(player.messages.empty());
     EXPECT_EQ(player.unexpected, 0);
     EXPECT_TRUE(service_->FormsTo(kAddUser).empty());
+}
+
+// The own-address check: asked once per run, a bad answer said and not kept.
+TEST_F(InternetMenuTest, OwnAddressIsAskedOnceAndAFailureIsSaid) {
+    service_->Answer(svc::path::kAddressCheck, 200, "<html>");
+    service_->Answer(svc::path::kAddressCheck, 200, "203.0.113.7\n");
+    CScriptedPlayer player;
+    EXPECT_EQ(menu_->OwnAddress(), "");
+    EXPECT_EQ(player.messages, std::vector<std::string>{svc::kMsgAddressFailed});
+    EXPECT_EQ(menu_->OwnAddress(), "203.0.113.7");
+    EXPECT_EQ(menu_->OwnAddress(), "203.0.113.7");
+    EXPECT_EQ(service_->FormsTo(svc::path::kAddressCheck).size(), 2u);
 }
 
 // Frames until the service was asked count times at path.
