@@ -342,7 +342,11 @@ int HideCardDetail() {
 int ShowConnecting() {
     CDisplayObject* overlay = Overlay();
     if (!overlay) return -1;
-    overlay->AddChild(std::make_shared<UConnecting>(), kConnectingDepth);
+    // One hidden in this same frame (a request answered, the next one
+    // started) is still in its place until the tree next moves: a new one
+    // takes its place instead of being dropped.
+    const CDisplayObject* shown = overlay->FindChild(kConnectingDepth);
+    if (!shown || shown->Removed) overlay->ReplaceChild(std::make_shared<UConnecting>(), kConnectingDepth);
     return 0;
 }
 

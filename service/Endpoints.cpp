@@ -294,7 +294,7 @@ bool ReadGameId(const ReplyMap& reply, std::string* gameId) {
 std::string StatusMessage(Op op, int status) {
     static const char* k500 =
         "Internal Server Error!(500)\nサーバと接続できませんでした。\n少し時間を置いてもう一度お試し下さい。";
-    static const char* k503 = "サーバと接続できませんでした。(503)\nサーバメンテナンス中です。\n後ほどお試し下さい。";
+    static const char* k503 = "サーバと接続できませんでした。(503)\nサーバメンテナンス中です。\n後ほど改めてお試し下さい。";
     char generic[160];
     std::snprintf(generic, sizeof generic, "サーバに接続できませんでした(%d)\n後ほどお試し下さい。", status);
     switch (op) {

@@ -5,23 +5,30 @@
 #include <utility>
 
 #include "app/Config.h"
+#include "app/EvPack.h"
 #include "app/Image2.h"
 #include "app/InputState.h"
 #include "app/MessageQueue.h"
 #include "app/ProgressRecorder.h"
+#include "app/SaveData.h"
 #include "app/Sound2.h"
 #include "display/Dialog.h"
 #include "display/Fade.h"
 #include "display/Indicators.h"
 #include "display/InputDialogs.h"
 #include "display/StdBox.h"
+#include "net/Lobby.h"
 #include "net/NetSession.h"
+#include "platform/Clock.h"
 #include "platform/Graphics.h"
 #include "platform/InputDevice.h"
 #include "rules/World.h"
 #include "title/ConfigScreen.h"
+#include "title/InternetMenu.h"
+#include "title/LobbyBoard.h"
 #include "title/RecordsScreen.h"
 #include "title/VersusLobby.h"
+#include "util/Sjis.h"
 
 namespace {
 
@@ -40,6 +47,44 @@ constexpr int kNoticeFrames = 180;
 // join; a click inside (695, 147)-(914, 251) accepts.
 bool Inside(int x, int y, int left, int top, int right, int bottom) {
     return x >= left && x < right && y >= top && y < bottom;
+}
+
+// The matchmaking pop-up: (634, 248)-(853, 303) rank match, (634, 303)-(853,
+// 352) as a guest; a click inside (634, 249)-(853, 352) accepts.
+int MatchKindAt(int x, int y) {
+    if (Inside(x, y, 634, 248, 853, 303)) return 1;
+    if (Inside(x, y, 634, 303, 853, 352)) return 2;
+    return 0;
+}
+
+// A two-option pop-up (state 1 or 2): Up or Down (with repeat) toggles, the
+// mouse picks by the options' rectangles, any change plays the cursor sound;
+// a click inside the accepting rectangle or decide accepts; cancel or a click
+// elsewhere closes it (state 0).
+enum class PopupAct { None, Accept, Close };
+PopupAct PopupInput(int* state, int (*at)(int x, int y), int left, int top, int right, int bottom) {
+    CInputState& in = Input();
+    int next = *state;
+    if (Repeats(in.KeyHold[plat::key::Up]) || Repeats(in.KeyHold[plat::key::Down])) next = *state == 1 ? 2 : 1;
+    if (in.MouseUsedLast) {
+        if (const int picked = at(in.MouseX, in.MouseY)) next = picked;
+    }
+    if (next != *state) {
+        *state = next;
+        Sounds().Play(SE::SELECTA);
+    }
+    const bool clickInside = in.PrimaryClick && Inside(in.MouseX, in.MouseY, left, top, right, bottom);
+    if (clickInside || (!in.PrimaryClick && in.DecidePressed())) {
+        in.Consumed = true;
+        return PopupAct::Accept;
+    }
+    if (in.PrimaryClick || in.CancelPressed()) {
+        Sounds().Play(SE::SELECTA);
+        *state = 0;
+        in.Consumed = true;
+        return PopupAct::Close;
+    }
+    return PopupAct::None;
 }
 
 net::INetSession* Session() { return dynamic_cast<net::INetSession*>(World().Network()); }
@@ -161,6 +206,7 @@ int scTitle::Initialize() {
     Root->AddChild(std::make_shared<OTitleMenu>(this), TITLE::DEPTH_MENU);
     Root->AddChild(std::make_shared<OTitlePopup>(this, false), TITLE::DEPTH_BATTLESELECT);
     Root->AddChild(std::make_shared<OTitlePopup>(this, true), TITLE::DEPTH_GUESTSELECT);
+    Root->AddChild(std::make_shared<OLobbyBoard>(this), TITLE::DEPTH_BOARD);
     Root->AddChild(std::make_shared<OVersusLobby>(this), TITLE::DEPTH_LOBBY);
     Root->AddChild(std::make_shared<OConfig>(this), TITLE::DEPTH_CONFIG);
     Root->AddChild(std::make_shared<ORecord>(this), TITLE::DEPTH_RECORD);
@@ -267,6 +313,10 @@ void scTitle::MenuInput() {
         HostJoinInput();
         return;
     }
+    if (MatchKind == 1 || MatchKind == 2) {
+        MatchInput();
+        return;
+    }
     if (HostJoin == 3 || MatchKind != 0) {
         // Waiting for the lobby. Its answer comes behind the requests posted
         // with it; should it be lost, the world's state decides.
@@ -349,7 +399,7 @@ void scTitle::Act(int item) {
         break;
     case TITLE::ITEM_INTERNET:
         Sounds().Play(SE::DECIDE);
-        Notice("インターネット対戦は準備中です。\nLAN対戦かCPU対戦をお楽しみ下さい。");
+        OpenInternet();
         break;
     case TITLE::ITEM_OFFLINE:
         StartOffline();
@@ -377,28 +427,9 @@ void scTitle::StartOffline() {
 }
 
 void scTitle::HostJoinInput() {
-    CInputState& in = Input();
-    int next = HostJoin;
-    if (Repeats(in.KeyHold[plat::key::Up]) || Repeats(in.KeyHold[plat::key::Down])) next = HostJoin == 1 ? 2 : 1;
-    if (in.MouseUsedLast) {
-        if (const int at = HostJoinAt(in.MouseX, in.MouseY)) next = at;
-    }
-    if (next != HostJoin) {
-        HostJoin = next;
-        Sounds().Play(SE::SELECTA);
-    }
-    const bool clickInside = in.PrimaryClick && Inside(in.MouseX, in.MouseY, 695, 147, 914, 251);
-    if (clickInside || (!in.PrimaryClick && in.DecidePressed())) {
-        in.Consumed = true;
-        if (HostJoin == 1) OpenHost();
-        else JoinByAddress();
-        return;
-    }
-    if (in.PrimaryClick || in.CancelPressed()) {
-        Sounds().Play(SE::SELECTA);
-        HostJoin = 0;
-        in.Consumed = true;
-    }
+    if (PopupInput(&HostJoin, &scTitle::HostJoinAt, 695, 147, 914, 251) != PopupAct::Accept) return;
+    if (HostJoin == 1) OpenHost();
+    else JoinByAddress();
 }
 
 int scTitle::HostJoinAt(int x, int y) {
@@ -434,12 +465,14 @@ void scTitle::JoinByAddress() {
     HostJoin = 0;
     Input().Consumed = true;
     SuppressHeldClick();
-    if (result >= 0 && World().State == 1) {
-        PrepareLobbyScreen();
-        Root->HideTag(TITLE::TAG_BOARD);
-        Root->ShowTag(TITLE::TAG_LOBBY);
-        EnterLobby();
-    }
+    if (result >= 0 && World().State == 1) ShowJoinedLobby();
+}
+
+void scTitle::ShowJoinedLobby() {
+    PrepareLobbyScreen();
+    Root->HideTag(TITLE::TAG_BOARD);
+    Root->ShowTag(TITLE::TAG_LOBBY);
+    EnterLobby();
 }
 
 void scTitle::PrepareLobbyScreen() {
@@ -526,11 +559,7 @@ void scTitle::SubScreenInput() {
         RecordInput();
         return;
     }
-    // The room-list screen is not part of this build: whatever brought the
-    // scene here goes back to the menu.
-    Queues().Take(kMainQueue, TITLE::MSG_LEAVE_SCREEN, nullptr);
-    Root->HideTag(TITLE::TAG_BOARD);
-    TitleState = TITLE::STATE_MENU;
+    if (TitleState == TITLE::STATE_BOARD) BoardInput();
 }
 
 void scTitle::RecordInput() {
@@ -558,4 +587,178 @@ void scTitle::UpdateNotice() {
     if (overlay && noticeDepth_ > 0 && overlay->ExistChild(noticeDepth_) && US::SimpleDialogDepth() == noticeDepth_)
         US::HideSimpleDialog(true);
     noticeDepth_ = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Internet play
+
+namespace {
+
+// Matchmaking runs at most this often while assigned hosts cannot be joined.
+constexpr int kMatchTries = 3;
+// A guest joins its host this long (ms) after the match was made: the host
+// learns of the match at the same moment and needs a little while to open
+// its room.
+constexpr int kJoinDelayMs = 1500;
+
+}  // namespace
+
+void scTitle::OpenInternet() {
+    if (World().State != 0) return;
+    ++busy_;
+    if (InternetMenu().EnsureSession()) {
+        if (US::AskYesNo(INETTEXT::kAskRankMatch, 1.5, false)) MatchKind = 1;
+        else if (US::AskYesNo(INETTEXT::kAskHostRoom, 1.5, false)) HostInternetRoom();
+        else OpenBoard();
+    }
+    --busy_;
+    Input().Consumed = true;
+    SuppressHeldClick();
+}
+
+void scTitle::MatchInput() {
+    if (PopupInput(&MatchKind, &MatchKindAt, 634, 249, 853, 352) != PopupAct::Accept) return;
+    Sounds().Play(SE::DECIDE);
+    StartMatchmaking();
+}
+
+void scTitle::StartMatchmaking() {
+    if (World().State != 0) {
+        MatchKind = 0;
+        return;
+    }
+    ++busy_;
+    const bool asGuest = MatchKind == 2;
+    int result = CInternetMenu::MATCH_NONE;
+    for (int tries = 0, avoid = 0; tries < kMatchTries; ++tries) {
+        result = InternetMenu().Matchmake(asGuest, avoid);
+        if (result != CInternetMenu::MATCH_GUEST || JoinMatchHost()) break;
+        // That host could not be joined: matchmaking again, avoiding it.
+        avoid = Save().Match.MatchId;
+        result = CInternetMenu::MATCH_NONE;
+    }
+    switch (result) {
+    case CInternetMenu::MATCH_HOST:
+        Queues().Post(TITLE::MSG_CREATE_LOBBY, net::kLobbyMatching, 0, 0);
+        Sounds().Play(SE::NEXTTURN);
+        MatchKind = 3;
+        lobbyWait_ = 0;
+        break;
+    case CInternetMenu::MATCH_GUEST:
+        MatchKind = 0;
+        ShowJoinedLobby();
+        if (CDisplayObject* lobby = Root->FindChild(TITLE::DEPTH_LOBBY)) lobby->Message(1, 0, 0);
+        break;
+    case CInternetMenu::MATCH_SESSION_LOST:
+        MatchKind = 0;
+        InternetMenu().Login(true);
+        break;
+    default:
+        MatchKind = 0;
+        break;
+    }
+    --busy_;
+    Input().Consumed = true;
+    SuppressHeldClick();
+}
+
+bool scTitle::JoinMatchHost() {
+    net::INetSession* session = Session();
+    if (!session) return false;
+    const MatchRecord& m = Save().Match;
+    const std::string address = std::to_string(m.HostIp[0]) + "." + std::to_string(m.HostIp[1]) + "." +
+                                std::to_string(m.HostIp[2]) + "." + std::to_string(m.HostIp[3]);
+    const int joinAt = plat::GetNowCount() + kJoinDelayMs;
+    US::ShowConnecting();
+    const auto end = US::detail::RunModal([&] { return plat::GetNowCount() - joinAt >= 0; }, true);
+    US::HideConnecting();
+    if (end != US::detail::ModalEnd::Done) return true;   // the player left: nothing more to try
+    return session->JoinLobby(address, m.HostPort, net::kLobbyMatching, "") == 0 && World().State == 1;
+}
+
+void scTitle::HostInternetRoom() {
+    std::string name, password;
+    if (World().State != 0 || !InternetMenu().AskRoom(&name, &password)) return;
+    // Guests of an Internet room are told the public address on the invitation line.
+    if (const std::string own = InternetMenu().OwnAddress(); !own.empty())
+        if (auto* lobby = dynamic_cast<net::CLobby*>(World().Network())) lobby->Hooks().ownAddress = [own] { return own; };
+    InternetMenu().HostingRoom(name);
+    EvPack r;
+    r.Kind = TITLE::MSG_CREATE_LOBBY;
+    r.Value[0] = 1;
+    sjis::ToField(name, r.Text, 64);
+    sjis::ToField(password, r.Text + 64, 64);
+    Queues().PostRecord(kMainQueue, r);
+    Sounds().Play(SE::NEXTTURN);
+    HostJoin = 3;   // waits for the lobby like the host pop-up
+    lobbyWait_ = 0;
+}
+
+void scTitle::OpenBoard() {
+    if (!RefreshBoard()) return;
+    Root->ShowTag(TITLE::TAG_BOARD);
+    TitleState = TITLE::STATE_BOARD;
+    BoardBusy = 0;
+}
+
+bool scTitle::RefreshBoard() {
+    int status = InternetMenu().RefreshRooms();
+    // The session ran out: a new login, and the list once more.
+    if (status == 401 && InternetMenu().Login(true)) status = InternetMenu().RefreshRooms();
+    if (CDisplayObject* board = Root->FindChild(TITLE::DEPTH_BOARD)) board->Message(1, 0, 0);
+    return status == 200;
+}
+
+void scTitle::BoardInput() {
+    if (BoardBusy) return;
+    CInputState& in = Input();
+    EvPack ev;
+    if (Queues().Take(kMainQueue, BOARDMSG::BY_ADDRESS, nullptr)) {
+        SuppressHeldClick();
+        JoinByAddress();
+    } else if (Queues().Take(kMainQueue, BOARDMSG::JOIN_ROW, &ev)) {
+        BoardBusy = 1;
+        JoinBoardRow(ev.Value[0]);
+        BoardBusy = 0;
+    } else if (Queues().Take(kMainQueue, BOARDMSG::REFRESH, nullptr)) {
+        ++busy_;
+        if (!RefreshBoard() && !InternetMenu().LoggedIn()) LeaveBoard();
+        --busy_;
+    } else if (Queues().Take(kMainQueue, BOARDMSG::BACK, nullptr) || (!in.Consumed && in.CancelPressed())) {
+        LeaveBoard();
+    }
+}
+
+void scTitle::JoinBoardRow(int row) {
+    ++busy_;
+    std::string address, password;
+    int port = 0;
+    switch (InternetMenu().PickRoom(row, &address, &port, &password)) {
+    case CInternetMenu::RoomPick::Join:
+        if (net::INetSession* session = Session(); session && World().State == 0 &&
+                                                   session->JoinLobby(address, port, 0, password) == 0 &&
+                                                   World().State == 1)
+            ShowJoinedLobby();
+        break;
+    case CInternetMenu::RoomPick::Refresh:
+        RefreshBoard();
+        break;
+    case CInternetMenu::RoomPick::LoggedOut:
+        if (InternetMenu().Login(true)) RefreshBoard();
+        else LeaveBoard();
+        break;
+    case CInternetMenu::RoomPick::Nothing:
+        break;
+    }
+    --busy_;
+    Input().Consumed = true;
+    SuppressHeldClick();
+}
+
+void scTitle::LeaveBoard() {
+    Sounds().Play(SE::CANCEL);
+    Root->HideTag(TITLE::TAG_BOARD);
+    TitleState = TITLE::STATE_MENU;
+    Input().Consumed = true;
+    SuppressHeldClick();
 }

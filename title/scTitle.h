@@ -2,8 +2,7 @@
 // The title scene: the title picture, the main menu with its two pages and
 // hint line, the host/join pop-up, and the sub-screens that live in the scene
 // root all the time and are switched on and off by tag groups (the versus
-// lobby and the configuration screen now; the records and Internet screens
-// later).
+// lobby, the configuration and records screens, the Internet room list).
 #include <memory>
 #include <string>
 
@@ -144,6 +143,23 @@ private:
     void PictureInput();
     void MenuInput();
     void HostJoinInput();
+    // Internet play: the session first, then rank match, hosting a free room
+    // or the room list.
+    void OpenInternet();
+    void MatchInput();
+    void StartMatchmaking();
+    // Joins the host the service assigned; false when it cannot be joined.
+    bool JoinMatchHost();
+    void HostInternetRoom();
+    void OpenBoard();
+    void BoardInput();
+    // Fetches the room list again and rebuilds the board's rows; false when
+    // the service gave none.
+    bool RefreshBoard();
+    void JoinBoardRow(int row);
+    void LeaveBoard();
+    // The lobby was joined from a pop-up or the room list: the lobby screen over the menu.
+    void ShowJoinedLobby();
     void LobbyInput();
     // The configuration screen: opened from the menu; leaving it (Escape,
     // its back button) writes the settings file.

@@ -643,6 +643,19 @@ TEST_F(DialogTest, ConnectingIndicatorComesAndGoesAt9800) {
     EXPECT_TRUE(Overlay().Child(kConnectingDepth).Removed);
     Overlay().MoveTree();
     EXPECT_FALSE(Overlay().ExistChild(kConnectingDepth));
+
+    // Hidden and shown again in one frame (one request answered, the next
+    // started): the indicator stays.
+    US::ShowConnecting();
+    US::HideConnecting();
+    US::ShowConnecting();
+    Overlay().MoveTree();
+    ASSERT_TRUE(Overlay().ExistChild(kConnectingDepth));
+    EXPECT_FALSE(Overlay().Child(kConnectingDepth).Removed);
+    const CDisplayObject* shown = Overlay().FindChild(kConnectingDepth);
+    US::ShowConnecting();
+    EXPECT_EQ(Overlay().FindChild(kConnectingDepth), shown) << "a shown indicator stays as it is";
+    US::HideConnecting();
 }
 
 TEST_F(DialogTest, ConnectingIndicatorShowsTheCaptionOfTheWait) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include "FakeService.h"
 #include "TestSupport.h"
 
 #include <algorithm>
@@ -36,11 +37,15 @@
 #include "platform/FileReader.h"
 #include "platform/Random.h"
 #include "platform/System.h"
+#include "rules/MatchService.h"
 #include "rules/World.h"
 #include "rules/FixedNetwork.h"
 #include "app/ProgressRecorder.h"
 #include "app/SaveData.h"
+#include "service/Endpoints.h"
 #include "title/ConfigScreen.h"
+#include "title/InternetMenu.h"
+#include "title/LobbyBoard.h"
 #include "title/RecordsScreen.h"
 #include "util/Sjis.h"
 #include "title/VersusLobby.h"
@@ -272,24 +277,160 @@ TEST_F(TitleTest, HintShowsWelcomeWhileTheMouseRestsOnTheLeftHalf) {
     EXPECT_STREQ(TitleHint(TITLE::ITEM_QUIT), "ゲームを終了するよ。%また遊んでね！");
 }
 
-TEST_F(TitleTest, TheInternetItemShowsANoticeAndTheCampaignItemAsksForTheCampaign) {
+TEST_F(TitleTest, TheCampaignItemAsksForTheCampaign) {
     ToMenu();
-    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
-    ASSERT_EQ(Title().Page, 2);
-    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 2);   // the Internet item is not built yet
-    EXPECT_NE(US::SimpleDialogDepth(), 0);
-    EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
-    EXPECT_EQ(World().State, 0);
-    // A click only dismisses the notice; the item under it is not chosen again.
-    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
-    EXPECT_EQ(US::SimpleDialogDepth(), 0);
-    EXPECT_EQ(Title().Page, 2);
-
-    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 4);   // back to page 1
-    ASSERT_EQ(Title().Page, 1);
     Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 2);   // the campaign
     EXPECT_TRUE(Queues().Contains(TITLE::MSG_CAMPAIGN));
     EXPECT_EQ(US::SimpleDialogDepth(), 0);
+}
+
+// Internet play in a test: a save data of its own, written into a folder of
+// its own, and a scripted service behind the title's session.
+struct InternetSandbox {
+    InternetSandbox()
+        : previous(BindSave(&save)), cwd(std::filesystem::current_path()),
+          dir(std::filesystem::temp_directory_path() / ("vm_title_inet_" + std::to_string(::getpid()))),
+          service(std::make_shared<CScriptedService>()) {
+        std::filesystem::create_directories(dir);
+        std::filesystem::current_path(dir);
+        InternetMenu().SetTransport(service);
+        service->Answer(svc::path::kLogin, 200,
+                        "access_token=T\nuser_id=4\nrank_id=1\nname=N\nrank_name=R\ntitle=t\nexp=0\nnext_exp=1\n"
+                        "wins=0\ndemotion_count=0\ntoday=1\n");
+        service->Answer(svc::path::kVersion, 200, "1047");
+    }
+    ~InternetSandbox() {
+        if (World().Network()) World().Network()->Close();
+        InternetMenu().SetTransport(nullptr);
+        World().SetMatchService(std::make_unique<CNoMatchService>());
+        std::filesystem::current_path(cwd);
+        std::filesystem::remove_all(dir);
+        BindSave(previous);
+    }
+    CSaveData save;
+    CSaveData* previous;
+    std::filesystem::path cwd, dir;
+    std::shared_ptr<CScriptedService> service;
+};
+
+// The answer of a match made, after its role and id.
+const char* kMatchCommon =
+    "card_set_id=2\nname=Set\nremain=0\nused_count=2\ncommon1=18\ncommon2=19\ncommon3=20\ncommon4=21\n"
+    "common5=22\ncommon6=23\ncommon7=24\ncommon8=25\ncommon9=26\ncommon10=27\n";
+
+// The Internet item: the login first, then the room list (its requests, the
+// back message) and the matchmaking pop-up whose host answer asks for a
+// matching room; a player who gives no account stays on the menu.
+TEST_F(TitleTest, TheInternetItemLogsInThenOpensTheRoomListOrTheMatchmakingPopup) {
+    InternetSandbox sandbox;
+    CSaveData& save = sandbox.save;
+    auto& service = sandbox.service;
+    service->Answer(svc::path::kRoomIndex, 200,
+                    "room_id=3\ncount=1\nplayers=4\nrank_range=0\nhost_rank_order=0\nprivate_flag=0\n"
+                    "watch_flag=0\nplay_flag=1\nname=R%26D\n\n");
+    service->Answer(svc::path::kRoomInfo, 400, "");
+    service->Answer(svc::path::kMatch, 200, std::string("status=1\nmatch_id=7\n") + kMatchCommon);
+    ToMenu();
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+    ASSERT_EQ(Title().Page, 2);
+    const int internetY = TITLE::kRowCentre + TITLE::kRowPitch * 2;
+    {
+        CScriptedPlayer player;   // declines the account: Internet play stays closed
+        player.No().Cancel(US::Ask::Login);
+        Click(780, internetY);
+        EXPECT_EQ(player.messages, std::vector<std::string>{INETTEXT::kRefused});
+        EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+    }
+    {
+        CScriptedPlayer player;
+        player.No().Login("a@b.c", "secret1").No().No();   // log in, free play, the room list
+        Click(780, internetY);
+        EXPECT_EQ(player.unexpected, 0);
+        EXPECT_EQ(Title().TitleState, TITLE::STATE_BOARD);
+        ASSERT_EQ(save.Rooms.Rooms.size(), 1u);
+        EXPECT_EQ(save.Rooms.Rooms[0].at("name"), "R&D");
+        // A room that has gone: its message, then the list again.
+        Queues().Post(BOARDMSG::JOIN_ROW, 0, 0, 0);
+        Frames(2);
+        EXPECT_EQ(player.messages.back(), "部屋が見つかりませんでした。:1");
+        EXPECT_EQ(service->FormsTo(svc::path::kRoomIndex).size(), 2u);
+        EXPECT_EQ(World().State, 0);
+        Queues().Post(BOARDMSG::BACK, 0, 0, 0);
+        Frames(2);
+        EXPECT_EQ(Title().TitleState, TITLE::STATE_MENU);
+    }
+    {
+        // A room of one's own: its name and no password; listed once its lobby is open.
+        service->Answer(svc::path::kAddressCheck, 200, "203.0.113.7");
+        service->Answer(svc::path::kRoomEdit, 200, "room_id=5\n");
+        CScriptedPlayer player;
+        player.No().Yes().Text("R&D 部屋").Text("");
+        Click(780, internetY);
+        EXPECT_EQ(player.unexpected, 0);
+        ASSERT_TRUE(Until([&] {
+            InternetMenu().Frame();
+            return Title().TitleState == TITLE::STATE_LOBBY && World().RoomId == 5;
+        }));
+        EXPECT_EQ(sjis::FromField(World().RoomName, sizeof World().RoomName), "R&D 部屋");
+        EXPECT_EQ(World().MatchingRoom, 0);
+        EXPECT_EQ(service->FormsTo(svc::path::kRoomEdit).at(0),
+                  svc::RoomEditParams("T", 0, 1, "R&D 部屋", 0, World().PlayerCount, Cfg().UsingPortNumber));
+        Tap(plat::key::Escape);
+        ASSERT_TRUE(Until([&] { return Title().TitleState == TITLE::STATE_MENU; }));
+        Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+        ASSERT_EQ(Title().Page, 2);
+    }
+    {
+        CScriptedPlayer player;
+        player.Yes();   // rank match: the pop-up
+        Click(780, internetY);
+        ASSERT_EQ(Title().MatchKind, 1);
+        MouseAt(100, 100);
+        Frames(1);
+        Tap(plat::key::Down);
+        EXPECT_EQ(Title().MatchKind, 2);
+        Tap(plat::key::Up);
+        Tap(plat::key::Z);
+        EXPECT_EQ(service->FormsTo(svc::path::kMatch).size(), 1u);
+        EXPECT_TRUE(Until([&] { return Title().TitleState == TITLE::STATE_LOBBY; }));
+        EXPECT_EQ(World().MatchingRoom, 1);
+        EXPECT_EQ(World().MarketIds[9], 27);
+    }
+}
+
+// A guest whose assigned host cannot be reached asks for a match again,
+// avoiding that one, and hosts the room the service gives it then.
+TEST_F(TitleTest, AGuestWhoseHostIsUnreachableMatchesAgainAvoidingIt) {
+    InternetSandbox sandbox;
+    CSaveData& save = sandbox.save;
+    auto& service = sandbox.service;
+    save.Account.AccountPresent = 1;
+    std::snprintf(save.Account.Account, sizeof save.Account.Account, "a@b.c");
+    std::snprintf(save.Account.Password, sizeof save.Account.Password, "secret1");
+    // Nobody listens on the port next to the game's.
+    service->Answer(svc::path::kMatch, 200,
+                    "status=2\nmatch_id=8\nhost_ip=127.0.0.1\nhost_port=" +
+                        std::to_string(Cfg().UsingPortNumber + 1) + "\n" + kMatchCommon);
+    service->Answer(svc::path::kMatch, 200, std::string("status=1\nmatch_id=9\n") + kMatchCommon);
+    ToMenu();
+    Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 1);
+    {
+        CScriptedPlayer player;
+        player.Yes();   // rank match
+        Click(780, TITLE::kRowCentre + TITLE::kRowPitch * 2);
+        ASSERT_EQ(Title().MatchKind, 1);
+        MouseAt(100, 100);
+        Frames(1);
+        Tap(plat::key::Z);
+        EXPECT_EQ(player.unexpected, 0);
+    }
+    const auto forms = service->FormsTo(svc::path::kMatch);
+    ASSERT_EQ(forms.size(), 2u);
+    EXPECT_EQ(forms[0].find("ng_match_id"), std::string::npos);
+    EXPECT_NE(forms[1].find("&ng_match_id=8"), std::string::npos);
+    EXPECT_TRUE(Until([&] { return Title().TitleState == TITLE::STATE_LOBBY; }));
+    EXPECT_TRUE(World().Network() && World().Network()->IsHost());
+    EXPECT_EQ(World().MatchingRoom, 1);
 }
 
 TEST_F(TitleTest, QuitItemPostsTheQuitRequest) {
