@@ -58,7 +58,11 @@ CInternetPlay::CInternetPlay(const AppOptions& options) : options_(options) {
     client_ = std::make_unique<svc::CMatchClient>(session_);
     room_ = std::make_unique<svc::CMatchClient>(session_);
     kick_ = std::make_unique<svc::CMatchClient>(session_);
-    World().SetMatchService(std::make_unique<svc::CNetMatchService>(session_, [] {
+    InstallWorldMatchService(session_);
+}
+
+void InstallWorldMatchService(const std::shared_ptr<svc::CSession>& session) {
+    World().SetMatchService(std::make_unique<svc::CNetMatchService>(session, [] {
         svc::GameContext c;
         CWorld& w = World();
         c.host = w.Network() && w.Network()->IsHost();

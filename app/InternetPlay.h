@@ -16,6 +16,10 @@ class CSession;
 class CMatchClient;
 }  // namespace svc
 
+// The games of this run are registered and reported at the service through
+// this session: the world's match service asks the lobby what the game is.
+void InstallWorldMatchService(const std::shared_ptr<svc::CSession>& session);
+
 class CInternetPlay {
 public:
     enum class Result { Working, Host, Join, Failed };

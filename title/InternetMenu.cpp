@@ -1,11 +1,14 @@
 #include "title/InternetMenu.h"
 
+#include "app/InternetPlay.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <utility>
 
 #include "app/AppHooks.h"
 #include "app/Config.h"
+#include "app/InternetPlay.h"
 #include "app/SaveData.h"
 #include "display/StdBox.h"
 #include "net/Lobby.h"
@@ -235,15 +238,7 @@ bool CInternetMenu::Login(bool askFirst) {
         // Games started from here are registered and reported at the service.
         if (!serviceInstalled_) {
             serviceInstalled_ = true;
-            World().SetMatchService(std::make_unique<svc::CNetMatchService>(session_, [] {
-                svc::GameContext c;
-                CWorld& w = World();
-                c.host = w.Network() && w.Network()->IsHost();
-                c.matching = w.MatchingRoom != 0;
-                c.roomId = w.RoomId;
-                c.matchId = Save().Match.MatchId;
-                return c;
-            }));
+            InstallWorldMatchService(session_);
             // The host of a matching room tells the service who left it.
             if (auto* lobby = dynamic_cast<net::CLobby*>(World().Network()); lobby && !lobby->Hooks().kickMatchingUser)
                 lobby->Hooks().kickMatchingUser = [](int userId) { InternetMenu().Kick(userId); };
