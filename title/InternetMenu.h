@@ -19,7 +19,7 @@ class ITransport;
 // Texts of the account dialogs.
 namespace INETTEXT {
 constexpr const char* kAskCreate =
-    "アカウントを新しく作成しますか？\n\n（いいえ: 登録済みのアカウントでログイン）";
+    "アカウントを新しく作成しますか？\n（いいえ: 登録済みのアカウントでログイン）";
 constexpr const char* kAskName = "プレイヤーネームを入力して下さい...\n(全角/半角合わせて7文字以内)\n\n";
 constexpr const char* kAskMail = "メールアドレスを入力して下さい...\n";
 constexpr const char* kAskMailAgain = "もう一度メールアドレスを入力して下さい...\n";
@@ -35,8 +35,8 @@ constexpr const char* kSaveFailed =
 constexpr const char* kRoomNotFound = "部屋が見つかりませんでした。:%d";
 constexpr const char* kRoomSessionLost = "セッションが切断されています。\n再度ログインします……。";
 constexpr const char* kAskRoomPassword = "パスワードを入力して下さい\n\n";
-constexpr const char* kAskRankMatch = "ランクマッチで対戦しますか？\n\n（いいえ: フリー対戦）";
-constexpr const char* kAskHostRoom = "部屋を作成しますか？\n\n（いいえ: 部屋の一覧から参加）";
+constexpr const char* kAskRankMatch = "ランクマッチで対戦しますか？\n（いいえ: フリー対戦）";
+constexpr const char* kAskHostRoom = "部屋を作成しますか？\n（いいえ: 部屋の一覧から参加）";
 constexpr const char* kAskRoomName = "部屋の名前を入力して下さい...\n\n";
 constexpr const char* kAskNewRoomPassword = "部屋のパスワードを入力して下さい...\n(なしの場合は空欄のまま)\n\n";
 }  // namespace INETTEXT

@@ -15,6 +15,13 @@ e2e_screen
 # closed while it waits.
 start_service --log-level debug --set match_timeout_ms=20000
 
+# A headless machine hosts a free room, so the list has a row to show.
+room="R&D 部屋"
+run roomhost --service "$service_url" --create-account "ホスト" --account "host@example.jp" \
+    --password-file "$(password_file roomhost 'host pass')" --room "$room" --players 2 \
+    --port $(( 20000 + RANDOM % 20000 ))
+wait_line 30 roomhost '^room registered id=' "$last" || fail "the room was not registered"
+
 # Rows of the menu lie at y 121 + 92 r right of x 555. A yes/no question
 # takes a click left of the middle as yes, right of it as no.
 cat >"$work/input.txt" <<'INPUT'
@@ -68,6 +75,11 @@ for s in 000 001 002 003 004; do
   read -r r g b n < <(region $s 300 220 420 160)
   [ "$n" -ge 40 ] || fail "$s: no dialog in the middle ($n colours)"
 done
+# The room list shows the hosted room in its first row (list area from y 133).
+# Its text holds many more colours than the empty rows further down.
+read -r r g b row < <(region 005 270 140 480 26)
+read -r r g b empty < <(region 005 270 300 480 26)
+[ "$row" -gt $(( empty * 4 )) ] || fail "005: no room row in the list ($row colours, $empty below)"
 # The pop-up of the rank match (634..853 x 249..352) stays while the service
 # matches; the run ends during the matchmaking.
 for s in 006 007; do
