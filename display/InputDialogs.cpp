@@ -282,10 +282,17 @@ int InputLogin(std::string* mail, std::string* password) {
             if (h > 0) plat::DeleteKeyInput(h);
         return -1;
     }
+    // A mail address already known (the account of the save file) is filled
+    // in, and the password is typed first.
     int field = 0;
+    if (mail && !mail->empty()) {
+        plat::SetKeyInputString(handles[0], sjis::CutToBytes(*mail, kMailBytes));
+        field = 1;
+    }
     plat::SetActiveKeyInput(handles[field]);
     Sounds().Play(SE::WINDOW);
     auto dialog = std::make_shared<DLogin>(handles[0], handles[1]);
+    dialog->Field = field;
     const int depth = NextBandDepth(kInputBand);
     overlay->AddChild(dialog, depth);
 

@@ -147,8 +147,9 @@ int InputText(const std::string& prompt, std::string* out, bool singleByte, bool
 // 0 when connected, -1 when cancelled or the connection failed (the player
 // is told so).
 int InputAddress();
-// Mail address (at most 128 bytes) and password (at most 64). Returns the
-// mail address's length, or -1 when cancelled.
+// Mail address (at most 128 bytes) and password (at most 64). A mail
+// address given in *mail is filled in. Returns the mail address's length, or
+// -1 when cancelled.
 int InputLogin(std::string* mail, std::string* password);
 
 // ---- Helpers ----

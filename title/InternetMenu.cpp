@@ -191,7 +191,9 @@ bool CInternetMenu::CreateAccount() {
 }
 
 bool CInternetMenu::ReadAccountInput(bool* declined) {
-    std::string mail, password;
+    // The account of the save file is filled in: after a restart only the
+    // password is typed again.
+    std::string mail = Field(Save().Account.Account, sizeof Save().Account.Account), password;
     if (US::InputLogin(&mail, &password) < 0) {
         *declined = true;
         return false;

@@ -90,4 +90,28 @@ done
 read -r r0 g0 b0 n0 < <(region 006 870 0 130 25)
 read -r r1 g1 b1 n1 < <(region 007 870 0 130 25)
 [ "$n1" -gt "$n0" ] || fail "007: no connecting indicator ($n0 -> $n1 colours)"
+
+# The game started again in the same folder: the save file keeps the
+# account without its password and is not read back, so the player logs in
+# with the existing account (no new one) through the login input.
+! grep -q 'secret12' "$work/game/MopsyMemory.dat" || fail "the save file holds the password"
+cat >"$work/input2.txt" <<'INPUT'
+40  click 512 300      # leave the picture
+80  click 780 213      # versus page
+110 click 780 305      # Internet: create an account?
+140 click 700 300      # no: log in with an existing one
+170 text screen@example.jp
+180 key tab
+190 text secret12
+200 key sysrq          # 008: the login input
+210 text \n
+260 key sysrq          # 009: logged in again
+INPUT
+logins=$(grep -c 'path=/auth/login status=200' "$work/service.err")
+xrun "$bin" --dir "$work/game" --frames 280 --input "$work/input2.txt" >"$work/out2.txt" 2>"$work/err2.txt" || {
+  echo "vellmora failed"; cat "$work/out2.txt" "$work/err2.txt"; exit 1; }
+[ "$(grep -c 'path=/auth/login status=200' "$work/service.err")" = $(( logins + 1 )) ] ||
+  fail "the second start did not log in: $(grep 'path=/auth/login' "$work/service.err" | tail -2)"
+read -r r g b n < <(region 008 300 220 420 160)
+[ "$n" -ge 40 ] || fail "008: no login input in the middle ($n colours)"
 echo "ok"
