@@ -250,9 +250,15 @@ public:
             watch_.Check(world);
             AfterNetwork();
             if (!ResultSettled(world)) break;
+            if (settledAtMs_ == 0) settledAtMs_ = plat::GetNowCount() | 1;
             // A host also waits for a guest in its reconnection window: the
-            // guest finishes the game only once it is back.
-            if (--wait_ <= 0 && !(hosting_ && GuestReturning(session))) {
+            // guest finishes the game only once it is back. And it stays
+            // while its guests are connected (for a few seconds at most):
+            // its last packets, the result notices, may still be unread
+            // there, and closing its end now could reset their connections
+            // with them.
+            if (--wait_ <= 0 && !(hosting_ && GuestReturning(session)) &&
+                !(hosting_ && GuestsConnected(session) && plat::GetNowCount() - settledAtMs_ < kHostLingerMs)) {
                 if (internet_) internet_->Leave();
                 App().Shutdown(0);
             }
@@ -290,6 +296,14 @@ private:
         for (const auto& p : world.Players)
             if (p && p->PlayerNumber == own) return p.get();
         return nullptr;
+    }
+
+    static bool GuestsConnected(net::INetSession* session) {
+        if (!session || !session->Active()) return false;
+        const auto& peers = session->Connection().Peers();
+        for (std::size_t i = 1; i < peers.size(); ++i)
+            if (peers[i].handle > 0 && peers[i].entered && peers[i].returnDeadlineMs == 0) return true;
+        return false;
     }
 
     static bool GuestReturning(net::INetSession* session) {
@@ -407,7 +421,9 @@ private:
     bool joining_ = false;
     int wanted_ = 0;               // the players the game starts with
     static constexpr int kResultWaitMs = 45000;
+    static constexpr int kHostLingerMs = 5000;
     int resultDeadlineMs_ = 0;
+    int settledAtMs_ = 0;   // when the result was settled (ms clock, 0 before)
     bool resultSaid_ = false;
     std::size_t messagesSaid_ = 0;
     CSeatWatch watch_;
