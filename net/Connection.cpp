@@ -754,6 +754,14 @@ void CConnection::ReadHandle(int handle, bool serverSide) {
         if (!CountArrival(StreamOf(handle))) continue;
         if (serverSide) {
             if (peer != nullptr && p.Kind == kind::kEntry && CheckMatches(p) && !EntryAllowed(*peer)) continue;
+            // A seat asked for again before the grant reached its machine (it
+            // asks until its seat shows there) is late, not faulty: dropped
+            // without counting against the peer.
+            if (peer != nullptr && p.Kind == kind::kTakeSeat && p.Sender == kNoSeat && peer->playerNumber != kNoSeat &&
+                CheckMatches(p)) {
+                ++counters_.droppedSender;
+                continue;
+            }
             if (AcceptRequest(handle, p)) {
                 ++counters_.received;
                 serverQueue_.Push(handle, p);

@@ -635,6 +635,33 @@ void SeatHostAndGuest(NetLobby& t, Machine& host, Machine& guest) {
     }
 }
 
+// A guest asks for a seat until the grant reaches it (the command line and
+// a slow machine ask again and again): the asks that cross the grant are
+// late, not faulty, and never get the guest closed.
+TEST_F(NetLobby, SeatAsksCrossingTheGrantAreNotFaults) {
+    Machine host, guest;
+    const int port = OpenLobby(host);
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(guest.lobby.JoinLobby("127.0.0.1", port, 0, ""), 0);
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return guest.lobby.Connection().OwnHandleOnHost() > 0; }));
+    // The host seats the guest; the guest, not yet told, asks again and again.
+    ASSERT_EQ(guest.lobby.Connection().SendToHost(net::kind::kTakeSeat, 0, 0, 0), 0);
+    auto seatedOnHost = [&] {
+        for (const net::PeerEntry& e : host.lobby.Connection().Peers())
+            if (e.entered && e.playerNumber != 9) return true;
+        return false;
+    };
+    ASSERT_TRUE(Pump({&host}, seatedOnHost));
+    ASSERT_EQ(guest.lobby.OwnPlayerNumber(), 9);
+    for (int i = 0; i < 3 * net::kMaxFaults; ++i)
+        ASSERT_EQ(guest.lobby.Connection().SendToHost(net::kind::kTakeSeat, 0, 0, 0), 0);
+    ASSERT_TRUE(Pump({&host, &guest}, [&] { return guest.lobby.OwnPlayerNumber() != 9; }));
+    Pump({&host, &guest}, [] { return false; }, 100);
+    EXPECT_TRUE(guest.lobby.Active());
+    ASSERT_EQ(host.lobby.Connection().Peers().size(), 2u);
+    for (const net::PeerEntry& e : host.lobby.Connection().Peers()) EXPECT_EQ(e.faults, 0);
+}
+
 // A ready request with value 1 ("be ready", what the command line and the
 // offline item post, and may post again when an answer is slow) never takes a
 // ready seat back; a plain one (the lobby button, Enter) toggles.
