@@ -48,6 +48,11 @@ kill_tree() {  # pid
 # $work/NAME.err, its own folder $work/NAME. Its pid is in $last.
 run() {  # name, options...
   local name="$1"; shift
+  # Emptied here, before the machine starts: its own redirection happens only
+  # once the background job runs, and a wait for a line must never find the
+  # line of an earlier machine of that name.
+  : >"$work/$name.txt"
+  : >"$work/$name.err"
   "$bin" --headless --dir "$work/$name" "${run_args[@]}" "$@" >"$work/$name.txt" 2>"$work/$name.err" &
   last=$!
   case " ${names[*]} " in *" $name "*) ;; *) names+=("$name") ;; esac
