@@ -22,7 +22,6 @@ namespace {
 
 // A free room is registered again this often (ms) while nothing changes
 // (the service forgets a room whose host was silent for three minutes).
-constexpr int kRenewMs = 60000;
 // Matchmaking runs at most this often when assigned hosts cannot be joined.
 constexpr int kMatchTries = 3;
 // A guest of a match joins its host this long (ms) after the match was made.
@@ -287,7 +286,7 @@ void CInternetPlay::HostFrame() {
             // The registration stops; the lobby goes on.
             Say("service_error " + OneLine(svc::StatusMessage(svc::Op::RoomEdit, status == 200 ? svc::kBadReply : status)));
             left_ = roomId_ == 0;
-            renewAtMs_ = plat::GetNowCount() + kRenewMs;
+            renewal_.Postpone(plat::GetNowCount());
             return;
         }
         if (roomId_ == 0) Say("room registered id=" + std::to_string(id) + " name=" + options_.room);
@@ -299,11 +298,7 @@ void CInternetPlay::HostFrame() {
     if (w.State == 0 || !w.Network()) return;
     const int count = static_cast<int>(w.Players.size());
     const int players = w.PlayerCount;
-    const int now = plat::GetNowCount();
-    if (sentCount_ >= 0 && now - renewAtMs_ < 0 && count == sentCount_ && players == sentPlayers_) return;
-    sentCount_ = count;
-    sentPlayers_ = players;
-    renewAtMs_ = now + kRenewMs;
+    if (!renewal_.Due(count, players, plat::GetNowCount())) return;
     room_->Start(svc::path::kRoomEdit, svc::RoomEditParams(session_->Token(), roomId_, std::max(count, 1), options_.room,
                                                            w.PasswordRoom, std::clamp(players, 1, 4),
                                                            GamePort(options_)));

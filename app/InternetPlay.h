@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/GameApp.h"
+#include "service/RoomRenewal.h"
 
 namespace svc {
 class CSession;
@@ -74,8 +75,7 @@ private:
     // The free room's registration: id at the service, what was last sent,
     // when it is renewed (ms clock).
     int roomId_ = 0;
-    int sentCount_ = -1, sentPlayers_ = -1;
-    int renewAtMs_ = 0;
+    svc::CRoomRenewal renewal_;
     bool roomRequest_ = false;
     bool left_ = false;
 };

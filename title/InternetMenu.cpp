@@ -26,7 +26,6 @@
 namespace {
 
 // A free room is registered again this often (ms) while nothing changes.
-constexpr int kRoomRenewMs = 60000;
 // The player name keeps at most this many characters.
 constexpr std::size_t kNameChars = 7;
 constexpr std::size_t kPasswordMin = 6, kPasswordMax = 20;
@@ -374,7 +373,7 @@ void CInternetMenu::HostingRoom(const std::string& name) {
     roomName_ = name;
     roomId_ = 0;
     roomLobbySeen_ = false;
-    sentCount_ = sentPlayers_ = -1;
+    renewal_.Reset();
 }
 
 void CInternetMenu::Frame() {
@@ -425,11 +424,7 @@ void CInternetMenu::RoomRegistrationFrame() {
     if (roomName_.empty()) return;
     const int count = std::max(static_cast<int>(w.Players.size()), 1);
     const int players = std::clamp(w.PlayerCount, 1, 4);
-    const int now = plat::GetNowCount();
-    if (sentCount_ >= 0 && now - renewAtMs_ < 0 && count == sentCount_ && players == sentPlayers_) return;
-    sentCount_ = count;
-    sentPlayers_ = players;
-    renewAtMs_ = now + kRoomRenewMs;
+    if (!renewal_.Due(count, players, plat::GetNowCount())) return;
     room_->Start(svc::path::kRoomEdit, svc::RoomEditParams(session_->Token(), roomId_, count, roomName_,
                                                            w.PasswordRoom, players, Cfg().UsingPortNumber));
     roomRequest_ = roomEdit_ = true;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "service/RoomRenewal.h"
+
 namespace svc {
 class CSession;
 class CMatchClient;
@@ -118,8 +120,7 @@ private:
     bool roomRequest_ = false;      // a request of room_ runs
     bool roomEdit_ = false;         // ... and it is a registration
     bool roomLobbySeen_ = false;
-    int sentCount_ = -1, sentPlayers_ = -1;
-    int renewAtMs_ = 0;
+    svc::CRoomRenewal renewal_;
     // The matching room of the last matchmaking, while its lobby is open.
     bool matchLobbySeen_ = false;
     bool matchStarted_ = false;
