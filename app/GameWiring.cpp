@@ -444,11 +444,7 @@ private:
 void InstallUpdateCheck(AppHooks& hooks, const AppOptions& options) {
     auto holder = std::make_shared<std::unique_ptr<svc::CUpdateCheck>>();
     hooks.startUpdateCheck = [holder, headless = options.headless, url = options.serviceUrl] {
-        svc::ServiceSettings settings;
-        settings.url = url.empty() ? Cfg().SERVICE_URL : url;
-        settings.caFile = Cfg().SERVICE_CA_FILE;
-        settings.allowPlainHttp = Cfg().SERVICE_ALLOW_HTTP != 0;
-        auto session = std::make_shared<svc::CSession>(std::make_shared<svc::CHttpTransport>(settings));
+        auto session = std::make_shared<svc::CSession>(ConfiguredServiceTransport(url));
         svc::UpdatePrompts prompts;
         if (headless) {
             prompts.ask = [](const std::string&, const std::string&) { return false; };

@@ -49,15 +49,19 @@ int GamePort(const AppOptions& o) { return o.port > 0 ? o.port : Cfg().UsingPort
 }  // namespace
 
 CInternetPlay::CInternetPlay(const AppOptions& options) : options_(options) {
-    svc::ServiceSettings settings;
-    settings.url = options.serviceUrl.empty() ? Cfg().SERVICE_URL : options.serviceUrl;
-    settings.caFile = Cfg().SERVICE_CA_FILE;
-    settings.allowPlainHttp = Cfg().SERVICE_ALLOW_HTTP != 0;
-    session_ = std::make_shared<svc::CSession>(std::make_shared<svc::CHttpTransport>(settings));
+    session_ = std::make_shared<svc::CSession>(ConfiguredServiceTransport(options.serviceUrl));
     client_ = std::make_unique<svc::CMatchClient>(session_);
     room_ = std::make_unique<svc::CMatchClient>(session_);
     kick_ = std::make_unique<svc::CMatchClient>(session_);
     InstallWorldMatchService(session_);
+}
+
+std::shared_ptr<svc::ITransport> ConfiguredServiceTransport(const std::string& url) {
+    svc::ServiceSettings settings;
+    settings.url = url.empty() ? Cfg().SERVICE_URL : url;
+    settings.caFile = Cfg().SERVICE_CA_FILE;
+    settings.allowPlainHttp = Cfg().SERVICE_ALLOW_HTTP != 0;
+    return std::make_shared<svc::CHttpTransport>(settings);
 }
 
 void InstallWorldMatchService(const std::shared_ptr<svc::CSession>& session) {

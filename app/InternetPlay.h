@@ -14,12 +14,16 @@
 
 namespace svc {
 class CSession;
+class ITransport;
 class CMatchClient;
 }  // namespace svc
 
 // The games of this run are registered and reported at the service through
 // this session: the world's match service asks the lobby what the game is.
 void InstallWorldMatchService(const std::shared_ptr<svc::CSession>& session);
+// The service's transport as the settings give it (SERVICE_URL unless `url`
+// names another, SERVICE_CA_FILE, SERVICE_ALLOW_HTTP).
+std::shared_ptr<svc::ITransport> ConfiguredServiceTransport(const std::string& url = "");
 
 class CInternetPlay {
 public:

@@ -73,13 +73,7 @@ void CInternetMenu::SetTransport(std::shared_ptr<svc::ITransport> transport) {
 
 svc::CSession& CInternetMenu::Session() {
     if (!session_) {
-        if (!transport_) {
-            svc::ServiceSettings settings;
-            settings.url = Cfg().SERVICE_URL;
-            settings.caFile = Cfg().SERVICE_CA_FILE;
-            settings.allowPlainHttp = Cfg().SERVICE_ALLOW_HTTP != 0;
-            transport_ = std::make_shared<svc::CHttpTransport>(settings);
-        }
+        if (!transport_) transport_ = ConfiguredServiceTransport();
         session_ = std::make_shared<svc::CSession>(transport_);
         client_ = std::make_unique<svc::CMatchClient>(session_);
         room_ = std::make_unique<svc::CMatchClient>(session_);
